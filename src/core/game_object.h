@@ -1,0 +1,115 @@
+#pragma once
+// Game objects: named nodes of a tree with ordered children, an active flag, a local transform
+// and components. The runtime owns root objects; every object owns its children and components.
+// Create objects through Runtime::create_object or GameObject::create_child, never directly.
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/component.h"
+#include "core/handle.h"
+#include "core/transform.h"
+
+namespace tiltaim {
+
+class Runtime;
+
+enum class IncludeInactive { No, Yes };
+
+class GameObject : public Trackable {
+ public:
+  ~GameObject() override;
+
+  const std::string& name() const { return name_; }
+  void set_name(std::string name) { name_ = std::move(name); }
+  Runtime& runtime() const { return *runtime_; }
+
+  // --- tree ---
+  GameObject* parent() const { return parent_; }
+  size_t child_count() const { return children_.size(); }
+  GameObject& child(size_t index) const { return *children_.at(index); }
+  // Appends a new active child.
+  GameObject& create_child(std::string name);
+  // Moves this object to the end of `new_parent`'s children (nullptr: to the root level).
+  void set_parent(GameObject* new_parent);
+  // Depth-first search of the descendants (not this object) by name; nullptr when absent.
+  GameObject* find_descendant(std::string_view name) const;
+
+  // --- activity ---
+  bool active_self() const { return active_self_; }
+  bool active_in_hierarchy() const;
+  void set_active(bool active);
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  // --- components ---
+  template <class T, class... A>
+  T& add_component(A&&... args);
+
+  template <class T>
+  T* get_component() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+    return nullptr;
+  }
+
+  // This object first, then its descendants depth-first in child order.
+  template <class T>
+  T* get_component_in_children(IncludeInactive inactive = IncludeInactive::No) const {
+    if (inactive == IncludeInactive::No && !active_in_hierarchy()) return nullptr;
+    if (T* t = get_component<T>()) return t;
+    for (const auto& child : children_)
+      if (T* t = child->get_component_in_children<T>(inactive)) return t;
+    return nullptr;
+  }
+
+  template <class T>
+  void get_components_in_children(std::vector<T*>& out,
+                                  IncludeInactive inactive = IncludeInactive::No) const {
+    if (inactive == IncludeInactive::No && !active_in_hierarchy()) return;
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+    for (const auto& child : children_) child->get_components_in_children(out, inactive);
+  }
+
+  template <class T>
+  size_t count_components() const {
+    size_t n = 0;
+    for (const auto& c : components_) n += dynamic_cast<T*>(c.get()) && !c->destroying_ ? 1 : 0;
+    return n;
+  }
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Whether this object survives scene loads (see Runtime::dont_destroy_on_load).
+  bool survives_scene_load() const { return survives_scene_load_; }
+  // Whether destruction of this object has been asked for and is due at the end of a frame.
+  bool destroy_requested() const { return destroy_requested_; }
+
+ private:
+  friend class Runtime;
+  GameObject(Runtime& runtime, std::string name) : runtime_(&runtime), name_(std::move(name)) {}
+  Component& attach(std::unique_ptr<Component> component);
+
+  Runtime* runtime_;
+  std::string name_;
+  GameObject* parent_ = nullptr;
+  std::vector<std::unique_ptr<GameObject>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  Transform transform_;
+  bool active_self_ = true;
+  bool survives_scene_load_ = false;
+  bool destroy_requested_ = false;
+  bool destroying_ = false;
+};
+
+template <class T, class... A>
+T& GameObject::add_component(A&&... args) {
+  static_assert(std::is_base_of_v<Component, T>, "components derive from Component");
+  return static_cast<T&>(attach(std::make_unique<T>(std::forward<A>(args)...)));
+}
+
+}  // namespace tiltaim

@@ -1,0 +1,127 @@
+#include "core/input.h"
+
+namespace tiltaim {
+
+Input::Input() {
+  bind("Fire", {{Key::Space}, {MouseButton::Left}});
+  bind("Reload", {{Key::R}, {MouseButton::Right}});
+  bind("Cancel", {{Key::Escape}, {}});
+}
+
+std::optional<Touch> Input::first_touch() const {
+  if (touches_.empty()) return std::nullopt;
+  return touches_.front();
+}
+
+bool Input::button_down(std::string_view name) const {
+  std::string key(name);
+  if (auto it = named_.find(key); it != named_.end() && it->second.down) return true;
+  const ButtonBinding* b = binding(name);
+  if (!b) return false;
+  for (Key k : b->keys)
+    if (key_down(k)) return true;
+  for (MouseButton m : b->mouse_buttons)
+    if (mouse_button_down(m)) return true;
+  return false;
+}
+
+bool Input::button_held(std::string_view name) const {
+  std::string key(name);
+  if (auto it = named_.find(key); it != named_.end() && it->second.held) return true;
+  const ButtonBinding* b = binding(name);
+  if (!b) return false;
+  for (Key k : b->keys)
+    if (key_held(k)) return true;
+  for (MouseButton m : b->mouse_buttons)
+    if (mouse_button_held(m)) return true;
+  return false;
+}
+
+void Input::bind(std::string name, ButtonBinding binding) {
+  bindings_[std::move(name)] = std::move(binding);
+}
+
+const ButtonBinding* Input::binding(std::string_view name) const {
+  auto it = bindings_.find(std::string(name));
+  return it == bindings_.end() ? nullptr : &it->second;
+}
+
+void Input::begin_frame() {
+  for (auto& k : keys_) k.down = false;
+  for (auto& m : mouse_) m.down = false;
+  for (auto& [name, s] : named_) {
+    // A named button pressed on its own lasts one frame.
+    s.held = false;
+    s.down = false;
+  }
+  std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
+  for (auto& t : touches_)
+    if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved) t.phase = TouchPhase::Stationary;
+
+  std::vector<Event> events;
+  events.swap(queue_);
+  for (const Event& e : events) {
+    switch (e.kind) {
+      case Event::Kind::KeyDown:
+        if (!keys_[e.code].held) keys_[e.code].down = true;
+        keys_[e.code].held = true;
+        break;
+      case Event::Kind::KeyUp:
+        keys_[e.code].held = false;
+        break;
+      case Event::Kind::MouseDown:
+        if (!mouse_[e.code].held) mouse_[e.code].down = true;
+        mouse_[e.code].held = true;
+        break;
+      case Event::Kind::MouseUp:
+        mouse_[e.code].held = false;
+        break;
+      case Event::Kind::Named: {
+        auto& s = named_[e.name];
+        s.down = true;
+        s.held = true;
+        break;
+      }
+      case Event::Kind::TouchDown:
+        touches_.push_back({e.position, TouchPhase::Began});
+        break;
+      case Event::Kind::TouchMove:
+        if (!touches_.empty()) {
+          touches_.front().position_px = e.position;
+          if (touches_.front().phase != TouchPhase::Began) touches_.front().phase = TouchPhase::Moved;
+        }
+        break;
+      case Event::Kind::TouchUp:
+        if (!touches_.empty()) touches_.front().phase = TouchPhase::Ended;
+        break;
+    }
+  }
+}
+
+void Input::press_key(Key key) { queue_.push_back({Event::Kind::KeyDown, static_cast<int>(key), {}, {}}); }
+void Input::release_key(Key key) { queue_.push_back({Event::Kind::KeyUp, static_cast<int>(key), {}, {}}); }
+void Input::press_mouse_button(MouseButton b) {
+  queue_.push_back({Event::Kind::MouseDown, static_cast<int>(b), {}, {}});
+}
+void Input::release_mouse_button(MouseButton b) {
+  queue_.push_back({Event::Kind::MouseUp, static_cast<int>(b), {}, {}});
+}
+void Input::press_named_button(std::string_view name) {
+  queue_.push_back({Event::Kind::Named, 0, std::string(name), {}});
+}
+void Input::set_mouse_position(Vec2 position_px) { mouse_position_ = position_px; }
+void Input::touch_down(Vec2 p) { queue_.push_back({Event::Kind::TouchDown, 0, {}, p}); }
+void Input::touch_move(Vec2 p) { queue_.push_back({Event::Kind::TouchMove, 0, {}, p}); }
+void Input::touch_up() { queue_.push_back({Event::Kind::TouchUp, 0, {}, {}}); }
+
+std::optional<Key> key_from_name(std::string_view name) {
+  static constexpr std::pair<std::string_view, Key> kNames[] = {
+      {"Escape", Key::Escape}, {"Space", Key::Space}, {"Return", Key::Return},
+      {"Left", Key::Left},     {"Right", Key::Right}, {"Up", Key::Up},
+      {"Down", Key::Down},     {"R", Key::R},         {"F", Key::F}};
+  for (auto& [n, k] : kNames)
+    if (n == name) return k;
+  return std::nullopt;
+}
+
+}  // namespace tiltaim

@@ -1,0 +1,94 @@
+#pragma once
+// Input as a model: backends (the window, the headless script) feed events in, components read
+// the state of the current frame. Events fed between two frames take effect when the next frame
+// begins (begin_frame), so "went down this frame" holds for exactly one frame.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/vector.h"
+
+namespace tiltaim {
+
+enum class Key { Escape, Space, Return, Left, Right, Up, Down, R, F, Count };
+enum class MouseButton { Left, Right, Middle, Count };
+
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+struct Touch {
+  Vec2 position_px;  // window pixels, origin top-left, y downwards
+  TouchPhase phase = TouchPhase::Began;
+};
+
+// What a named button listens to.
+struct ButtonBinding {
+  std::vector<Key> keys;
+  std::vector<MouseButton> mouse_buttons;
+};
+
+class Input {
+ public:
+  // Default bindings: "Fire" = left mouse button or Space, "Reload" = right mouse button or R,
+  // "Cancel" = Escape.
+  Input();
+
+  // --- reading, for components ---
+  int touch_count() const { return static_cast<int>(touches_.size()); }
+  // The first touch, if any.
+  std::optional<Touch> first_touch() const;
+  bool key_down(Key key) const { return keys_[idx(key)].down; }
+  bool key_held(Key key) const { return keys_[idx(key)].held; }
+  bool mouse_button_down(MouseButton b) const { return mouse_[midx(b)].down; }
+  bool mouse_button_held(MouseButton b) const { return mouse_[midx(b)].held; }
+  // Whether a named button ("Fire", "Reload", "Cancel") went down this frame.
+  bool button_down(std::string_view name) const;
+  bool button_held(std::string_view name) const;
+  // Window pixels, origin top-left, y downwards.
+  Vec2 mouse_position_px() const { return mouse_position_; }
+
+  void bind(std::string name, ButtonBinding binding);
+  const ButtonBinding* binding(std::string_view name) const;
+
+  // --- feeding, for backends and scripts ---
+  void begin_frame();
+  void press_key(Key key);
+  void release_key(Key key);
+  void press_mouse_button(MouseButton b);
+  void release_mouse_button(MouseButton b);
+  // A named button pressed on its own (script `button NAME`); held for that one frame only.
+  void press_named_button(std::string_view name);
+  void set_mouse_position(Vec2 position_px);
+  void touch_down(Vec2 position_px);
+  void touch_move(Vec2 position_px);
+  void touch_up();
+
+ private:
+  struct KeyState {
+    bool down = false;
+    bool held = false;
+  };
+  struct Event {
+    enum class Kind { KeyDown, KeyUp, MouseDown, MouseUp, Named, TouchDown, TouchMove, TouchUp };
+    Kind kind;
+    int code = 0;
+    std::string name;
+    Vec2 position;
+  };
+  static size_t idx(Key k) { return static_cast<size_t>(k); }
+  static size_t midx(MouseButton b) { return static_cast<size_t>(b); }
+
+  KeyState keys_[static_cast<size_t>(Key::Count)];
+  KeyState mouse_[static_cast<size_t>(MouseButton::Count)];
+  std::unordered_map<std::string, KeyState> named_;
+  std::unordered_map<std::string, ButtonBinding> bindings_;
+  std::vector<Touch> touches_;
+  Vec2 mouse_position_;
+  std::vector<Event> queue_;
+};
+
+std::optional<Key> key_from_name(std::string_view name);
+
+}  // namespace tiltaim

@@ -1,0 +1,52 @@
+#pragma once
+// The process log. Errors and warnings always go to stderr (and to the log file when one is
+// set); info lines only when verbose. Tests capture lines with LogCapture.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tiltaim {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+};
+
+void log_info(std::string_view text);
+void log_warning(std::string_view text);
+void log_error(std::string_view text);
+
+void set_log_verbose(bool verbose);
+bool log_verbose();
+// Also append every printed line to this file. Returns false (and logs nothing there) when the
+// file cannot be opened for appending.
+bool set_log_file(const std::string& path);
+
+// Records every line logged while it lives, whatever the verbosity, so tests can look at errors.
+// Only one capture at a time.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  const std::vector<LogLine>& lines() const { return lines_; }
+  // Number of lines of that level whose text equals `text` exactly.
+  int count(LogLevel level, std::string_view text) const;
+  // Number of lines of that level whose text contains `part`.
+  int count_containing(LogLevel level, std::string_view part) const;
+  int errors() const;
+  void clear() { lines_.clear(); }
+
+ private:
+  friend void log_line(LogLevel, std::string_view);
+  std::vector<LogLine> lines_;
+};
+
+void log_line(LogLevel level, std::string_view text);
+
+}  // namespace tiltaim

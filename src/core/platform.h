@@ -1,0 +1,45 @@
+#pragma once
+// The platform services of this process. `main` (or a test) picks the backends and installs
+// them before the first frame; feature code reaches them only through these interfaces. A
+// service that is not installed is nullptr, and callers that can live without it check.
+
+namespace tiltaim {
+
+class AppServices;
+class Display;
+class Input;
+class Preferences;
+class NetworkLayer;
+class Discovery;
+class HeadTracking;
+class MouseInjector;
+class Physics2D;
+
+struct Platform {
+  Preferences* prefs = nullptr;
+  Input* input = nullptr;
+  AppServices* app = nullptr;
+  Display* display = nullptr;
+  NetworkLayer* network = nullptr;
+  Discovery* discovery = nullptr;
+  HeadTracking* head_tracking = nullptr;
+  MouseInjector* injector = nullptr;
+  Physics2D* physics = nullptr;
+};
+
+// The services of this process; all nullptr until installed.
+Platform& platform();
+
+// Installs a set of services for a scope (tests) and restores the previous ones afterwards.
+class ScopedPlatform {
+ public:
+  explicit ScopedPlatform(const Platform& services);
+  ~ScopedPlatform();
+  ScopedPlatform(const ScopedPlatform&) = delete;
+  ScopedPlatform& operator=(const ScopedPlatform&) = delete;
+
+ private:
+  Platform previous_;
+};
+
+}  // namespace tiltaim

@@ -1,0 +1,194 @@
+#pragma once
+// The runtime: objects, components, routines, time and scenes of one process, run on the main
+// thread. One frame (Runtime::step) runs these phases in this order:
+//   1. time advances by the frame's duration (scaled by the time scale);
+//   2. pre-frame hooks (input, network dispatch, scripts) run;
+//   3. start: every active and enabled component that has not started gets on_start;
+//   4. fixed steps: as many fixed-rate steps as the scaled time owes (0 while the scale is 0),
+//      each calling on_fixed_update on every component and then the physics hook;
+//   5. update: on_update on every started, active and enabled component, in creation order;
+//   6. routines: every routine whose wait is over resumes, in the order they were started;
+//   7. late update: on_late_update, in creation order;
+//   8. post-update hooks (for example the network flush) run;
+//   9. deferred destruction: objects and components whose destruction is due are destroyed;
+//  10. scene load: a requested scene replaces every object not marked to survive.
+// Components created during a frame start in the next frame. Waking happens as soon as an object
+// is active, except while a build batch (scene or template) is open: then it happens when the
+// batch closes, after every field has been set.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/component.h"
+#include "core/game_object.h"
+#include "core/routine.h"
+#include "core/time.h"
+
+namespace tiltaim {
+
+class Runtime;
+using SceneBuilder = std::function<void(Runtime&)>;
+
+struct RuntimeConfig {
+  float fixed_delta_s = 0.02f;  // fixed-rate step length, scaled seconds
+  // At most this many fixed steps run in one frame, so a stalled frame does not snowball.
+  int max_fixed_steps_per_frame = 10;
+};
+
+enum class Step { Wake, Enable, Disable, Start, FixedUpdate, Update, LateUpdate, Destroy, Pause, Routine, Hook };
+
+class Runtime {
+ public:
+  explicit Runtime(RuntimeConfig config = {});
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // The runtime of this process (the most recently constructed one that is still alive).
+  static Runtime& current();
+  static bool exists();
+
+  // --- objects ---
+  // A new active root object (or child of `parent`).
+  GameObject& create_object(std::string name, GameObject* parent = nullptr);
+  // Destroys at the end of the frame, or once `delay_s` seconds of scaled time have passed.
+  void destroy(GameObject& object, float delay_s = 0.0f);
+  void destroy(Component& component, float delay_s = 0.0f);
+  // Destroys now. NOTE: never call it on an object whose steps are running up the stack.
+  void destroy_immediate(GameObject& object);
+  // Marks an object to survive scene loads; a child is first moved to the root level.
+  void dont_destroy_on_load(GameObject& object);
+  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+
+  // While a batch is open, waking of new objects waits until the outermost batch closes.
+  class BuildBatch {
+   public:
+    explicit BuildBatch(Runtime& runtime);
+    ~BuildBatch();
+    BuildBatch(const BuildBatch&) = delete;
+    BuildBatch& operator=(const BuildBatch&) = delete;
+
+   private:
+    Runtime& runtime_;
+  };
+
+  // --- queries ---
+  // The first component of type T, in creation order, whose object is active in the hierarchy.
+  template <class T>
+  T* find_first_active() const {
+    for (Component* c : components_)
+      if (c && !c->destroying_ && c->game_object().active_in_hierarchy())
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+  Component* find_first_active_by_type_name(std::string_view type_name) const;
+  size_t component_count() const;
+  size_t object_count() const;
+
+  // --- scenes ---
+  void register_scene(std::string name, SceneBuilder builder);
+  bool has_scene(std::string_view name) const;
+  // Requests a load at the end of the current frame (phase 10). Unknown names are logged.
+  void load_scene(std::string_view name);
+  // Loads now; used at boot and by tests, never from inside a component's step.
+  void load_scene_now(std::string_view name);
+  const std::string& active_scene() const { return active_scene_; }
+
+  // --- time and frames ---
+  const FrameTime& time() const { return time_; }
+  void set_time_scale(float scale);
+  // Runs one frame lasting `unscaled_delta_s` real seconds.
+  void step(float unscaled_delta_s);
+  // Deterministic stepping driver for tests: `frames` frames of `unscaled_delta_s` each.
+  void run_frames(int frames, float unscaled_delta_s);
+
+  // Hooks run once per frame before the start phase / after late update, in registration order.
+  void add_pre_frame_hook(std::function<void()> hook) { pre_hooks_.push_back(std::move(hook)); }
+  void add_post_update_hook(std::function<void()> hook) { post_hooks_.push_back(std::move(hook)); }
+  // Called after each fixed step with the fixed step length, for physics.
+  void set_physics_step(std::function<void(float)> step) { physics_step_ = std::move(step); }
+
+  // --- application ---
+  // Delivers on_application_pause to every active component.
+  void application_pause(bool paused);
+  void request_quit(int exit_code = 0);
+  bool quit_requested() const { return quit_requested_; }
+  int exit_code() const { return exit_code_; }
+
+  // --- routines ---
+  RoutineId start_routine(Component& owner, Routine routine);
+  void stop_routine(RoutineId id);
+  void stop_routines_of(const Component& owner);
+  size_t running_routine_count() const;
+
+  // --- errors raised by component steps ---
+  // Logs the first occurrence of an error; repeats of the same text are counted, and reported
+  // again only at 10, 100, 1000... occurrences and in the summary at shutdown.
+  void report_error(std::string_view where, std::string_view what);
+  std::int64_t error_count(std::string_view where, std::string_view what) const;
+  void log_error_summary();
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend struct NextFrameAwaiter;
+  friend struct WaitSecondsAwaiter;
+
+  struct RoutineEntry {
+    RoutineId id;
+    Routine::Handle handle;
+    Component* owner;
+    std::weak_ptr<LifeToken> owner_life;
+  };
+  struct PendingDestroy {
+    Ref<GameObject> object;
+    Ref<Component> component;
+    float due_time_s;
+  };
+
+  void register_component(Component& component);
+  void maybe_wake(GameObject& object);
+  void wake_component(Component& component);
+  void refresh_live(GameObject& object);
+  void set_live(Component& component, bool live);
+  void destroy_object_now(GameObject& object);
+  void destroy_component_now(Component& component);
+  void teardown(GameObject& object);
+  void run_start_phase();
+  void run_routines();
+  void run_destroy_phase();
+  void compact();
+  template <class F>
+  void invoke(Component& c, Step step, F&& f);
+  static std::string_view step_name(Step step);
+
+  RuntimeConfig config_;
+  FrameTime time_;
+  double fixed_accumulator_s_ = 0.0;
+  std::vector<std::unique_ptr<GameObject>> roots_;
+  std::vector<Component*> components_;  // creation order; nullptr for destroyed ones
+  size_t dead_components_ = 0;
+  std::vector<RoutineEntry> routines_;
+  std::uint64_t next_routine_id_ = 1;
+  std::vector<PendingDestroy> pending_destroy_;
+  std::vector<Ref<Component>> pending_wake_;
+  int batch_depth_ = 0;
+  std::map<std::string, SceneBuilder, std::less<>> scenes_;
+  std::string active_scene_;
+  std::string requested_scene_;
+  bool scene_requested_ = false;
+  std::vector<std::function<void()>> pre_hooks_;
+  std::vector<std::function<void()>> post_hooks_;
+  std::function<void(float)> physics_step_;
+  bool quit_requested_ = false;
+  int exit_code_ = 0;
+  std::unordered_map<std::string, std::int64_t> error_counts_;
+  Runtime* previous_ = nullptr;
+};
+
+}  // namespace tiltaim

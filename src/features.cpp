@@ -1,0 +1,1 @@
+// The feature library's sources live in the feature folders (aim/, link/, desktop/, ...).
