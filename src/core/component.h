@@ -21,10 +21,12 @@ class GameObject;
 class Runtime;
 
 // Gives a component class its type name, used by the log, the one-instance base and scripts.
-#define TILTAIM_COMPONENT(Name)                                 \
- public:                                                        \
-  static constexpr std::string_view kTypeName = #Name;          \
-  std::string_view type_name() const override { return kTypeName; }
+#define TILTAIM_COMPONENT(Name)                        \
+ public:                                               \
+  static constexpr std::string_view kTypeName = #Name; \
+  std::string_view type_name() const override {        \
+    return kTypeName;                                  \
+  }
 
 class Component : public Trackable {
  public:

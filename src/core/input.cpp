@@ -56,7 +56,8 @@ void Input::begin_frame() {
   }
   std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
   for (auto& t : touches_)
-    if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved) t.phase = TouchPhase::Stationary;
+    if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved)
+      t.phase = TouchPhase::Stationary;
 
   std::vector<Event> events;
   events.swap(queue_);
@@ -88,7 +89,8 @@ void Input::begin_frame() {
       case Event::Kind::TouchMove:
         if (!touches_.empty()) {
           touches_.front().position_px = e.position;
-          if (touches_.front().phase != TouchPhase::Began) touches_.front().phase = TouchPhase::Moved;
+          if (touches_.front().phase != TouchPhase::Began)
+            touches_.front().phase = TouchPhase::Moved;
         }
         break;
       case Event::Kind::TouchUp:
@@ -98,8 +100,12 @@ void Input::begin_frame() {
   }
 }
 
-void Input::press_key(Key key) { queue_.push_back({Event::Kind::KeyDown, static_cast<int>(key), {}, {}}); }
-void Input::release_key(Key key) { queue_.push_back({Event::Kind::KeyUp, static_cast<int>(key), {}, {}}); }
+void Input::press_key(Key key) {
+  queue_.push_back({Event::Kind::KeyDown, static_cast<int>(key), {}, {}});
+}
+void Input::release_key(Key key) {
+  queue_.push_back({Event::Kind::KeyUp, static_cast<int>(key), {}, {}});
+}
 void Input::press_mouse_button(MouseButton b) {
   queue_.push_back({Event::Kind::MouseDown, static_cast<int>(b), {}, {}});
 }
@@ -109,10 +115,18 @@ void Input::release_mouse_button(MouseButton b) {
 void Input::press_named_button(std::string_view name) {
   queue_.push_back({Event::Kind::Named, 0, std::string(name), {}});
 }
-void Input::set_mouse_position(Vec2 position_px) { mouse_position_ = position_px; }
-void Input::touch_down(Vec2 p) { queue_.push_back({Event::Kind::TouchDown, 0, {}, p}); }
-void Input::touch_move(Vec2 p) { queue_.push_back({Event::Kind::TouchMove, 0, {}, p}); }
-void Input::touch_up() { queue_.push_back({Event::Kind::TouchUp, 0, {}, {}}); }
+void Input::set_mouse_position(Vec2 position_px) {
+  mouse_position_ = position_px;
+}
+void Input::touch_down(Vec2 p) {
+  queue_.push_back({Event::Kind::TouchDown, 0, {}, p});
+}
+void Input::touch_move(Vec2 p) {
+  queue_.push_back({Event::Kind::TouchMove, 0, {}, p});
+}
+void Input::touch_up() {
+  queue_.push_back({Event::Kind::TouchUp, 0, {}, {}});
+}
 
 std::optional<Key> key_from_name(std::string_view name) {
   static constexpr std::pair<std::string_view, Key> kNames[] = {

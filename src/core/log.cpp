@@ -34,12 +34,22 @@ void log_line(LogLevel level, std::string_view text) {
   }
 }
 
-void log_info(std::string_view text) { log_line(LogLevel::Info, text); }
-void log_warning(std::string_view text) { log_line(LogLevel::Warning, text); }
-void log_error(std::string_view text) { log_line(LogLevel::Error, text); }
+void log_info(std::string_view text) {
+  log_line(LogLevel::Info, text);
+}
+void log_warning(std::string_view text) {
+  log_line(LogLevel::Warning, text);
+}
+void log_error(std::string_view text) {
+  log_line(LogLevel::Error, text);
+}
 
-void set_log_verbose(bool verbose) { g_verbose = verbose; }
-bool log_verbose() { return g_verbose; }
+void set_log_verbose(bool verbose) {
+  g_verbose = verbose;
+}
+bool log_verbose() {
+  return g_verbose;
+}
 
 bool set_log_file(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "a");
@@ -49,7 +59,9 @@ bool set_log_file(const std::string& path) {
   return true;
 }
 
-LogCapture::LogCapture() { g_capture = this; }
+LogCapture::LogCapture() {
+  g_capture = this;
+}
 LogCapture::~LogCapture() {
   if (g_capture == this) g_capture = nullptr;
 }

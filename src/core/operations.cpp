@@ -39,7 +39,8 @@ CallResult Operations::call(std::string_view qualified_name, const OperationArg&
   if (it->second.needs_instance) {
     target = Runtime::current().find_first_active_by_type_name(it->second.type);
     if (!target) {
-      if (error) *error = "no active " + it->second.type + " to call " + std::string(qualified_name) + " on";
+      if (error)
+        *error = "no active " + it->second.type + " to call " + std::string(qualified_name) + " on";
       return CallResult::NoInstance;
     }
   }

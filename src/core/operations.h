@@ -23,9 +23,9 @@ class Operations {
 
   template <class T>
   void add(std::string_view operation, std::function<void(T&, const OperationArg&)> fn) {
-    add_erased(T::kTypeName, operation, true, [fn = std::move(fn)](Component* c, const OperationArg& a) {
-      fn(*static_cast<T*>(c), a);
-    });
+    add_erased(
+        T::kTypeName, operation, true,
+        [fn = std::move(fn)](Component* c, const OperationArg& a) { fn(*static_cast<T*>(c), a); });
   }
   void add_class(std::string_view type, std::string_view operation,
                  std::function<void(const OperationArg&)> fn);

@@ -77,8 +77,12 @@ struct WaitSecondsAwaiter {
   void await_resume() const noexcept {}
 };
 
-inline NextFrameAwaiter next_frame() { return {}; }
+inline NextFrameAwaiter next_frame() {
+  return {};
+}
 // Waits until `seconds` of scaled time have passed; with time scale 0 it waits indefinitely.
-inline WaitSecondsAwaiter wait_seconds(float seconds) { return {seconds}; }
+inline WaitSecondsAwaiter wait_seconds(float seconds) {
+  return {seconds};
+}
 
 }  // namespace tiltaim

@@ -32,7 +32,9 @@ Runtime& Runtime::current() {
   return *g_current;
 }
 
-bool Runtime::exists() { return g_current != nullptr; }
+bool Runtime::exists() {
+  return g_current != nullptr;
+}
 
 // --- objects -------------------------------------------------------------------------------
 
@@ -93,7 +95,9 @@ void Runtime::set_live(Component& c, bool live) {
     invoke(c, Step::Disable, [&] { c.on_disable(); });
 }
 
-Runtime::BuildBatch::BuildBatch(Runtime& runtime) : runtime_(runtime) { ++runtime_.batch_depth_; }
+Runtime::BuildBatch::BuildBatch(Runtime& runtime) : runtime_(runtime) {
+  ++runtime_.batch_depth_;
+}
 
 Runtime::BuildBatch::~BuildBatch() {
   if (--runtime_.batch_depth_ > 0) return;
@@ -109,7 +113,8 @@ Runtime::BuildBatch::~BuildBatch() {
 
 void Runtime::destroy(GameObject& object, float delay_s) {
   object.destroy_requested_ = true;
-  pending_destroy_.push_back({Ref<GameObject>(&object), {}, time_.time_s + std::max(0.0f, delay_s)});
+  pending_destroy_.push_back(
+      {Ref<GameObject>(&object), {}, time_.time_s + std::max(0.0f, delay_s)});
 }
 
 void Runtime::destroy(Component& component, float delay_s) {
@@ -117,7 +122,9 @@ void Runtime::destroy(Component& component, float delay_s) {
       {{}, Ref<Component>(&component), time_.time_s + std::max(0.0f, delay_s)});
 }
 
-void Runtime::destroy_immediate(GameObject& object) { destroy_object_now(object); }
+void Runtime::destroy_immediate(GameObject& object) {
+  destroy_object_now(object);
+}
 
 void Runtime::dont_destroy_on_load(GameObject& object) {
   if (object.parent_) object.set_parent(nullptr);
@@ -181,12 +188,15 @@ void Runtime::destroy_component_now(Component& c) {
 
 Component* Runtime::find_first_active_by_type_name(std::string_view type_name) const {
   for (Component* c : components_)
-    if (c && !c->destroying_ && c->type_name() == type_name && c->game_object().active_in_hierarchy())
+    if (c && !c->destroying_ && c->type_name() == type_name &&
+        c->game_object().active_in_hierarchy())
       return c;
   return nullptr;
 }
 
-size_t Runtime::component_count() const { return components_.size() - dead_components_; }
+size_t Runtime::component_count() const {
+  return components_.size() - dead_components_;
+}
 
 size_t Runtime::object_count() const {
   size_t n = 0;
@@ -207,7 +217,9 @@ void Runtime::register_scene(std::string name, SceneBuilder builder) {
   scenes_[std::move(name)] = std::move(builder);
 }
 
-bool Runtime::has_scene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+bool Runtime::has_scene(std::string_view name) const {
+  return scenes_.find(name) != scenes_.end();
+}
 
 void Runtime::load_scene(std::string_view name) {
   if (!has_scene(name)) {
@@ -237,7 +249,9 @@ void Runtime::load_scene_now(std::string_view name) {
 
 // --- frames --------------------------------------------------------------------------------
 
-void Runtime::set_time_scale(float scale) { time_.time_scale = std::max(0.0f, scale); }
+void Runtime::set_time_scale(float scale) {
+  time_.time_scale = std::max(0.0f, scale);
+}
 
 template <class F>
 void Runtime::invoke(Component& c, Step step, F&& f) {
@@ -258,17 +272,28 @@ void Runtime::invoke(Component& c, Step step, F&& f) {
 
 std::string_view Runtime::step_name(Step step) {
   switch (step) {
-    case Step::Wake: return "wake";
-    case Step::Enable: return "enable";
-    case Step::Disable: return "disable";
-    case Step::Start: return "start";
-    case Step::FixedUpdate: return "fixed_update";
-    case Step::Update: return "update";
-    case Step::LateUpdate: return "late_update";
-    case Step::Destroy: return "destroy";
-    case Step::Pause: return "application_pause";
-    case Step::Routine: return "routine";
-    case Step::Hook: return "hook";
+    case Step::Wake:
+      return "wake";
+    case Step::Enable:
+      return "enable";
+    case Step::Disable:
+      return "disable";
+    case Step::Start:
+      return "start";
+    case Step::FixedUpdate:
+      return "fixed_update";
+    case Step::Update:
+      return "update";
+    case Step::LateUpdate:
+      return "late_update";
+    case Step::Destroy:
+      return "destroy";
+    case Step::Pause:
+      return "application_pause";
+    case Step::Routine:
+      return "routine";
+    case Step::Hook:
+      return "hook";
   }
   return "step";
 }
@@ -306,7 +331,8 @@ void Runtime::step(float unscaled_delta_s) {
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
       Component* c = components_[i];
-      if (c && c->started_ && c->live_) invoke(*c, Step::FixedUpdate, [&] { c->on_fixed_update(); });
+      if (c && c->started_ && c->live_)
+        invoke(*c, Step::FixedUpdate, [&] { c->on_fixed_update(); });
     }
     if (physics_step_) physics_step_(config_.fixed_delta_s);
   }

@@ -40,7 +40,19 @@ struct RuntimeConfig {
   int max_fixed_steps_per_frame = 10;
 };
 
-enum class Step { Wake, Enable, Disable, Start, FixedUpdate, Update, LateUpdate, Destroy, Pause, Routine, Hook };
+enum class Step {
+  Wake,
+  Enable,
+  Disable,
+  Start,
+  FixedUpdate,
+  Update,
+  LateUpdate,
+  Destroy,
+  Pause,
+  Routine,
+  Hook
+};
 
 class Runtime {
  public:

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# tiltaim's one entry point: ./run.sh desktop|phone|test|bench|build [ARGS...]
+# Each verb first makes sure the Debian packages it needs are installed, then configures and builds
+# (Release, into build/), then runs.
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$(pwd)
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libenet-dev
+                libbox2d-dev libx11-dev libxtst-dev)
+TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xdotool x11-utils nftables iproute2
+               clang libclang-rt-14-dev g++-mingw-w64-x86-64)
+BENCH_PACKAGES=(libbenchmark-dev)
+
+need_packages() {
+  local missing=()
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "run.sh: installing ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq >/dev/null
+    apt-get install -y -qq "${missing[@]}" >/dev/null
+  else
+    echo "run.sh: missing Debian packages; install them with:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+}
+
+# configure_build DIR [CMAKE ARGS...]
+configure_build() {
+  local dir=$1
+  shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+verb=${1:-}
+[ $# -gt 0 ] && shift
+case "$verb" in
+  desktop | phone)
+    need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]:0:3}" "${BENCH_PACKAGES[@]}"
+    configure_build build
+    exec build/tiltaim "$verb" "$@"
+    ;;
+  build)
+    need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]:0:3}" "${BENCH_PACKAGES[@]}"
+    configure_build build
+    ;;
+  test)
+    need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+    exec "$ROOT/tools/run_tests.sh" "$@"
+    ;;
+  bench)
+    need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]:0:3}" "${BENCH_PACKAGES[@]}"
+    configure_build build
+    exec "$ROOT/tools/run_benchmarks.sh" "$@"
+    ;;
+  *)
+    echo "usage: ./run.sh desktop|phone [tiltaim options] | test | bench | build" >&2
+    exit 2
+    ;;
+esac

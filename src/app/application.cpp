@@ -1,0 +1,55 @@
+#include "app/application.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "app/operation_registry.h"
+#include "app/scene_names.h"
+#include "app/scenes.h"
+#include "app/script.h"
+#include "core/frame_loop.h"
+#include "core/input.h"
+#include "core/log.h"
+#include "core/platform.h"
+#include "core/preferences.h"
+#include "core/runtime.h"
+
+namespace tiltaim {
+
+int run_application(const Options& options, ApplicationHooks hooks) {
+  Runtime runtime;
+  register_scenes(runtime);
+  register_all_operations();
+
+  std::unique_ptr<ScriptRunner> script;
+  if (!options.script_path.empty()) {
+    ScriptParseResult parsed = load_script(options.script_path);
+    if (!parsed.error.empty()) {
+      std::fprintf(stderr, "tiltaim: bad script: %s\n", parsed.error.c_str());
+      return 2;
+    }
+    script = std::make_unique<ScriptRunner>(std::move(parsed.actions));
+  }
+
+  // Scripted input is queued first so that it takes effect in the frame that begins now.
+  runtime.add_pre_frame_hook([&] {
+    if (script) script->run_due(runtime);
+    if (Input* input = platform().input) input->begin_frame();
+  });
+  for (auto& hook : hooks.before_frame) runtime.add_pre_frame_hook(hook);
+  for (auto& hook : hooks.after_update) runtime.add_post_update_hook(hook);
+  if (hooks.on_runtime_ready) hooks.on_runtime_ready(runtime);
+
+  runtime.load_scene_now(kSceneBoot);
+  FrameLoopConfig loop_config;
+  loop_config.fps = options.fps;
+  loop_config.run_for_s = options.run_for_s;
+  FrameLoop loop(runtime, loop_config, hooks.wait);
+  const int code = loop.run();
+  if (Preferences* prefs = platform().prefs) prefs->flush();
+  log_info("frames: " + std::to_string(loop.stats().frames) + " in " +
+           std::to_string(loop.stats().elapsed_s) + " s");
+  return code;
+}
+
+}  // namespace tiltaim

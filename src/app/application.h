@@ -1,0 +1,28 @@
+#pragma once
+// Runs one role of the application on the services installed in platform(): builds the runtime,
+// registers scenes and script operations, loads the boot scene and drives the frame loop.
+
+#include <functional>
+#include <vector>
+
+#include "app/command_line.h"
+
+namespace tiltaim {
+
+class Runtime;
+
+struct ApplicationHooks {
+  // Waits up to the given seconds for outside events, dispatching them (the network service).
+  std::function<void(double)> wait;
+  // Backend polls run at the start of every frame (discovery, sensors, preferences).
+  std::vector<std::function<void()>> before_frame;
+  // Run after the after-update step of every frame (the network flush).
+  std::vector<std::function<void()>> after_update;
+  // Run once the runtime exists and scenes are registered, before the boot scene loads.
+  std::function<void(Runtime&)> on_runtime_ready;
+};
+
+// Returns the process exit code: 0, or 2 for a bad script.
+int run_application(const Options& options, ApplicationHooks hooks);
+
+}  // namespace tiltaim

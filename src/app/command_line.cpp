@@ -1,0 +1,181 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace tiltaim {
+namespace {
+
+bool parse_int(const std::string& text, int lo, int hi, int& out) {
+  int v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size() || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+bool parse_seconds(const std::string& text, double& out) {
+  try {
+    size_t used = 0;
+    const double v = std::stod(text, &used);
+    if (used != text.size() || !std::isfinite(v) || v <= 0.0) return false;
+    out = v;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool parse_display(const std::string& text, int& w, int& h) {
+  const auto x = text.find('x');
+  if (x == std::string::npos) return false;
+  return parse_int(text.substr(0, x), 1, 65535, w) && parse_int(text.substr(x + 1), 1, 65535, h);
+}
+
+}  // namespace
+
+const char* role_name(Role role) {
+  return role == Role::Desktop ? "desktop" : "phone";
+}
+
+std::string usage_text() {
+  return R"(Usage: tiltaim desktop|phone [options]
+
+Roles:
+  desktop                  announce this computer on the LAN and let phones drive its mouse
+  phone                    use this device's orientation as a pointer for a desktop
+
+Options:
+  --headless               no window (runs on the headless backends)
+  --prefs FILE             preference file (default $XDG_CONFIG_HOME/tiltaim/<role>.prefs,
+                           else ~/.config/tiltaim/<role>.prefs)
+  --fps N                  frames per second of the loop (default 60)
+  --run-for SECONDS        quit after that much real time
+  --log-file FILE          also append the log to FILE
+  --verbose                also log info lines (scene loads, network events)
+  --script FILE            run timed actions from FILE (see README)
+  --port N                 game port, UDP (default 7777)
+  --discovery-port N       LAN discovery port, UDP (default 47777)
+  --broadcast-address A    where the desktop announces itself (repeatable; default the limited
+                           broadcast and each interface's directed broadcast)
+  --connect-timeout SECONDS
+                           phone: give up a connection attempt after this (default 5)
+  --orientation SOURCE     phone: motion | replay:FILE | emulated | none (default motion)
+  --injector NAME          desktop: auto | xtest | uinput | user32 | log:FILE | none (default auto)
+  --display WxH            headless display size in pixels (default 1920x1080)
+  --help                   show this text
+)";
+}
+
+ParseResult parse_command_line(const std::vector<std::string>& args) {
+  ParseResult result;
+  Options o;
+  size_t i = 0;
+  if (i < args.size() && (args[i] == "--help" || args[i] == "-h")) {
+    result.show_help = true;
+    return result;
+  }
+  if (i >= args.size()) {
+    result.error = "missing role: give desktop or phone (see tiltaim --help)";
+    return result;
+  }
+  if (args[i] == "desktop") {
+    o.role = Role::Desktop;
+  } else if (args[i] == "phone") {
+    o.role = Role::Phone;
+  } else {
+    result.error = "unknown role '" + args[i] + "': give desktop or phone (see tiltaim --help)";
+    return result;
+  }
+  ++i;
+
+  using Setter = std::function<bool(const std::string&)>;
+  const std::map<std::string, Setter> with_value = {
+      {"--prefs",
+       [&](const std::string& v) {
+         o.prefs_path = v;
+         return !v.empty();
+       }},
+      {"--fps", [&](const std::string& v) { return parse_int(v, 1, 1000, o.fps); }},
+      {"--run-for", [&](const std::string& v) { return parse_seconds(v, o.run_for_s); }},
+      {"--log-file",
+       [&](const std::string& v) {
+         o.log_file = v;
+         return !v.empty();
+       }},
+      {"--script",
+       [&](const std::string& v) {
+         o.script_path = v;
+         return !v.empty();
+       }},
+      {"--port", [&](const std::string& v) { return parse_int(v, 1, 65535, o.port); }},
+      {"--discovery-port",
+       [&](const std::string& v) { return parse_int(v, 1, 65535, o.discovery_port); }},
+      {"--broadcast-address",
+       [&](const std::string& v) {
+         o.broadcast_addresses.push_back(v);
+         return !v.empty();
+       }},
+      {"--connect-timeout",
+       [&](const std::string& v) { return parse_seconds(v, o.connect_timeout_s); }},
+      {"--orientation",
+       [&](const std::string& v) {
+         o.orientation = v;
+         return !v.empty();
+       }},
+      {"--injector",
+       [&](const std::string& v) {
+         o.injector = v;
+         return !v.empty();
+       }},
+      {"--display",
+       [&](const std::string& v) {
+         return parse_display(v, o.display_width_px, o.display_height_px);
+       }},
+  };
+
+  for (; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> inline_value;
+    if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+      inline_value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+    }
+    if (name == "--help" || name == "-h") {
+      result.show_help = true;
+      return result;
+    }
+    if (name == "--headless" || name == "--verbose") {
+      if (inline_value) {
+        result.error = "option " + name + " takes no value";
+        return result;
+      }
+      (name == "--headless" ? o.headless : o.verbose) = true;
+      continue;
+    }
+    auto it = with_value.find(name);
+    if (it == with_value.end()) {
+      result.error = "unknown option " + name + " (see tiltaim --help)";
+      return result;
+    }
+    std::string value;
+    if (inline_value) {
+      value = *inline_value;
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      result.error = "option " + name + " needs a value (see tiltaim --help)";
+      return result;
+    }
+    if (!it->second(value)) {
+      result.error = "bad value '" + value + "' for option " + name + " (see tiltaim --help)";
+      return result;
+    }
+  }
+  result.options = o;
+  return result;
+}
+
+}  // namespace tiltaim

@@ -1,0 +1,43 @@
+#pragma once
+// The command line of `tiltaim desktop|phone [options]`.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tiltaim {
+
+enum class Role { Desktop, Phone };
+
+struct Options {
+  Role role = Role::Desktop;
+  bool headless = false;
+  std::string prefs_path;  // empty: the role's default file
+  int fps = 60;            // frames per second of the loop
+  double run_for_s = 0.0;  // quit after this much real time; 0 runs until asked to quit
+  std::string log_file;
+  bool verbose = false;
+  std::string script_path;
+  // Networking.
+  int port = 7777;                               // game port (UDP, ENet)
+  int discovery_port = 47777;                    // LAN discovery port (UDP broadcast)
+  std::vector<std::string> broadcast_addresses;  // empty: the limited and directed broadcasts
+  double connect_timeout_s = 5.0;                // phone: give up a connection attempt after this
+  // Pointer road.
+  std::string orientation = "motion";  // motion | replay:FILE | emulated | none
+  std::string injector = "auto";       // auto | xtest | uinput | user32 | log:FILE | none
+  int display_width_px = 1920;         // headless display size
+  int display_height_px = 1080;
+};
+
+struct ParseResult {
+  std::optional<Options> options;  // set when the program should run
+  bool show_help = false;
+  std::string error;  // one line naming the option; exit code 2
+};
+
+ParseResult parse_command_line(const std::vector<std::string>& args);
+std::string usage_text();
+const char* role_name(Role role);
+
+}  // namespace tiltaim

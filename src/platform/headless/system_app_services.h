@@ -1,0 +1,28 @@
+#pragma once
+// Application services of a Linux (POSIX) host. Supports: opening an address with `xdg-open`
+// (started without a shell, so the address cannot run commands), the host name as device name,
+// and LAN reachability through a function given at construction. Does not: app-store pages.
+
+#include <functional>
+#include <string>
+
+#include "core/app_services.h"
+
+namespace tiltaim {
+
+class SystemAppServices : public AppServices {
+ public:
+  // `reachable` answers local_network_reachable(); without one the answer is false.
+  explicit SystemAppServices(std::function<bool()> reachable = {}, std::string opener = "xdg-open")
+      : reachable_(std::move(reachable)), opener_(std::move(opener)) {}
+
+  void open_url(std::string_view url) override;
+  std::string device_name() const override;
+  bool local_network_reachable() const override { return reachable_ ? reachable_() : false; }
+
+ private:
+  std::function<bool()> reachable_;
+  std::string opener_;
+};
+
+}  // namespace tiltaim

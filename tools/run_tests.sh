@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The whole test suite: the Release build's tests, the same suite under AddressSanitizer and
+# UndefinedBehaviourSanitizer, the bounded fuzz runs, and the Windows cross-compile check.
+# Packages are installed by ./run.sh test before this runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+JOBS=$(nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS=${TILTAIM_FUZZ_SECONDS:-60}
+status=0
+passed=0
+failed=0
+LOGDIR=$(mktemp -d)
+
+# run_ctest NAME DIR [ctest args]: runs a suite and adds its counts to the totals.
+run_ctest() {
+  local name=$1 dir=$2
+  shift 2
+  ctest --test-dir "$dir" -j "$JOBS" --output-on-failure "$@" 2>&1 | tee "$LOGDIR/$name.log" || true
+  local line total fails
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$LOGDIR/$name.log" | tail -1 || true)
+  if [ -z "$line" ]; then
+    echo "ctest $name: no summary line"; status=1; return
+  fi
+  fails=$(echo "$line" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/')
+  total=$(echo "$line" | sed -E 's/.* tests failed out of ([0-9]+).*/\1/')
+  passed=$((passed + total - fails))
+  failed=$((failed + fails))
+  [ "$fails" -eq 0 ] || status=1
+}
+
+step() { echo; echo "=== $* ==="; }
+
+build() {
+  local dir=$1
+  shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+step "release build and tests"
+build build -DCMAKE_BUILD_TYPE=Release
+run_ctest release build --timeout 300
+
+step "sanitizer build (address, undefined) and tests"
+build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILTAIM_SANITIZE=address,undefined \
+  -DTILTAIM_BENCH=OFF
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+run_ctest sanitize build-sanitize --timeout 600
+unset ASAN_OPTIONS UBSAN_OPTIONS
+
+if [ -d fuzz ] && command -v clang++ >/dev/null; then
+  step "fuzzing every network decoder for ${FUZZ_SECONDS} s each"
+  build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DTILTAIM_FUZZ=ON -DTILTAIM_TESTS=OFF -DTILTAIM_BENCH=OFF
+  if tools/run_fuzzers.sh build-fuzz "$FUZZ_SECONDS"; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
+fi
+
+if [ -x tests/inject/cross_check.sh ]; then
+  step "Windows injector cross-compile check"
+  if tests/inject/cross_check.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
+fi
+
+echo
+[ $status -eq 0 ] || echo "some test stages FAILED (see above)"
+echo "tests: $passed passed, $failed failed"
+exit $status
