@@ -1,0 +1,58 @@
+// tiltaim's entry point: parses the command line and picks the backends of this process.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/command_line.h"
+#include "core/build_role.h"
+#include "core/input.h"
+#include "core/log.h"
+#include "core/platform.h"
+#include "platform/headless/headless_display.h"
+#include "platform/headless/system_app_services.h"
+#include "platform/prefs/default_preferences_path.h"
+#include "platform/prefs/file_preferences.h"
+
+using namespace tiltaim;
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const ParseResult parsed = parse_command_line(args);
+  if (parsed.show_help) {
+    std::fputs(usage_text().c_str(), stdout);
+    return 0;
+  }
+  if (!parsed.options) {
+    std::fprintf(stderr, "tiltaim: %s\n", parsed.error.c_str());
+    return 2;
+  }
+  const Options& options = *parsed.options;
+
+  set_log_verbose(options.verbose);
+  if (!options.log_file.empty() && !set_log_file(options.log_file)) {
+    std::fprintf(stderr, "tiltaim: cannot append to log file %s (option --log-file)\n",
+                 options.log_file.c_str());
+    return 2;
+  }
+  set_build_role(options.role == Role::Desktop ? BuildRole::Desktop : BuildRole::Phone);
+
+  FilePreferencesConfig prefs_config;
+  prefs_config.path = options.prefs_path.empty() ? default_preferences_path(role_name(options.role))
+                                                 : std::filesystem::path(options.prefs_path);
+  FilePreferences prefs(prefs_config);
+  Input input;
+  SystemAppServices app;
+  HeadlessDisplay display({options.display_width_px, options.display_height_px});
+
+  Platform services;
+  services.prefs = &prefs;
+  services.input = &input;
+  services.app = &app;
+  services.display = &display;
+  ScopedPlatform scoped(services);
+
+  ApplicationHooks hooks;
+  hooks.before_frame.push_back([&] { prefs.poll(); });
+  return run_application(options, std::move(hooks));
+}
