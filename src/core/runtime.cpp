@@ -49,6 +49,7 @@ GameObject& Runtime::create_object(std::string name, GameObject* parent) {
 void Runtime::register_component(Component& c) {
   c.slot_ = components_.size();
   components_.push_back(&c);
+  unstarted_.push_back(Ref<Component>(&c));
   if (batch_depth_ > 0) {
     pending_wake_.push_back(Ref<Component>(&c));
   } else if (c.game_object().active_in_hierarchy()) {
@@ -299,13 +300,18 @@ std::string_view Runtime::step_name(Step step) {
 }
 
 void Runtime::run_start_phase() {
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c && !c->started_ && c->live_) {
+  // Only components that have not started are visited; a start may create more of them.
+  for (size_t i = 0; i < unstarted_.size(); ++i) {
+    Component* c = unstarted_[i].get();
+    if (c && !c->started_ && c->live_ && !c->destroying_) {
       c->started_ = true;
       invoke(*c, Step::Start, [&] { c->on_start(); });
     }
   }
+  std::erase_if(unstarted_, [](const Ref<Component>& r) {
+    const Component* c = r.get();
+    return !c || c->started_ || c->destroying_;
+  });
 }
 
 void Runtime::step(float unscaled_delta_s) {

@@ -185,6 +185,7 @@ class Runtime {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Component*> components_;  // creation order; nullptr for destroyed ones
   size_t dead_components_ = 0;
+  std::vector<Ref<Component>> unstarted_;  // creation order
   std::vector<RoutineEntry> routines_;
   std::uint64_t next_routine_id_ = 1;
   std::vector<PendingDestroy> pending_destroy_;
