@@ -2,6 +2,7 @@
 
 #include "app/boot_loader.h"
 #include "app/scene_names.h"
+#include "app/scene_parts.h"
 #include "core/runtime.h"
 
 namespace tiltaim {
@@ -11,11 +12,23 @@ void build_boot(Runtime& rt) {
   rt.create_object("Boot").add_component<BootLoader>();
 }
 
-void build_lobby(Runtime&) {}
+void build_parts(Runtime& rt, std::string_view scene) {
+  add_shell_objects(rt, scene);
+  add_connection_objects(rt, scene);
+  add_cursor_objects(rt, scene);
+}
 
-void build_game(Runtime&) {}
+void build_lobby(Runtime& rt) {
+  build_parts(rt, kSceneLobby);
+}
 
-void build_cubezap(Runtime&) {}
+void build_game(Runtime& rt) {
+  build_parts(rt, kSceneGame);
+}
+
+void build_cubezap(Runtime& rt) {
+  build_parts(rt, kSceneCubezap);
+}
 
 }  // namespace
 

@@ -1,0 +1,19 @@
+#pragma once
+// Each subsystem adds its objects to the scenes that hold them; scenes.cpp calls these in this
+// order when a scene is built. Each function looks at `scene` and adds nothing to scenes it has
+// no part in.
+
+#include <string_view>
+
+namespace tiltaim {
+
+class Runtime;
+
+// Shell: the press-twice banner, version and web-site labels, debug buttons.
+void add_shell_objects(Runtime& runtime, std::string_view scene);
+// Connection: the connection manager (kept across scenes), reconnect, server browser.
+void add_connection_objects(Runtime& runtime, std::string_view scene);
+// Pointer road: the desktop's cursor selector and injection component.
+void add_cursor_objects(Runtime& runtime, std::string_view scene);
+
+}  // namespace tiltaim

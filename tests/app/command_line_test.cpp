@@ -1,0 +1,70 @@
+// The command line: roles, values, and one clear line for every bad option.
+#include <gtest/gtest.h>
+
+#include "app/command_line.h"
+
+namespace tiltaim {
+namespace {
+
+TEST(CommandLine, ParsesRoleAndOptions) {
+  const auto r = parse_command_line({"phone", "--headless", "--fps", "30", "--run-for=2.5",
+                                     "--broadcast-address", "127.255.255.255",
+                                     "--broadcast-address", "10.0.0.255", "--display", "800x600",
+                                     "--orientation", "replay:r.txt", "--verbose"});
+  ASSERT_TRUE(r.options) << r.error;
+  const Options& o = *r.options;
+  EXPECT_EQ(o.role, Role::Phone);
+  EXPECT_TRUE(o.headless);
+  EXPECT_TRUE(o.verbose);
+  EXPECT_EQ(o.fps, 30);
+  EXPECT_DOUBLE_EQ(o.run_for_s, 2.5);
+  EXPECT_EQ(o.broadcast_addresses, (std::vector<std::string>{"127.255.255.255", "10.0.0.255"}));
+  EXPECT_EQ(o.display_width_px, 800);
+  EXPECT_EQ(o.display_height_px, 600);
+  EXPECT_EQ(o.orientation, "replay:r.txt");
+}
+
+TEST(CommandLine, DefaultsOfTheDesktopRole) {
+  const auto r = parse_command_line({"desktop"});
+  ASSERT_TRUE(r.options);
+  EXPECT_EQ(r.options->fps, 60);
+  EXPECT_EQ(r.options->injector, "auto");
+  EXPECT_EQ(r.options->display_width_px, 1920);
+  EXPECT_EQ(r.options->display_height_px, 1080);
+}
+
+TEST(CommandLine, HelpWinsAnywhere) {
+  EXPECT_TRUE(parse_command_line({"--help"}).show_help);
+  EXPECT_TRUE(parse_command_line({"desktop", "--fps", "10", "--help"}).show_help);
+  EXPECT_NE(usage_text().find("--run-for SECONDS"), std::string::npos);
+}
+
+TEST(CommandLine, BadInputNamesTheOption) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string names;
+  };
+  const Case cases[] = {
+      {{}, "missing role"},
+      {{"tablet"}, "'tablet'"},
+      {{"desktop", "--bogus"}, "--bogus"},
+      {{"desktop", "--fps"}, "--fps"},
+      {{"desktop", "--fps", "0"}, "--fps"},
+      {{"desktop", "--fps", "60x"}, "--fps"},
+      {{"desktop", "--run-for", "-1"}, "--run-for"},
+      {{"desktop", "--run-for", "nan"}, "--run-for"},
+      {{"desktop", "--port", "70000"}, "--port"},
+      {{"desktop", "--display", "1920"}, "--display"},
+      {{"desktop", "--display", "0x1080"}, "--display"},
+      {{"desktop", "--headless=yes"}, "--headless"},
+  };
+  for (const auto& c : cases) {
+    const auto r = parse_command_line(c.args);
+    EXPECT_FALSE(r.options) << c.names;
+    EXPECT_NE(r.error.find(c.names), std::string::npos) << r.error;
+    EXPECT_EQ(r.error.find('\n'), std::string::npos) << "one line: " << r.error;
+  }
+}
+
+}  // namespace
+}  // namespace tiltaim
