@@ -1,0 +1,145 @@
+#include "platform/prefs/file_preferences.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "core/log.h"
+#include "platform/prefs/preference_file_format.h"
+
+namespace tiltaim {
+namespace {
+
+// How long flush() waits for another process that is saving the same file.
+constexpr int busy_retries = 100;
+constexpr auto busy_retry_pause = std::chrono::milliseconds(5);
+
+}  // namespace
+
+FilePreferences::FilePreferences(FilePreferencesConfig config) : config_(std::move(config)) {
+  if (config_.path.empty()) {
+    log_error(
+        "no preferences file was given: settings are kept only until the program ends "
+        "(name a file to keep them)");
+    return;
+  }
+  load();
+}
+
+FilePreferences::~FilePreferences() {
+  flush();
+}
+
+void FilePreferences::load() {
+  const std::string where = config_.path.string();
+  const FileRead read = read_preference_file(config_.path);
+  if (read.status == ReadStatus::Missing) return;
+
+  std::string problem;
+  if (read.status == ReadStatus::Failed) {
+    problem = "cannot read the preferences file " + where + " (" + read.problem + ")";
+  } else {
+    ParsedPreferences parsed = parse_preferences(read.contents);
+    if (!parsed.error) {
+      table_ = std::move(parsed.table);
+      return;
+    }
+    problem = "the preferences file " + where + " is corrupt (line " +
+              std::to_string(parsed.error->line) + ": " + parsed.error->what + ")";
+  }
+
+  // NOTE: this replaces an older <file>.corrupt; only the latest bad file is kept.
+  const std::filesystem::path aside = corrupt_path_for(config_.path);
+  if (std::rename(config_.path.c_str(), aside.c_str()) == 0) {
+    log_error(problem + "; it was moved to " + aside.string() + " and defaults are used");
+  } else {
+    const std::string reason = std::strerror(errno);
+    log_error(problem + " and it cannot be moved to " + aside.string() + " (" + reason +
+              "); defaults are used and the next save replaces it");
+  }
+}
+
+double FilePreferences::now_s() const {
+  if (config_.clock_s) return config_.clock_s();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void FilePreferences::mark_dirty(Changed changed) {
+  if (changed == Changed::Yes && !config_.path.empty()) dirty_ = true;
+}
+
+int FilePreferences::get_int(std::string_view key, int default_value) const {
+  return table_.get_int(key, default_value);
+}
+
+float FilePreferences::get_float(std::string_view key, float default_value) const {
+  return table_.get_float(key, default_value);
+}
+
+std::string FilePreferences::get_string(std::string_view key,
+                                        std::string_view default_value) const {
+  return table_.get_string(key, default_value);
+}
+
+void FilePreferences::set_int(std::string_view key, int value) {
+  mark_dirty(table_.set(key, value));
+}
+
+void FilePreferences::set_float(std::string_view key, float value) {
+  mark_dirty(table_.set(key, value));
+}
+
+void FilePreferences::set_string(std::string_view key, std::string_view value) {
+  mark_dirty(table_.set(key, std::string(value)));
+}
+
+bool FilePreferences::has_key(std::string_view key) const {
+  return table_.has_key(key);
+}
+
+void FilePreferences::delete_all() {
+  table_.clear();
+  mark_dirty(Changed::Yes);
+}
+
+void FilePreferences::poll() {
+  if (!dirty_) return;
+  // Failed attempts count too: a full disk is retried at the same pace, not every frame.
+  if (attempted_ && now_s() - last_attempt_s_ < config_.min_write_interval_s) return;
+  save();
+}
+
+void FilePreferences::flush() {
+  for (int attempt = 0; dirty_ && attempt < busy_retries; ++attempt) {
+    if (save() != SaveResult::Busy) return;
+    std::this_thread::sleep_for(busy_retry_pause);
+  }
+  if (dirty_) report(WriteFailure{WriteStep::Busy, 0});
+}
+
+FilePreferences::SaveResult FilePreferences::save() {
+  attempted_ = true;
+  last_attempt_s_ = now_s();
+  const auto failure = write_preference_file(config_.path, format_preferences(table_));
+  if (!failure) {
+    dirty_ = false;
+    ++saves_;
+    reported_failures_.clear();
+    return SaveResult::Saved;
+  }
+  // Another process saving the same file is a matter of milliseconds, not worth a log line.
+  if (failure->step == WriteStep::Busy) return SaveResult::Busy;
+  report(*failure);
+  return SaveResult::Failed;
+}
+
+void FilePreferences::report(const WriteFailure& failure) {
+  if (!reported_failures_.insert({failure.step, failure.error_number}).second) return;
+  log_error("cannot save preferences: " + describe(failure, config_.path) +
+            "; the settings are kept in memory and saving is retried (check that the folder "
+            "is writable and the disk is not full)");
+}
+
+}  // namespace tiltaim

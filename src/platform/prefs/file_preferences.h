@@ -1,0 +1,85 @@
+#pragma once
+// The preference backend of a real run: one human-readable file per role (format in
+// preference_file_format.h), loaded once at construction and saved whole.
+// Supports: crash-safe saves (the file is always the old or the new contents in full); saves
+// coalesced so that a value changed every frame is saved a few times per second; a missing file
+// (a fresh install); a corrupt or unreadable file (moved aside to <file>.corrupt, one error line,
+// defaults); failed saves (one error line per distinct failure, values kept, retried).
+// Does not support: noticing changes that another process makes to the file while this one runs
+// (the last save wins); sharing one store between threads.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <utility>
+
+#include "core/preferences.h"
+#include "platform/prefs/preference_file_io.h"
+#include "platform/prefs/preference_table.h"
+
+namespace tiltaim {
+
+struct FilePreferencesConfig {
+  // The store's file. Missing folders are made at the first save. Empty: the values live in
+  // memory only, which is reported once at construction.
+  std::filesystem::path path = {};
+  // poll() saves only when at least this many seconds of monotonic time have passed since the
+  // previous save attempt. Default 0.25 s: at most about four saves per second.
+  double min_write_interval_s = 0.25;
+  // Monotonic time in seconds. Empty (default): std::chrono::steady_clock. Tests inject a clock.
+  std::function<double()> clock_s = nullptr;
+};
+
+class FilePreferences final : public Preferences {
+ public:
+  explicit FilePreferences(FilePreferencesConfig config);
+  // Saves pending changes; a failure is logged, never thrown.
+  ~FilePreferences() override;
+  FilePreferences(const FilePreferences&) = delete;
+  FilePreferences& operator=(const FilePreferences&) = delete;
+
+  int get_int(std::string_view key, int default_value) const override;
+  float get_float(std::string_view key, float default_value) const override;
+  std::string get_string(std::string_view key, std::string_view default_value) const override;
+  // A set that changes nothing (same type, same value) does not make the store dirty.
+  void set_int(std::string_view key, int value) override;
+  void set_float(std::string_view key, float value) override;
+  void set_string(std::string_view key, std::string_view value) override;
+  bool has_key(std::string_view key) const override;
+  void delete_all() override;
+  // Saves now if there are unsaved changes, whatever the interval. While another process is
+  // saving the same file, waits for it for up to about half a second.
+  void flush() override;
+
+  // Call once per frame: saves unsaved changes once the write interval allows.
+  void poll();
+
+  bool dirty() const { return dirty_; }
+  // Saves that reached the disk since construction.
+  std::int64_t saves() const { return saves_; }
+  std::size_t key_count() const { return table_.size(); }
+  const std::filesystem::path& path() const { return config_.path; }
+
+ private:
+  enum class SaveResult { Saved, Busy, Failed };
+
+  void load();
+  void mark_dirty(Changed changed);
+  double now_s() const;
+  SaveResult save();
+  void report(const WriteFailure& failure);
+
+  FilePreferencesConfig config_;
+  PreferenceTable table_;
+  bool dirty_ = false;
+  bool attempted_ = false;  // a save has been tried, so last_attempt_s_ holds
+  double last_attempt_s_ = 0.0;
+  std::int64_t saves_ = 0;
+  // Failures already reported since the last good save, so a failure that repeats on every
+  // retry is logged once.
+  std::set<std::pair<WriteStep, int>> reported_failures_;
+};
+
+}  // namespace tiltaim

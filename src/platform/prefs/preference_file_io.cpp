@@ -1,0 +1,193 @@
+#include "platform/prefs/preference_file_io.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+namespace tiltaim {
+namespace {
+
+// Closes a descriptor on every path out of a function.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+std::string errno_text(int error_number) {
+  return std::strerror(error_number);
+}
+
+bool write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens `<path>.tmp` and takes its lock. Another process saving the same file holds the lock
+// on its own temporary file until that file has been renamed into place, so after locking we
+// check that the name still leads to the file we locked: if it does not, we locked what is now
+// the live preference file and must not write into it.
+std::optional<WriteFailure> open_locked_temporary(const std::filesystem::path& tmp, int& fd_out) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return WriteFailure{WriteStep::OpenTemporary, errno};
+    FileDescriptor guard(fd);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) return WriteFailure{WriteStep::Busy, 0};
+      return WriteFailure{WriteStep::OpenTemporary, errno};
+    }
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) != 0) return WriteFailure{WriteStep::OpenTemporary, errno};
+    if (::stat(tmp.c_str(), &named) != 0 || !same_file(opened, named)) continue;
+    if (::ftruncate(fd, 0) != 0) return WriteFailure{WriteStep::Write, errno};
+    fd_out = guard.release();
+    return std::nullopt;
+  }
+  return WriteFailure{WriteStep::Busy, 0};
+}
+
+}  // namespace
+
+std::filesystem::path temporary_path_for(const std::filesystem::path& path) {
+  std::filesystem::path p = path;
+  p += ".tmp";
+  return p;
+}
+
+std::filesystem::path corrupt_path_for(const std::filesystem::path& path) {
+  std::filesystem::path p = path;
+  p += ".corrupt";
+  return p;
+}
+
+FileRead read_preference_file(const std::filesystem::path& path) {
+  FileRead result;
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) {
+    // ENOTDIR: a file stands where a parent folder should be, so this file cannot exist; the
+    // first save reports the real problem.
+    if (errno == ENOENT || errno == ENOTDIR) {
+      result.status = ReadStatus::Missing;
+    } else {
+      result.problem = errno_text(errno);
+    }
+    return result;
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) {
+    result.problem = errno_text(errno);
+    return result;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    result.problem =
+        S_ISDIR(info.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
+    return result;
+  }
+  if (static_cast<std::size_t>(info.st_size) > max_preference_file_bytes) {
+    result.problem =
+        "it is larger than " + std::to_string(max_preference_file_bytes >> 20) + " MiB";
+    return result;
+  }
+  std::string contents;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result.problem = errno_text(errno);
+      return result;
+    }
+    if (n == 0) break;
+    contents.append(buffer, static_cast<std::size_t>(n));
+    // The file may grow after fstat; the cap holds for what is read.
+    if (contents.size() > max_preference_file_bytes) {
+      result.problem =
+          "it is larger than " + std::to_string(max_preference_file_bytes >> 20) + " MiB";
+      return result;
+    }
+  }
+  result.status = ReadStatus::Ok;
+  result.contents = std::move(contents);
+  return result;
+}
+
+std::optional<WriteFailure> write_preference_file(const std::filesystem::path& path,
+                                                  std::string_view contents) {
+  const std::filesystem::path folder =
+      path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return WriteFailure{WriteStep::CreateDirectory, ec.value()};
+
+  const std::filesystem::path tmp = temporary_path_for(path);
+  int raw_fd = -1;
+  if (auto failure = open_locked_temporary(tmp, raw_fd)) return failure;
+  FileDescriptor fd(raw_fd);
+
+  const auto fail_and_remove = [&](WriteStep step) {
+    const int error_number = errno;
+    ::unlink(tmp.c_str());
+    return WriteFailure{step, error_number};
+  };
+  if (!write_all(fd.get(), contents)) return fail_and_remove(WriteStep::Write);
+  if (::fsync(fd.get()) != 0) return fail_and_remove(WriteStep::Sync);
+  // The rename happens while we still hold the lock, so no other saver can be writing into
+  // this file when it becomes the live one.
+  if (::rename(tmp.c_str(), path.c_str()) != 0) return fail_and_remove(WriteStep::Rename);
+
+  // Makes the rename itself survive a power cut. Some file systems refuse to sync a folder
+  // (EINVAL); the new contents are in place either way, so a failure here is not reported.
+  FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.valid()) ::fsync(dir.get());
+  return std::nullopt;
+}
+
+std::string describe(const WriteFailure& failure, const std::filesystem::path& path) {
+  const std::string reason = errno_text(failure.error_number);
+  switch (failure.step) {
+    case WriteStep::CreateDirectory:
+      return "cannot create the folder " + path.parent_path().string() + ": " + reason;
+    case WriteStep::OpenTemporary:
+      return "cannot create " + temporary_path_for(path).string() + ": " + reason;
+    case WriteStep::Busy:
+      return "another process is saving " + path.string();
+    case WriteStep::Write:
+      return "cannot write " + temporary_path_for(path).string() + ": " + reason;
+    case WriteStep::Sync:
+      return "cannot sync " + temporary_path_for(path).string() + " to disk: " + reason;
+    case WriteStep::Rename:
+      return "cannot replace " + path.string() + ": " + reason;
+  }
+  return reason;
+}
+
+}  // namespace tiltaim

@@ -1,0 +1,52 @@
+#pragma once
+// Whole-file reading and crash-safe replacing of a preference file (POSIX).
+// Supports: local file systems with rename(2) that replaces atomically; several processes
+// saving the same file (each save is whole; the last one wins).
+// Does not support: following a symlinked preference file (a save replaces the link with a
+// regular file); files larger than max_preference_file_bytes.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tiltaim {
+
+// A preference file is a few hundred bytes; anything far larger was not written by this store.
+inline constexpr std::size_t max_preference_file_bytes = 16u << 20;
+
+enum class ReadStatus { Ok, Missing, Failed };
+
+struct FileRead {
+  ReadStatus status = ReadStatus::Failed;
+  std::string contents;  // when Ok
+  std::string problem;   // when Failed: what went wrong, for a person ("Permission denied")
+};
+
+// Never blocks on a FIFO or device at `path`: only regular files are read.
+FileRead read_preference_file(const std::filesystem::path& path);
+
+enum class WriteStep { CreateDirectory, OpenTemporary, Busy, Write, Sync, Rename };
+
+struct WriteFailure {
+  WriteStep step;
+  int error_number = 0;  // errno of the failed call; 0 for Busy
+};
+
+// Replaces `path` with `contents` so that, whatever the moment the process dies or the machine
+// loses power, `path` holds either its old or its new contents in full. Writes `<path>.tmp`
+// in the same folder, syncs it, renames it over `path` and syncs the folder. Missing parent
+// folders are made first. Busy means another process is saving the same file right now: nothing
+// was changed, try again later.
+std::optional<WriteFailure> write_preference_file(const std::filesystem::path& path,
+                                                  std::string_view contents);
+
+// "<path>.tmp" and "<path>.corrupt".
+std::filesystem::path temporary_path_for(const std::filesystem::path& path);
+std::filesystem::path corrupt_path_for(const std::filesystem::path& path);
+
+// For the log: "cannot create the folder /x/y: Permission denied".
+std::string describe(const WriteFailure& failure, const std::filesystem::path& path);
+
+}  // namespace tiltaim

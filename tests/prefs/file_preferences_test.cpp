@@ -1,0 +1,363 @@
+#include "platform/prefs/file_preferences.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "core/log.h"
+#include "scratch_folder.h"
+
+namespace tiltaim {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// A store on a scratch file with a hand-driven clock.
+class FilePreferencesTest : public testing::Test {
+ protected:
+  std::unique_ptr<FilePreferences> open(fs::path path = {}) {
+    if (path.empty()) path = file;
+    return std::make_unique<FilePreferences>(FilePreferencesConfig{
+        .path = path, .min_write_interval_s = 0.25, .clock_s = [this] { return now_s; }});
+  }
+
+  ScratchFolder folder;
+  fs::path file = folder / "desktop.prefs";
+  double now_s = 100.0;
+};
+
+TEST_F(FilePreferencesTest, ValuesSurviveAReopen) {
+  {
+    auto prefs = open();
+    prefs->set_int("Leaderboard0", 4200);
+    prefs->set_float("screenSize", 0.3f);
+    prefs->set_string("odd key \"\\\n", "odd value \"\\\n\x01");
+    prefs->flush();
+  }
+  auto again = open();
+  EXPECT_EQ(again->key_count(), 3u);
+  EXPECT_EQ(again->get_int("Leaderboard0", 0), 4200);
+  EXPECT_EQ(again->get_float("screenSize", 0.0f), 0.3f);
+  EXPECT_EQ(again->get_string("odd key \"\\\n", ""), "odd value \"\\\n\x01");
+}
+
+TEST_F(FilePreferencesTest, MissingFileIsAFreshInstallWithoutLogOrFile) {
+  LogCapture log;
+  {
+    auto prefs = open();
+    EXPECT_EQ(prefs->key_count(), 0u);
+    prefs->poll();
+  }
+  EXPECT_TRUE(log.lines().empty());
+  EXPECT_FALSE(fs::exists(file)) << "nothing changed, so nothing is written";
+}
+
+TEST_F(FilePreferencesTest, FirstSaveMakesMissingFolders) {
+  const fs::path deep = folder / "config/tiltaim/phone.prefs";
+  {
+    auto prefs = open(deep);
+    prefs->set_int("PreciseMouse", 0);
+  }
+  ASSERT_TRUE(fs::exists(deep));
+  EXPECT_EQ(open(deep)->get_int("PreciseMouse", 1), 0);
+  EXPECT_FALSE(fs::exists(temporary_path_for(deep)));
+}
+
+TEST_F(FilePreferencesTest, DestructionSavesPendingChanges) {
+  {
+    auto prefs = open();
+    prefs->set_int("FirstStartServerMenu", 0);
+    EXPECT_TRUE(prefs->dirty());
+    EXPECT_FALSE(fs::exists(file)) << "a set alone must not write";
+  }
+  EXPECT_EQ(open()->get_int("FirstStartServerMenu", 1), 0);
+}
+
+TEST_F(FilePreferencesTest, PollSavesOnlyOnceTheIntervalHasPassed) {
+  auto prefs = open();
+  prefs->set_int("a", 1);
+  prefs->poll();  // nothing saved yet: may save at once
+  EXPECT_EQ(prefs->saves(), 1);
+  prefs->set_int("a", 2);
+  now_s += 0.2;
+  prefs->poll();
+  EXPECT_EQ(prefs->saves(), 1);
+  EXPECT_TRUE(prefs->dirty());
+  EXPECT_EQ(FilePreferences({.path = file}).get_int("a", 0), 1);
+  now_s += 0.05;
+  prefs->poll();
+  EXPECT_EQ(prefs->saves(), 2);
+  EXPECT_FALSE(prefs->dirty());
+  EXPECT_EQ(FilePreferences({.path = file}).get_int("a", 0), 2);
+  now_s += 10.0;
+  prefs->poll();
+  EXPECT_EQ(prefs->saves(), 2) << "nothing changed since the last save";
+}
+
+TEST_F(FilePreferencesTest, SliderDraggedEveryFrameSavesAboutFourTimesASecond) {
+  auto prefs = open();
+  // Two seconds at 60 frames per second, a new value every frame.
+  for (int frame = 0; frame < 120; ++frame) {
+    prefs->set_float("screenSize", static_cast<float>(frame) / 120.0f);
+    prefs->poll();
+    now_s += 1.0 / 60.0;
+  }
+  EXPECT_GE(prefs->saves(), 7);
+  EXPECT_LE(prefs->saves(), 9);
+  prefs->flush();
+  EXPECT_EQ(FilePreferences({.path = file}).get_float("screenSize", -1.0f), 119.0f / 120.0f);
+}
+
+TEST_F(FilePreferencesTest, SettingTheSameValueDoesNotDirtyTheStore) {
+  auto prefs = open();
+  prefs->set_float("f", 0.5f);
+  prefs->set_int("i", 1);
+  prefs->set_string("t", "x");
+  prefs->flush();
+  prefs->set_float("f", 0.5f);
+  prefs->set_int("i", 1);
+  prefs->set_string("t", "x");
+  EXPECT_FALSE(prefs->dirty());
+  prefs->set_float("i", 1.0f);  // same number, other type: a change
+  EXPECT_TRUE(prefs->dirty());
+}
+
+TEST_F(FilePreferencesTest, DeleteAllIsSaved) {
+  {
+    auto prefs = open();
+    prefs->set_int("Leaderboard0", 5);
+    prefs->flush();
+    prefs->delete_all();
+    EXPECT_TRUE(prefs->dirty());
+  }
+  EXPECT_EQ(open()->key_count(), 0u);
+  EXPECT_EQ(read_text_file(file), "# tiltaim preferences 1\n");
+}
+
+// --- files that cannot be used ---
+
+struct CorruptCase {
+  const char* name;
+  std::string contents;
+  const char* problem;  // part of the log line that says what was wrong
+};
+
+void PrintTo(const CorruptCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class CorruptFile : public FilePreferencesTest, public testing::WithParamInterface<CorruptCase> {};
+
+TEST_P(CorruptFile, IsMovedAsideWithOneErrorAndDefaultsAreUsed) {
+  const CorruptCase& c = GetParam();
+  write_text_file(file, c.contents);
+  LogCapture log;
+  {
+    auto prefs = open();
+    EXPECT_EQ(prefs->key_count(), 0u);
+    EXPECT_EQ(prefs->get_int("good", -1), -1) << "no value of a bad file is used";
+    EXPECT_EQ(log.errors(), 1);
+    ASSERT_EQ(log.lines().size(), 1u);
+    const std::string& line = log.lines()[0].text;
+    EXPECT_NE(line.find(file.string()), std::string::npos) << line;
+    EXPECT_NE(line.find(c.problem), std::string::npos) << line;
+    EXPECT_NE(line.find("moved to " + corrupt_path_for(file).string()), std::string::npos) << line;
+    EXPECT_NE(line.find("defaults are used"), std::string::npos) << line;
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(read_text_file(corrupt_path_for(file)), c.contents) << "kept as it was";
+
+    prefs->set_int("after", 1);
+  }
+  EXPECT_EQ(open()->get_int("after", 0), 1) << "the store works normally afterwards";
+  EXPECT_EQ(log.errors(), 1);
+}
+
+const std::string header = "# tiltaim preferences 1\n";
+const std::string good_line = "int \"good\" 1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CorruptFile,
+    testing::Values(
+        CorruptCase{"Empty", "", "line 1"},
+        CorruptCase{"BadHeader", "# some other program\n" + good_line, "line 1: the first line"},
+        CorruptCase{"UnknownLineKind", header + good_line + "double \"x\" 1\n",
+                    "line 3: unknown line kind"},
+        CorruptCase{"BadNumber", header + good_line + "int \"x\" one\n", "line 3"},
+        CorruptCase{"BadEscape", header + good_line + "text \"x\" \"a\\zb\"\n",
+                    "line 3: bad escape"},
+        CorruptCase{"TruncatedQuote", header + good_line + "text \"x\" \"cut he", "line 3"},
+        CorruptCase{"Garbage", "\x89PNG\r\n\x1a\n\0\0"s, "line 1"}),
+    [](const testing::TestParamInfo<CorruptCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FilePreferencesTest, NonUtf8TextIsKeptAsBytes) {
+  write_text_file(file, header + "text \"name\" \"caf\xe9 \xff\"\n");
+  LogCapture log;
+  EXPECT_EQ(open()->get_string("name", ""), "caf\xe9 \xff");
+  EXPECT_EQ(log.errors(), 0);
+}
+
+TEST_F(FilePreferencesTest, FolderAtThePathIsUnreadableAndMovedAside) {
+  fs::create_directory(file);
+  LogCapture log;
+  auto prefs = open();
+  EXPECT_EQ(prefs->key_count(), 0u);
+  ASSERT_EQ(log.errors(), 1);
+  EXPECT_EQ(log.count_containing(LogLevel::Error, "cannot read the preferences file " +
+                                                      file.string() + " (it is a folder"),
+            1);
+  EXPECT_TRUE(fs::is_directory(corrupt_path_for(file)));
+  prefs->set_int("a", 1);
+  prefs->flush();
+  EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+TEST_F(FilePreferencesTest, FifoAtThePathDoesNotHangTheLoad) {
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  LogCapture log;
+  auto prefs = open();
+  EXPECT_EQ(log.count_containing(LogLevel::Error, "not a regular file"), 1);
+}
+
+TEST_F(FilePreferencesTest, FileWithoutReadPermissionIsReportedOnce) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  write_text_file(file, header + good_line);
+  fs::permissions(file, fs::perms::none);
+  LogCapture log;
+  auto prefs = open();
+  EXPECT_EQ(prefs->key_count(), 0u);
+  EXPECT_EQ(log.errors(), 1);
+  EXPECT_EQ(log.count_containing(LogLevel::Error, "Permission denied"), 1);
+}
+
+TEST_F(FilePreferencesTest, BadFileThatCannotBeMovedAsideStillGivesDefaults) {
+  write_text_file(file, "junk\n");
+  // A non-empty folder where the corrupt copy would go makes the rename fail, even for root.
+  fs::create_directories(corrupt_path_for(file) / "occupied");
+  LogCapture log;
+  auto prefs = open();
+  EXPECT_EQ(prefs->key_count(), 0u);
+  ASSERT_EQ(log.errors(), 1);
+  const std::string& line = log.lines()[0].text;
+  EXPECT_NE(line.find("is corrupt (line 1"), std::string::npos) << line;
+  EXPECT_NE(line.find("cannot be moved to"), std::string::npos) << line;
+  EXPECT_NE(line.find("defaults are used"), std::string::npos) << line;
+  EXPECT_EQ(read_text_file(file), "junk\n") << "left where it was";
+}
+
+// --- saves that fail ---
+
+TEST_F(FilePreferencesTest, FailedSaveIsLoggedOnceKeepsValuesAndIsRetried) {
+  // A plain file where the folder should be: the folder cannot be made.
+  const fs::path blocker = folder / "config";
+  write_text_file(blocker, "");
+  const fs::path path = blocker / "desktop.prefs";
+  LogCapture log;
+  auto prefs = open(path);
+  prefs->set_int("Leaderboard0", 77);
+  for (int i = 0; i < 5; ++i) {
+    prefs->poll();
+    now_s += 1.0;
+  }
+  prefs->flush();
+  EXPECT_EQ(log.errors(), 1) << "the same failure is reported once";
+  EXPECT_EQ(log.count_containing(LogLevel::Error, "cannot create the folder " + blocker.string()),
+            1);
+  EXPECT_TRUE(prefs->dirty());
+  EXPECT_EQ(prefs->get_int("Leaderboard0", 0), 77);
+
+  fs::remove(blocker);
+  now_s += 1.0;
+  prefs->poll();
+  EXPECT_FALSE(prefs->dirty());
+  EXPECT_EQ(FilePreferences({.path = path}).get_int("Leaderboard0", 0), 77);
+  EXPECT_EQ(log.errors(), 1);
+}
+
+TEST_F(FilePreferencesTest, FailedRetriesFollowTheInterval) {
+  const fs::path blocker = folder / "config";
+  write_text_file(blocker, "");
+  auto prefs = open(blocker / "x.prefs");
+  LogCapture log;
+  prefs->set_int("a", 1);
+  prefs->poll();
+  fs::remove(blocker);
+  now_s += 0.1;
+  prefs->poll();
+  EXPECT_TRUE(prefs->dirty()) << "a failed attempt also waits for the interval";
+  now_s += 0.15;
+  prefs->poll();
+  EXPECT_FALSE(prefs->dirty());
+}
+
+TEST_F(FilePreferencesTest, EachDistinctFailureIsLoggedAndASuccessResetsThem) {
+  const fs::path blocker = folder / "config";
+  const fs::path path = blocker / "desktop.prefs";
+  write_text_file(blocker, "");
+  LogCapture log;
+  auto prefs = open(path);
+  prefs->set_int("a", 1);
+  prefs->flush();
+  prefs->flush();
+  EXPECT_EQ(log.errors(), 1);
+
+  // Now the folder exists but a non-empty folder stands at the file's name: the rename fails.
+  fs::remove(blocker);
+  fs::create_directories(path / "occupied");
+  prefs->flush();
+  prefs->flush();
+  EXPECT_EQ(log.errors(), 2);
+  EXPECT_EQ(log.count_containing(LogLevel::Error, "cannot replace " + path.string()), 1);
+  EXPECT_FALSE(fs::exists(temporary_path_for(path))) << "a failed save leaves no temporary file";
+
+  fs::remove_all(path);
+  prefs->flush();
+  EXPECT_FALSE(prefs->dirty());
+  fs::remove(path);
+  fs::create_directories(path / "occupied");
+  prefs->set_int("a", 2);
+  prefs->flush();
+  EXPECT_EQ(log.errors(), 3) << "after a good save the same failure is news again";
+}
+
+TEST_F(FilePreferencesTest, FailureAtDestructionIsLoggedNotThrown) {
+  const fs::path blocker = folder / "config";
+  write_text_file(blocker, "");
+  LogCapture log;
+  {
+    auto prefs = open(blocker / "x.prefs");
+    prefs->set_int("a", 1);
+  }
+  EXPECT_EQ(log.errors(), 1);
+}
+
+TEST_F(FilePreferencesTest, LeftoverTemporaryFileFromACrashIsHarmless) {
+  write_text_file(temporary_path_for(file), "# tiltaim preferences 1\nint \"half");
+  {
+    auto prefs = open();
+    prefs->set_int("a", 3);
+  }
+  EXPECT_EQ(open()->get_int("a", 0), 3);
+  EXPECT_FALSE(fs::exists(temporary_path_for(file)));
+}
+
+TEST(FilePreferencesWithoutPath, KeepsValuesInMemoryAndSaysSoOnce) {
+  LogCapture log;
+  {
+    FilePreferences prefs({});
+    prefs.set_int("a", 1);
+    EXPECT_EQ(prefs.get_int("a", 0), 1);
+    prefs.poll();
+    prefs.flush();
+  }
+  EXPECT_EQ(log.errors(), 1);
+  EXPECT_EQ(log.count_containing(LogLevel::Error, "no preferences file"), 1);
+}
+
+}  // namespace
+}  // namespace tiltaim
