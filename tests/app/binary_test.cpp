@@ -1,0 +1,67 @@
+// The program as a user starts it: boot into the lobby, --help, bad options and bad scripts.
+#include <gtest/gtest.h>
+
+#include "support/process.h"
+
+namespace tiltaim {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ChildProcess;
+
+class Binary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (test::tiltaim_binary().empty()) GTEST_SKIP() << "TILTAIM_BINARY is not set";
+  }
+  int run(const std::vector<std::string>& args, std::string* output = nullptr) {
+    ChildProcess p(test::tiltaim_binary(), args, dir / "out.txt");
+    const auto code = p.wait_exit(20s);
+    if (output) *output = p.output();
+    return code.value_or(-1);
+  }
+  test::TempDir dir;
+};
+
+TEST_F(Binary, DesktopBootsIntoTheLobbyAndExitsAfterRunFor) {
+  std::string out;
+  const auto log = dir / "log.txt";
+  EXPECT_EQ(run({"desktop", "--headless", "--run-for", "1", "--verbose", "--prefs",
+                 (dir / "p.prefs").string(), "--log-file", log.string()},
+                &out),
+            0);
+  EXPECT_NE(out.find("scene loaded: Lobby"), std::string::npos) << out;
+  EXPECT_NE(test::read_file(log).find("scene loaded: Lobby"), std::string::npos);
+}
+
+TEST_F(Binary, HelpListsTheOptions) {
+  std::string out;
+  EXPECT_EQ(run({"--help"}, &out), 0);
+  for (const char* option :
+       {"--headless", "--prefs", "--fps", "--run-for", "--log-file", "--verbose", "--script"})
+    EXPECT_NE(out.find(option), std::string::npos) << option;
+}
+
+TEST_F(Binary, BadOptionsAndScriptsExitWithCodeTwoNamingTheCulprit) {
+  std::string out;
+  EXPECT_EQ(run({"desktop", "--frobnicate"}, &out), 2);
+  EXPECT_NE(out.find("--frobnicate"), std::string::npos) << out;
+  EXPECT_EQ(run({"phone", "--fps", "-3"}, &out), 2);
+  EXPECT_NE(out.find("--fps"), std::string::npos) << out;
+  const auto script = dir.write("s.txt", "0.1 quit\n0.2 dance\n");
+  EXPECT_EQ(run({"desktop", "--headless", "--script", script.string(), "--prefs",
+                 (dir / "p.prefs").string()},
+                &out),
+            2);
+  EXPECT_NE(out.find("s.txt:2"), std::string::npos) << out;
+}
+
+TEST_F(Binary, ScriptQuitEndsTheProcess) {
+  const auto script = dir.write("s.txt", "0.2 quit\n");
+  EXPECT_EQ(run({"phone", "--headless", "--script", script.string(), "--prefs",
+                 (dir / "p.prefs").string()}),
+            0);
+}
+
+}  // namespace
+}  // namespace tiltaim
