@@ -1,0 +1,47 @@
+#pragma once
+// The Linux injector that works under X11 and Wayland alike (`--injector uinput`): a virtual
+// absolute pointer made through /dev/uinput, spanning the display. Needs write access to
+// /dev/uinput (the uinput kernel module loaded, and a udev rule or group that lets this user
+// write it). Events: uinput_event_writer.h.
+// Supports: moves to display pixels, left/right/middle presses and releases. Does not support:
+// several monitors of different sizes (the device spans one display size); the wheel.
+
+#include <memory>
+#include <string>
+
+#include "core/display.h"
+#include "platform/inject/uinput_event_writer.h"
+
+namespace tiltaim {
+
+// The value range of one absolute axis: 0 to size - 1 pixels (at least 0 to 0).
+struct AxisRange {
+  int min = 0;
+  int max = 0;
+  friend bool operator==(const AxisRange&, const AxisRange&) = default;
+};
+AxisRange axis_range_for(int size_px);
+
+class UinputInjector final : public UinputEventWriter {
+ public:
+  // Name of the device as input tools list it.
+  static constexpr const char* kDeviceName = "tiltaim pointer";
+
+  // Creates the device on `path` (normally /dev/uinput) with axes sized to `display`. Returns
+  // nullptr with `error` saying what to do when the file cannot be opened or the device not made.
+  static std::unique_ptr<UinputInjector> create(const std::string& path, Resolution display,
+                                                std::string& error);
+  // Removes the device.
+  ~UinputInjector() override;
+  UinputInjector(const UinputInjector&) = delete;
+  UinputInjector& operator=(const UinputInjector&) = delete;
+
+ private:
+  UinputInjector(int fd, const std::string& path) : UinputEventWriter(fd, path), fd_(fd) {}
+  int fd_;
+};
+
+// Why `path` cannot be used for uinput, in words a user can act on; empty when it is writable.
+std::string uinput_access_problem(const std::string& path);
+
+}  // namespace tiltaim

@@ -1,0 +1,40 @@
+#pragma once
+// The X11 injector (`--injector xtest`): fake input through the X server's XTEST extension.
+// Supports: absolute moves in root-window pixels of the default screen (the server keeps the
+// pointer on the screen, so out-of-display coordinates end at the edge); presses and releases
+// of the left, right and middle buttons (X buttons 1, 3 and 2), also several in one call, in the
+// Windows order. Every call is flushed to the server before it returns.
+// Does not support: mouse_event moves, the wheel or other flag bits (NotSupportedError, nothing
+// injected); the pointer of native Wayland applications (use uinput there); surviving the loss
+// of the X connection (Xlib ends the process then, as it does for every X client).
+
+#include <memory>
+#include <string>
+
+#include "core/mouse_injector.h"
+
+struct _XDisplay;  // Xlib's Display, kept out of this header (its name clashes with ours)
+
+namespace tiltaim {
+
+class XTestInjector final : public MouseInjector {
+ public:
+  // Opens the X display `display_name` (empty: the DISPLAY environment variable) once, for the
+  // life of the injector. Returns nullptr with `error` set when the display cannot be opened or
+  // its server lacks XTEST.
+  static std::unique_ptr<XTestInjector> open(const std::string& display_name, std::string& error);
+  ~XTestInjector() override;
+  XTestInjector(const XTestInjector&) = delete;
+  XTestInjector& operator=(const XTestInjector&) = delete;
+
+  void set_cursor_pos(int x, int y) override;
+  void mouse_event(int flags, int dx, int dy, int data, int extra) override;
+
+ private:
+  XTestInjector(_XDisplay* display, int screen) : display_(display), screen_(screen) {}
+
+  _XDisplay* display_;
+  int screen_;
+};
+
+}  // namespace tiltaim

@@ -1,0 +1,119 @@
+// Choosing the injector from --injector: each name, the errors that end the program, and what
+// `auto` falls back to with nothing available.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <functional>
+
+#include "core/log.h"
+#include "core/mouse_injector.h"
+#include "inject/scratch_dir.h"
+#include "platform/inject/injector_factory.h"
+
+namespace tiltaim {
+namespace {
+
+std::string failure_of(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const NotSupportedError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+TEST(InjectorFactory, LogWritesToTheNamedFile) {
+  ScratchDir dir;
+  const auto path = dir.file("calls.log");
+  const InjectorChoice choice = make_injector("log:" + path.string());
+  ASSERT_TRUE(choice.injector) << choice.error;
+  EXPECT_EQ(choice.backend, "log");
+  choice.injector->set_cursor_pos(-96, 1919);
+  choice.injector->mouse_event(4, 0, 0, 0, 0);
+  EXPECT_EQ(read_file(path), "SetCursorPos -96 1919\nmouse_event 4 0 0 0 0\n");
+}
+
+TEST(InjectorFactory, NoneFailsEveryCallNamingItsFunction) {
+  const InjectorChoice choice = make_injector("none");
+  ASSERT_TRUE(choice.injector) << choice.error;
+  EXPECT_EQ(choice.backend, "none");
+  MouseInjector& injector = *choice.injector;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(failure_of([&] { injector.set_cursor_pos(1, 2); }),
+              "SetCursorPos is not supported here: the mouse injector is 'none' (choose another "
+              "with --injector)");
+    EXPECT_EQ(failure_of([&] { injector.mouse_event(2, 0, 0, 0, 0); }),
+              "mouse_event is not supported here: the mouse injector is 'none' (choose another "
+              "with --injector)");
+  }
+}
+
+TEST(InjectorFactory, User32OffWindowsFailsEveryCallSayingWhy) {
+  LogCapture log;
+  const InjectorChoice choice = make_injector("user32");
+  ASSERT_TRUE(choice.injector) << choice.error;
+  EXPECT_EQ(failure_of([&] { choice.injector->set_cursor_pos(1, 2); }),
+            "SetCursorPos is not supported here: user32.dll exists only on Windows (use "
+            "--injector auto, xtest or uinput)");
+  EXPECT_EQ(
+      failure_of([&] { choice.injector->mouse_event(8, 0, 0, 0, 0); }).rfind("mouse_event", 0), 0u);
+  EXPECT_EQ(log.count_containing(LogLevel::Warning, "user32.dll exists only on Windows"), 1);
+}
+
+TEST(InjectorFactory, BadOptionsAreOneLineErrorsNamingTheOption) {
+  ScratchDir dir;
+  InjectorConfig config;
+  config.x_display = ":4095";  // no server there
+  config.uinput_path = dir.file("uinput").string();
+  const struct {
+    std::string option;
+    std::string message_part;
+  } cases[] = {
+      {"mouse", "--injector mouse: unknown injector; give auto, xtest, uinput, user32, log:FILE"},
+      {"", "--injector : unknown injector"},
+      {"log:", "--injector log:: give the file to write after log: (log:FILE)"},
+      {"log:" + dir.file("missing-folder/x.log").string(), "cannot open the injector log"},
+      {"xtest", "--injector xtest: cannot open X display ':4095'"},
+      {"uinput", "--injector uinput: " + config.uinput_path + " does not exist"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    const InjectorChoice choice = make_injector(c.option, config);
+    EXPECT_FALSE(choice.injector);
+    EXPECT_NE(choice.error.find(c.message_part), std::string::npos) << choice.error;
+    EXPECT_EQ(choice.error.find('\n'), std::string::npos);
+  }
+}
+
+TEST(InjectorFactory, AutoWithNothingAvailableWarnsOnceAndInjectsNothing) {
+  ScratchDir dir;
+  const struct {
+    const char* display;  // nullptr: unset
+    const char* x_part;
+  } cases[] = {{nullptr, "DISPLAY is not set"}, {":4095", "cannot open X display ':4095'"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x_part);
+    if (c.display)
+      ::setenv("DISPLAY", c.display, 1);
+    else
+      ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    InjectorConfig config;
+    config.uinput_path = dir.file("uinput").string();
+    LogCapture log;
+    const InjectorChoice choice = make_injector("auto", config);
+    ASSERT_TRUE(choice.injector) << choice.error;
+    EXPECT_EQ(choice.backend, "none");
+    ASSERT_EQ(log.lines().size(), 1u);
+    const LogLine& warning = log.lines()[0];
+    EXPECT_EQ(warning.level, LogLevel::Warning);
+    EXPECT_NE(warning.text.find(c.x_part), std::string::npos) << warning.text;
+    EXPECT_NE(warning.text.find("load the uinput kernel module"), std::string::npos)
+        << warning.text;
+    EXPECT_EQ(failure_of([&] { choice.injector->set_cursor_pos(1, 2); }),
+              "SetCursorPos is not supported here: " + std::string(kNoInjectorReason));
+  }
+}
+
+}  // namespace
+}  // namespace tiltaim
