@@ -1,0 +1,222 @@
+#include "platform/lan/lan_discovery.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "core/log.h"
+#include "platform/lan/announcement_format.h"
+#include "platform/lan/ipv4_interfaces.h"
+
+namespace tiltaim {
+
+namespace {
+
+// The largest UDP payload over IPv4 (65535 minus the IP and UDP headers).
+constexpr std::size_t kMaxUdpPayload = 65507;
+
+std::uint64_t random_sender_id() {
+  std::random_device device;
+  std::uint64_t id = 0;
+  while (id == 0) id = (std::uint64_t{device()} << 32) ^ device();
+  return id;
+}
+
+std::string join(const std::vector<std::string>& items) {
+  std::string out;
+  for (const auto& item : items) out += (out.empty() ? "" : ", ") + item;
+  return out;
+}
+
+}  // namespace
+
+LanDiscovery::LanDiscovery(LanDiscoveryConfig config) : config_(std::move(config)) {
+  config_.max_data_bytes =
+      std::min(config_.max_data_bytes, kMaxUdpPayload - kAnnouncementHeaderBytes);
+  if (config_.max_datagrams_per_poll < 1) config_.max_datagrams_per_poll = 1;
+  sender_id_ = config_.sender_id != 0 ? config_.sender_id : random_sender_id();
+  // One byte more than the largest valid datagram, so anything longer shows as cut.
+  receive_buffer_.resize(kAnnouncementHeaderBytes + config_.max_data_bytes + 1);
+}
+
+LanDiscovery::~LanDiscovery() = default;
+
+double LanDiscovery::now_s() const {
+  if (config_.clock_s) return config_.clock_s();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool LanDiscovery::initialise() {
+  if (running()) {
+    log_error("discovery: initialise() while running; call stop() first");
+    return false;
+  }
+  table_ = std::make_unique<AnnouncementTable>(config_.max_senders);
+  return true;
+}
+
+bool LanDiscovery::can_start(const char* operation) {
+  if (running()) {
+    log_error(std::string("discovery: ") + operation + "() while running; call stop() first");
+    return false;
+  }
+  if (!table_) {
+    log_error(std::string("discovery: ") + operation +
+              "() before initialise(); call initialise() first");
+    return false;
+  }
+  return true;
+}
+
+bool LanDiscovery::start_as_broadcaster() {
+  if (!can_start("start_as_broadcaster")) return false;
+  if (!(config_.broadcast_interval_s > 0) || !std::isfinite(config_.broadcast_interval_s)) {
+    log_error("discovery: the broadcast interval must be a positive number of seconds");
+    return false;
+  }
+  for (const auto& address : config_.broadcast_addresses) {
+    if (!parse_ipv4(address)) {
+      log_error("discovery: broadcast address \"" + address +
+                "\" is not a dotted IPv4 address; give one such as 192.168.1.255");
+      return false;
+    }
+  }
+  if (data_.size() > config_.max_data_bytes) {
+    log_error("discovery: the announcement data is " + std::to_string(data_.size()) +
+              " bytes, more than the " + std::to_string(config_.max_data_bytes) +
+              " allowed; use a shorter device name");
+    return false;
+  }
+  const auto source = parse_ipv4(config_.source_address);
+  if (!source) {
+    log_error("discovery: source address \"" + config_.source_address +
+              "\" is not a dotted IPv4 address; give 0.0.0.0 or an address of this host");
+    return false;
+  }
+  auto opened = UdpSocket::broadcaster(*source);
+  if (!opened.socket.is_open()) {
+    log_error("discovery: cannot announce: " + opened.error);
+    return false;
+  }
+  socket_ = std::move(opened.socket);
+  reported_.clear();
+  mode_ = DiscoveryMode::Broadcaster;
+  next_announcement_s_ = now_s();  // the first announcement goes out with the next poll
+  char interval[32];
+  std::snprintf(interval, sizeof interval, "%g", config_.broadcast_interval_s);
+  log_info(std::string("discovery: announcing every ") + interval + " s on UDP port " +
+           std::to_string(config_.port) + " to " +
+           (config_.broadcast_addresses.empty() ? std::string("the default broadcast addresses")
+                                                : join(config_.broadcast_addresses)));
+  return true;
+}
+
+bool LanDiscovery::start_as_listener() {
+  if (!can_start("start_as_listener")) return false;
+  auto opened = UdpSocket::listener(config_.port);
+  if (!opened.socket.is_open()) {
+    log_error("discovery: cannot listen for desktops: " + opened.error);
+    return false;
+  }
+  socket_ = std::move(opened.socket);
+  mode_ = DiscoveryMode::Listener;
+  log_info("discovery: listening on UDP port " + std::to_string(config_.port));
+  return true;
+}
+
+void LanDiscovery::stop() {
+  socket_.close();
+  table_.reset();
+  mode_ = DiscoveryMode::Stopped;
+}
+
+void LanDiscovery::poll() {
+  if (mode_ == DiscoveryMode::Listener) receive_pending();
+  if (mode_ == DiscoveryMode::Broadcaster && now_s() >= next_announcement_s_) {
+    announce();
+    // A stalled frame does not bunch announcements up: after a late poll the next one is a
+    // full interval away.
+    next_announcement_s_ += config_.broadcast_interval_s;
+    const double now = now_s();
+    if (next_announcement_s_ <= now) next_announcement_s_ = now + config_.broadcast_interval_s;
+  }
+}
+
+void LanDiscovery::receive_pending() {
+  for (int i = 0; i < config_.max_datagrams_per_poll; ++i) {
+    const auto received = socket_.receive(receive_buffer_);
+    if (!received) return;
+    ++counters_.datagrams_received;
+    if (received->cut) {
+      ++counters_.oversized;
+      continue;
+    }
+    const std::span<const std::uint8_t> datagram(receive_buffer_.data(), received->length);
+    const auto decoded = decode_announcement(datagram, key_, config_.max_data_bytes);
+    switch (decoded.error) {
+      case AnnouncementError::None:
+        break;
+      case AnnouncementError::Truncated:
+        ++counters_.truncated;
+        continue;
+      case AnnouncementError::Oversized:
+        ++counters_.oversized;
+        continue;
+      case AnnouncementError::WrongKey:
+        ++counters_.wrong_key;
+        continue;
+      case AnnouncementError::WrongVersion:
+        ++counters_.wrong_version;
+        continue;
+    }
+    if (decoded.announcement.sender_id == sender_id_) {
+      ++counters_.own;
+      continue;
+    }
+    const std::string address = ipv4_to_text(received->sender.sin_addr);
+    if (table_->record(address, decoded.announcement.data) == AnnouncementTable::Record::Full) {
+      ++counters_.table_full;
+    } else {
+      ++counters_.accepted;
+    }
+  }
+}
+
+void LanDiscovery::announce() {
+  if (data_.size() > config_.max_data_bytes) {
+    ++counters_.send_failures;
+    report_once("discovery: not announcing: the data is " + std::to_string(data_.size()) +
+                " bytes, more than the " + std::to_string(config_.max_data_bytes) +
+                " allowed; use a shorter device name");
+    return;
+  }
+  Announcement announcement;
+  announcement.key = key_;
+  announcement.sender_id = sender_id_;
+  announcement.data = data_;
+  const auto datagram = encode_announcement(announcement);
+  const auto addresses = config_.broadcast_addresses.empty()
+                             ? default_broadcast_addresses(ipv4_interfaces())
+                             : config_.broadcast_addresses;
+  for (const auto& text : addresses) {
+    const auto address = parse_ipv4(text);
+    if (!address) continue;  // configured ones were checked at start; system ones are dotted
+    const int error = socket_.send_to(datagram, *address, config_.port);
+    if (error == 0) {
+      ++counters_.announcements_sent;
+      continue;
+    }
+    ++counters_.send_failures;
+    report_once("discovery: cannot announce to " + text + " (" + std::strerror(error) +
+                "); phones on that network will not see this desktop until it is reachable");
+  }
+}
+
+void LanDiscovery::report_once(const std::string& text) {
+  if (reported_.insert(text).second) log_warning(text);
+}
+
+}  // namespace tiltaim

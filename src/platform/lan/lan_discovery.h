@@ -1,0 +1,113 @@
+#pragma once
+// LAN discovery over plain UDP broadcast (wire form in announcement_format.h).
+// Supports: announcing to the limited broadcast address and every interface's directed
+// broadcast (or to addresses given in the settings); listening on a port that several programs
+// on one host share, each of them hearing every broadcast; ignoring other keys, other versions,
+// its own announcements and damaged datagrams, each counted; a bounded table; no threads, no
+// blocking calls. Does not support: IPv6, multicast, routed networks (broadcasts stay on the
+// local segment), authenticating senders (anyone on the LAN can announce; the table shows what
+// was heard, nothing more).
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/discovery.h"
+#include "platform/lan/udp_socket.h"
+
+namespace tiltaim {
+
+struct LanDiscoveryConfig {
+  // UDP port that listeners bind and broadcasters send to; both roles must agree. Default 47777.
+  std::uint16_t port = 47777;
+  // Seconds of monotonic, unscaled time between two announcements (a paused game keeps
+  // announcing). Default 1 s, so a phone hears a desktop within about 2 s of listening.
+  double broadcast_interval_s = 1.0;
+  // Where a broadcaster sends, as dotted IPv4. Empty (default): 255.255.255.255 plus the
+  // directed broadcast of each up, non-loopback interface, looked up again for every
+  // announcement so that a network joined later is used.
+  std::vector<std::string> broadcast_addresses = {};
+  // The address a broadcaster sends from, which listeners then show. Default "0.0.0.0": the
+  // system picks the outgoing interface's address.
+  std::string source_address = "0.0.0.0";
+  // Largest data sent or accepted, in bytes. Default 512: a 256-unit UTF-16 name.
+  std::size_t max_data_bytes = 512;
+  // Senders kept in the table. Default 64; more are counted and ignored.
+  std::size_t max_senders = 64;
+  // Datagrams read by one poll() at most, so a flood cannot stall a frame; the rest wait for the
+  // next frame. Default 256.
+  int max_datagrams_per_poll = 256;
+  // This discovery's sender id, used to drop its own echoes. 0 (default): a random one.
+  std::uint64_t sender_id = 0;
+  // Monotonic time in seconds. Empty (default): std::chrono::steady_clock. Tests inject a clock.
+  std::function<double()> clock_s = nullptr;
+};
+
+// What a discovery has seen since it was made; for tests and diagnostics.
+struct LanDiscoveryCounters {
+  std::uint64_t announcements_sent = 0;  // datagrams handed to the system, one per address
+  std::uint64_t send_failures = 0;
+  std::uint64_t datagrams_received = 0;
+  std::uint64_t accepted = 0;  // went into the table (new sender or update)
+  std::uint64_t own = 0;       // carried this discovery's sender id
+  std::uint64_t wrong_key = 0;
+  std::uint64_t wrong_version = 0;
+  std::uint64_t truncated = 0;
+  std::uint64_t oversized = 0;
+  std::uint64_t table_full = 0;  // a new sender while the table held max_senders
+};
+
+class LanDiscovery final : public Discovery {
+ public:
+  explicit LanDiscovery(LanDiscoveryConfig config = {});
+  ~LanDiscovery() override;
+  LanDiscovery(const LanDiscovery&) = delete;
+  LanDiscovery& operator=(const LanDiscovery&) = delete;
+
+  void set_key(std::int32_t key) override { key_ = key; }
+  std::int32_t key() const override { return key_; }
+  void set_data(std::vector<std::uint8_t> data) override { data_ = std::move(data); }
+  const std::vector<std::uint8_t>& data() const override { return data_; }
+
+  bool initialise() override;
+  bool start_as_broadcaster() override;
+  bool start_as_listener() override;
+  void stop() override;
+  DiscoveryMode mode() const override { return mode_; }
+  Ref<const AnnouncementTable> table() const override { return table_.get(); }
+  void poll() override;
+
+  const LanDiscoveryConfig& config() const { return config_; }
+  std::uint64_t sender_id() const { return sender_id_; }
+  const LanDiscoveryCounters& counters() const { return counters_; }
+  // The port the socket is bound to while running (the listener's is the configured port), 0
+  // while stopped.
+  std::uint16_t local_port() const { return socket_.local_port(); }
+
+ private:
+  bool can_start(const char* operation);
+  void receive_pending();
+  void announce();
+  void report_once(const std::string& text);
+  double now_s() const;
+
+  LanDiscoveryConfig config_;
+  std::uint64_t sender_id_ = 0;
+  std::int32_t key_ = 0;
+  std::vector<std::uint8_t> data_;
+  DiscoveryMode mode_ = DiscoveryMode::Stopped;
+  std::unique_ptr<AnnouncementTable> table_;
+  UdpSocket socket_;
+  std::vector<std::uint8_t> receive_buffer_;
+  double next_announcement_s_ = 0;
+  // Send errors already logged in this run, so a host without a network logs each once instead
+  // of once per second.
+  std::set<std::string> reported_;
+  LanDiscoveryCounters counters_;
+};
+
+}  // namespace tiltaim
