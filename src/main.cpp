@@ -11,6 +11,7 @@
 #include "core/platform.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/system_app_services.h"
+#include "platform/inject/injector_factory.h"
 #include "platform/prefs/default_preferences_path.h"
 #include "platform/prefs/file_preferences.h"
 
@@ -45,11 +46,24 @@ int main(int argc, char** argv) {
   SystemAppServices app;
   HeadlessDisplay display({options.display_width_px, options.display_height_px});
 
+  // Only the desktop injects; a phone must not create input devices.
+  InjectorChoice injector;
+  if (options.role == Role::Desktop) {
+    InjectorConfig injector_config;
+    injector_config.display_px = display.current_resolution();
+    injector = make_injector(options.injector, injector_config);
+    if (!injector.injector) {
+      std::fprintf(stderr, "tiltaim: %s\n", injector.error.c_str());
+      return 2;
+    }
+  }
+
   Platform services;
   services.prefs = &prefs;
   services.input = &input;
   services.app = &app;
   services.display = &display;
+  services.injector = injector.injector.get();
   ScopedPlatform scoped(services);
 
   ApplicationHooks hooks;

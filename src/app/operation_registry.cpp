@@ -1,7 +1,11 @@
 #include "app/operation_registry.h"
 
+#include "app/ui_confirmation_display.h"
 #include "app/ui_debug.h"
+#include "app/web_site_text.h"
 #include "core/operations.h"
+
+#include <stdexcept>
 
 namespace tiltaim {
 
@@ -12,6 +16,16 @@ void register_all_operations() {
   auto& ops = Operations::instance();
   ops.add<UIDebug>("ButtonDebug", [](UIDebug& c, const OperationArg&) { c.ButtonDebug(); });
   ops.add<UIDebug>("ButtonDebugRAZ", [](UIDebug& c, const OperationArg&) { c.ButtonDebugRAZ(); });
+  ops.add<WebSiteText>("ButtonOpenUrl",
+                       [](WebSiteText& c, const OperationArg&) { c.ButtonOpenUrl(); });
+  // The banner that started last, as every leave request uses it.
+  ops.add_class("UIConfirmationDisplay", "DisplayText", [](const OperationArg& a) {
+    const int text = arg_int(a);
+    if (text < 0 || text > 2)
+      throw std::invalid_argument("expects 0 (Exit), 1 (Disco) or 2 (Lobby)");
+    if (UIConfirmationDisplay* banner = UIConfirmationDisplay::_instance.get())
+      banner->DisplayText(static_cast<textType>(text));
+  });
 }
 
 }  // namespace tiltaim

@@ -1,7 +1,84 @@
+#include <memory>
+
+#include "app/scene_names.h"
 #include "app/scene_parts.h"
+#include "app/ui_confirmation_display.h"
+#include "app/ui_version.h"
+#include "app/web_site_text.h"
+#include "core/runtime.h"
+#include "core/ui/animator.h"
+#include "core/ui/button.h"
+#include "core/ui/canvas.h"
+#include "core/ui/image.h"
+#include "core/ui/rect_transform.h"
+#include "core/ui/text.h"
 
 namespace tiltaim {
+namespace {
 
-void add_shell_objects(Runtime&, std::string_view) {}
+// The banner fades in, stays about as long as its confirmation window, then fades out.
+std::shared_ptr<const AnimatorController> banner_controller() {
+  static const auto controller = [] {
+    auto show = std::make_shared<AnimationClip>("BannerShow");
+    show->track(".", AnimatedProperty::ColourAlpha)
+        .key(0.0f, 0.0f)
+        .key(0.15f, 1.0f)
+        .key(1.8f, 1.0f)
+        .key(2.0f, 0.0f);
+    auto hidden = std::make_shared<AnimationClip>("BannerHidden");
+    hidden->track(".", AnimatedProperty::ColourAlpha).key(0.0f, 0.0f);
+    auto c = std::make_shared<AnimatorController>();
+    c->add_state("Hidden", hidden);
+    c->add_state("Show", show);
+    c->add_any_state_transition("Start", "Show");
+    c->add_exit_transition("Show", "Hidden");
+    return c;
+  }();
+  return controller;
+}
+
+GameObject& add_label(GameObject& parent, const char* name, const char* text, Vec2 anchor) {
+  GameObject& o = parent.create_child(name);
+  auto& rect = o.add_component<RectTransform>();
+  rect.anchor_min = rect.anchor_max = anchor;
+  rect.size_delta = {900.0f, 60.0f};
+  auto& label = o.add_component<Text>();
+  label.text = text;
+  label.font_size_px = 32.0f;
+  label.alignment = Alignment::MiddleCentre;
+  return o;
+}
+
+void add_banner(GameObject& canvas) {
+  GameObject& banner = canvas.create_child("ConfirmationBanner");
+  auto& rect = banner.add_component<RectTransform>();
+  rect.anchor_min = rect.anchor_max = {0.5f, 0.15f};
+  rect.size_delta = {960.0f, 90.0f};
+  banner.add_component<Image>().colour = {0.05f, 0.05f, 0.05f, 0.0f};
+  banner.add_component<Animator>().set_controller(banner_controller());
+  auto& display = banner.add_component<UIConfirmationDisplay>();
+  // One label per textType, at the index of its value.
+  for (const char* text : {"Press back again to quit", "Press back again to disconnect",
+                           "Press again to leave the game"}) {
+    GameObject& label = add_label(banner, "Label", text, {0.5f, 0.5f});
+    label.set_active(false);
+    display._text.push_back(Ref<Text>(label.get_component<Text>()));
+  }
+  display._animator = Ref<Animator>(banner.get_component<Animator>());
+}
+
+}  // namespace
+
+void add_shell_objects(Runtime& runtime, std::string_view scene) {
+  if (scene != kSceneLobby && scene != kSceneGame && scene != kSceneCubezap) return;
+  GameObject& canvas = runtime.create_object("ShellCanvas");
+  canvas.add_component<Canvas>();
+  add_banner(canvas);
+  if (scene != kSceneLobby) return;
+  add_label(canvas, "Version", "", {0.95f, 0.03f}).add_component<UIVersion>();
+  GameObject& site = add_label(canvas, "WebSite", "", {0.5f, 0.03f});
+  auto& web = site.add_component<WebSiteText>();
+  site.add_component<Button>().on_click.subscribe(web, [&web] { web.ButtonOpenUrl(); });
+}
 
 }  // namespace tiltaim

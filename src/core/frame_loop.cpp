@@ -65,7 +65,7 @@ int FrameLoop::run() {
       const double until = (locked && now >= deadline) ? hold_until : deadline;
       if (now >= until) break;
       if (wait_)
-        wait_(until - now);
+        runtime_.run_guarded("network dispatch", [&] { wait_(until - now); });
       else
         std::this_thread::sleep_for(std::chrono::duration<double>(until - now));
     }

@@ -322,7 +322,7 @@ void Runtime::step(float unscaled_delta_s) {
   time_.unscaled_time_s += dt;
   ++time_.frame_count;
 
-  for (size_t i = 0; i < pre_hooks_.size(); ++i) pre_hooks_[i]();
+  for (size_t i = 0; i < pre_hooks_.size(); ++i) run_guarded("pre-frame hook", pre_hooks_[i]);
 
   run_start_phase();
 
@@ -361,7 +361,7 @@ void Runtime::step(float unscaled_delta_s) {
     }
   }
 
-  for (size_t i = 0; i < post_hooks_.size(); ++i) post_hooks_[i]();
+  for (size_t i = 0; i < post_hooks_.size(); ++i) run_guarded("post-update hook", post_hooks_[i]);
 
   run_destroy_phase();
 

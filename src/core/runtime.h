@@ -138,6 +138,19 @@ class Runtime {
   void stop_routines_of(const Component& owner);
   size_t running_routine_count() const;
 
+  // Runs `f`, turning an exception into report_error(where, ...). Hooks and the network dispatch
+  // run through it, so a failing backend call never ends the frame loop.
+  template <class F>
+  void run_guarded(std::string_view where, F&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      report_error(where, e.what());
+    } catch (...) {
+      report_error(where, "unknown exception");
+    }
+  }
+
   // --- errors raised by component steps ---
   // Logs the first occurrence of an error; repeats of the same text are counted, and reported
   // again only at 10, 100, 1000... occurrences and in the summary at shutdown.
