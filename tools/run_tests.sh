@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite: the Release build's tests, the same suite under AddressSanitizer and
-# UndefinedBehaviourSanitizer, the bounded fuzz runs, and the Windows cross-compile check.
+# UndefinedBehaviourSanitizer, and the bounded fuzz runs. (The Windows cross-compile check is a
+# ctest test of the release suite.)
 # Packages are installed by ./run.sh test before this runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -57,9 +58,6 @@ if [ -d fuzz ] && command -v clang++ >/dev/null; then
   if tools/run_fuzzers.sh build-fuzz "$FUZZ_SECONDS"; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
 fi
 
-if [ -x tests/inject/cross_check.sh ]; then
-  step "Windows injector cross-compile check"
-  if tests/inject/cross_check.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
 fi
 
 echo
