@@ -1,0 +1,69 @@
+#include "core/ui/slider.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tiltaim {
+
+float Slider::constrain(float value) const {
+  if (values_ == SliderValues::WholeNumbers) value = std::round(value);
+  // Clamped after rounding, so the value never leaves the range even when its ends are not
+  // whole numbers.
+  return std::clamp(value, std::min(min_, max_), std::max(min_, max_));
+}
+
+void Slider::set(float value, Notify notify) {
+  if (std::isnan(value)) return;
+  const float v = constrain(value);
+  if (v == value_) return;
+  value_ = v;
+  update_visuals();
+  if (notify == Notify::Yes) on_value_changed.raise(value_);
+}
+
+float Slider::normalized_value() const {
+  const float lo = std::min(min_, max_);
+  const float hi = std::max(min_, max_);
+  return hi > lo ? (value_ - lo) / (hi - lo) : 0.0f;
+}
+
+void Slider::set_normalized_value(float fraction) {
+  if (std::isnan(fraction)) return;
+  const float lo = std::min(min_, max_);
+  const float hi = std::max(min_, max_);
+  set_value(lo + (hi - lo) * std::clamp(fraction, 0.0f, 1.0f));
+}
+
+void Slider::set_range(float min_value, float max_value) {
+  if (std::isnan(min_value) || std::isnan(max_value)) return;
+  min_ = min_value;
+  max_ = max_value;
+  set_value(value_);
+  update_visuals();
+}
+
+void Slider::set_values(SliderValues values) {
+  values_ = values;
+  set_value(value_);
+}
+
+void Slider::update_visuals() {
+  const float f = normalized_value();
+  // The axis the slider runs along and whether it runs backwards on it.
+  const bool vertical =
+      direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
+  const bool reversed =
+      direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
+  auto along = [vertical](Vec2& v) -> float& { return vertical ? v.y : v.x; };
+  if (RectTransform* fill = fill_rect.get()) {
+    along(fill->anchor_min) = reversed ? 1.0f - f : 0.0f;
+    along(fill->anchor_max) = reversed ? 1.0f : f;
+  }
+  if (RectTransform* handle = handle_rect.get()) {
+    const float at = reversed ? 1.0f - f : f;
+    along(handle->anchor_min) = at;
+    along(handle->anchor_max) = at;
+  }
+}
+
+}  // namespace tiltaim

@@ -1,0 +1,62 @@
+#pragma once
+// A slider: a value kept between a minimum and a maximum, optionally whole numbers only. When
+// fill_rect and handle_rect are set, the slider keeps their anchors on its value along its
+// direction (the fill stretches from the start to the value, the handle sits on it), so a drawing
+// backend only draws rectangles.
+
+#include "core/component.h"
+#include "core/event.h"
+#include "core/handle.h"
+#include "core/ui/notify.h"
+#include "core/ui/rect_transform.h"
+
+namespace tiltaim {
+
+enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+enum class SliderValues { Continuous, WholeNumbers };
+
+class Slider : public Component {
+  TILTAIM_COMPONENT(Slider)
+ public:
+  // Raised with the new value whenever the value changes, including when a new range or the
+  // whole-numbers setting moves it.
+  Event<float> on_value_changed;
+  // A slider that is not interactable ignores dragging; code can still set it.
+  bool interactable = true;
+  SliderDirection direction = SliderDirection::LeftToRight;
+  Ref<RectTransform> fill_rect;    // optional; anchored from the start of the range to the value
+  Ref<RectTransform> handle_rect;  // optional; anchored on the value
+
+  float value() const { return value_; }
+  // Rounds (with WholeNumbers, halves away from zero) and clamps into the range. NaN is ignored.
+  void set_value(float value) { set(value, Notify::Yes); }
+  void set_value_without_notify(float value) { set(value, Notify::No); }
+
+  // Where the value lies in the range: 0 at the minimum, 1 at the maximum; 0 for an empty range.
+  float normalized_value() const;
+  void set_normalized_value(float fraction);
+
+  float min_value() const { return min_; }
+  float max_value() const { return max_; }
+  // A minimum above the maximum is read as the range between the two numbers.
+  void set_range(float min_value, float max_value);
+  SliderValues values() const { return values_; }
+  void set_values(SliderValues values);
+
+ protected:
+  void on_wake() override { update_visuals(); }
+  // Keeps the fill and handle right when they are assigned after the value.
+  void on_late_update() override { update_visuals(); }
+
+ private:
+  void set(float value, Notify notify);
+  float constrain(float value) const;
+  void update_visuals();
+
+  float min_ = 0.0f;
+  float max_ = 1.0f;
+  float value_ = 0.0f;
+  SliderValues values_ = SliderValues::Continuous;
+};
+
+}  // namespace tiltaim

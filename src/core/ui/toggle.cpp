@@ -1,0 +1,40 @@
+#include "core/ui/toggle.h"
+
+#include "core/ui/toggle_group.h"
+
+namespace tiltaim {
+
+void Toggle::click() {
+  if (!interactable || !is_active_and_enabled()) return;
+  set_is_on(!is_on_);
+}
+
+void Toggle::set(bool on, Notify notify) {
+  if (on == is_on_) return;
+  ToggleGroup* group = group_.get();
+  if (!on && group && !group->allow_switch_off) {
+    const Toggle* other_on = nullptr;
+    for (Toggle* t : group->members())
+      if (t != this && t->is_on_) other_on = t;
+    if (!other_on) return;
+  }
+  is_on_ = on;
+  // This one is on before the others go off, so none of them is refused as the last one on.
+  if (on && group) group->switch_others_off(*this, notify);
+  if (notify == Notify::Yes) on_value_changed.raise(on);
+}
+
+void Toggle::set_group(ToggleGroup* group) {
+  if (group_.get() == group) return;
+  if (ToggleGroup* old = group_.get()) old->remove(*this);
+  group_ = Ref<ToggleGroup>(group);
+  if (!group) return;
+  group->add(*this);
+  if (is_on_) group->switch_others_off(*this, Notify::Yes);
+}
+
+void Toggle::on_destroy() {
+  if (ToggleGroup* group = group_.get()) group->remove(*this);
+}
+
+}  // namespace tiltaim
