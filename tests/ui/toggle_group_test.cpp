@@ -14,7 +14,7 @@ class ToggleGroupTest : public UiFixture {
  protected:
   ToggleGroupTest() {
     group = &canvas_object.create_child("List").add_component<ToggleGroup>();
-    for (int i = 0; i < 3; ++i) toggles.push_back(&add_toggle("T" + std::to_string(i)));
+    for (const char* name : {"T0", "T1", "T2"}) toggles.push_back(&add_toggle(name));
   }
 
   Toggle& add_toggle(const std::string& name) {

@@ -14,6 +14,11 @@ bool finite(Vec3 v) {
 
 }  // namespace
 
+AnimationTrack::AnimationTrack(std::string target, AnimatedProperty property)
+    : property_(property) {
+  if (target != ".") target_ = std::move(target);
+}
+
 AnimationTrack& AnimationTrack::key(float time_s, Vec3 value) {
   if (!std::isfinite(time_s) || time_s < 0.0f || !finite(value)) {
     log_error("animation track \"" + target_ +
@@ -44,9 +49,9 @@ Vec3 AnimationTrack::sample(float time_s) const {
 }
 
 AnimationTrack& AnimationClip::track(std::string target, AnimatedProperty property) {
-  if (target == ".") target.clear();
+  const std::string_view wanted = target == "." ? std::string_view() : std::string_view(target);
   for (AnimationTrack& t : tracks_)
-    if (t.target() == target && t.property() == property) return t;
+    if (t.target() == wanted && t.property() == property) return t;
   return tracks_.emplace_back(std::move(target), property);
 }
 

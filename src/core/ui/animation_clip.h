@@ -17,6 +17,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/vector.h"
@@ -36,8 +37,7 @@ class AnimationTrack {
  public:
   // `target`: "" or "." for the animator's own object (stored as ""), otherwise the name of a
   // descendant (the first one found depth-first in child order, active or not).
-  AnimationTrack(std::string target, AnimatedProperty property)
-      : target_(target == "." ? std::string() : std::move(target)), property_(property) {}
+  AnimationTrack(std::string target, AnimatedProperty property);
 
   // "" for the animator's own object, otherwise a descendant's name.
   const std::string& target() const { return target_; }
