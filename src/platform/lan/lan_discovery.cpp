@@ -188,9 +188,10 @@ void LanDiscovery::receive_pending() {
 void LanDiscovery::announce() {
   if (data_.size() > config_.max_data_bytes) {
     ++counters_.send_failures;
-    report_once("discovery: not announcing: the data is " + std::to_string(data_.size()) +
-                " bytes, more than the " + std::to_string(config_.max_data_bytes) +
-                " allowed; use a shorter device name");
+    report_once(LogLevel::Warning, "discovery: not announcing: the data is " +
+                                       std::to_string(data_.size()) + " bytes, more than the " +
+                                       std::to_string(config_.max_data_bytes) +
+                                       " allowed; use a shorter device name");
     return;
   }
   Announcement announcement;
@@ -201,22 +202,35 @@ void LanDiscovery::announce() {
   const auto addresses = config_.broadcast_addresses.empty()
                              ? default_broadcast_addresses(ipv4_interfaces())
                              : config_.broadcast_addresses;
+  std::vector<std::string> failures;
   for (const auto& text : addresses) {
     const auto address = parse_ipv4(text);
     if (!address) continue;  // configured ones were checked at start; system ones are dotted
     const int error = socket_.send_to(datagram, *address, config_.port);
     if (error == 0) {
       ++counters_.announcements_sent;
-      continue;
+    } else {
+      ++counters_.send_failures;
+      failures.push_back(text + ": " + std::strerror(error));
     }
-    ++counters_.send_failures;
-    report_once("discovery: cannot announce to " + text + " (" + std::strerror(error) +
-                "); phones on that network will not see this desktop until it is reachable");
+  }
+  if (failures.empty()) return;
+  // Some failures are normal: without a default route the limited broadcast 255.255.255.255
+  // is unreachable while the directed ones still reach the LAN. Only a round in which nothing
+  // went out means that phones cannot hear this desktop.
+  if (failures.size() == addresses.size()) {
+    report_once(LogLevel::Warning,
+                "discovery: cannot announce to any address (" + join(failures) +
+                    "); phones will not see this desktop until it is on a local network");
+  } else {
+    for (const auto& failure : failures) {
+      report_once(LogLevel::Info, "discovery: cannot announce to " + failure);
+    }
   }
 }
 
-void LanDiscovery::report_once(const std::string& text) {
-  if (reported_.insert(text).second) log_warning(text);
+void LanDiscovery::report_once(LogLevel level, const std::string& text) {
+  if (reported_.insert(text).second) log_line(level, text);
 }
 
 }  // namespace tiltaim

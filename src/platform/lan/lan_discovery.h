@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/discovery.h"
+#include "core/log.h"
 #include "platform/lan/udp_socket.h"
 
 namespace tiltaim {
@@ -92,7 +93,7 @@ class LanDiscovery final : public Discovery {
   bool can_start(const char* operation);
   void receive_pending();
   void announce();
-  void report_once(const std::string& text);
+  void report_once(LogLevel level, const std::string& text);
   double now_s() const;
 
   LanDiscoveryConfig config_;
@@ -104,8 +105,8 @@ class LanDiscovery final : public Discovery {
   UdpSocket socket_;
   std::vector<std::uint8_t> receive_buffer_;
   double next_announcement_s_ = 0;
-  // Send errors already logged in this run, so a host without a network logs each once instead
-  // of once per second.
+  // Send problems already logged since the start, so a host without a network says so once
+  // instead of once per second.
   std::set<std::string> reported_;
   LanDiscoveryCounters counters_;
 };
