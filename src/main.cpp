@@ -12,6 +12,8 @@
 #include "platform/headless/headless_display.h"
 #include "platform/headless/system_app_services.h"
 #include "platform/inject/injector_factory.h"
+#include "platform/lan/lan_discovery.h"
+#include "platform/lan/reachability_cache.h"
 #include "platform/prefs/default_preferences_path.h"
 #include "platform/prefs/file_preferences.h"
 
@@ -43,7 +45,12 @@ int main(int argc, char** argv) {
                                                  : std::filesystem::path(options.prefs_path);
   FilePreferences prefs(prefs_config);
   Input input;
-  SystemAppServices app;
+  ReachabilityCache reachability;
+  SystemAppServices app([&reachability] { return reachability.reachable(); });
+  LanDiscoveryConfig discovery_config;
+  discovery_config.port = static_cast<std::uint16_t>(options.discovery_port);
+  discovery_config.broadcast_addresses = options.broadcast_addresses;
+  LanDiscovery discovery(discovery_config);
   HeadlessDisplay display({options.display_width_px, options.display_height_px});
 
   // Only the desktop injects; a phone must not create input devices.
@@ -64,9 +71,13 @@ int main(int argc, char** argv) {
   services.app = &app;
   services.display = &display;
   services.injector = injector.injector.get();
+  services.discovery = &discovery;
   ScopedPlatform scoped(services);
 
   ApplicationHooks hooks;
-  hooks.before_frame.push_back([&] { prefs.poll(); });
+  hooks.before_frame.push_back([&] {
+    prefs.poll();
+    discovery.poll();
+  });
   return run_application(options, std::move(hooks));
 }
