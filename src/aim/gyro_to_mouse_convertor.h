@@ -1,0 +1,83 @@
+#pragma once
+// The phone's aim pointer: turns the head-tracking orientation into a pointer position in screen
+// fractions ((0, 0) top-left, (1, 1) bottom-right, (0.5, 0.5) the calibrated centre; not clamped)
+// and smooths it over the last five frames. Every frame it stores the smoothed position in
+// MediumMouseCoordinate, which the cursor link sends to the desktop.
+//
+// The calibrated centre and the smoothed position are process-wide and outlive the component
+// (scene changes); the smoothing log belongs to each component. The screen's angular size comes
+// from the preferences "screenSize", "ScreenRatioX" and "ScreenRatioY", read on every use so a
+// change on the monitor-settings panel applies on the next frame. All arithmetic is in 32-bit
+// floats; angles are in degrees.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/component.h"
+#include "core/quaternion.h"
+#include "core/vector.h"
+
+namespace tiltaim {
+
+class GyroToMouseConvertor : public Component {
+  TILTAIM_COMPONENT(GyroToMouseConvertor)
+
+ public:
+  // The orientation comes from the head-tracking service. The motion-sensor path
+  // (GyroModifyCamera) runs inside the service's `motion` source.
+  static constexpr bool XRUsage = true;
+  static constexpr int maxSizeMediumMouseCoordinate = 5;
+
+  // --- process-wide state; written only by this component's operations, on the main thread ---
+  // The roll-free orientation captured by the last calibration; identity until the first one.
+  static inline Quat ScreenCenter = Quat::identity();
+  // The smoothed pointer position of the latest frame, screen fractions.
+  static inline Vec2 MediumMouseCoordinate{0.0f, 0.0f};
+
+  // --- process-wide operations ---
+  // The head-tracking service's centre-eye rotation; identity when no service is installed.
+  static Quat CurrentGyroscope();
+  // The motion sensor's attitude (phone convention) in the tracking frame.
+  static Quat GyroModifyCamera(Quat attitude);
+  // The orientation with the same pointing direction (its local y) and no roll: its local z
+  // points downward across the pointing direction. Degenerate when pointing straight up or down.
+  static Quat RemoveRoll(Quat ToRemoveRoll);
+  // The negated signed form of an angle in degrees: -(a - 360) for a >= 180, else -a.
+  static float adjustCoordinate(float toConvert);
+  // Makes the current orientation the screen centre and marks the local cursor calibrated.
+  static void DoCalibrate();
+  // Whether a calibration has been made in this process.
+  static bool IsCalibrationDone();
+
+  // "screenSize": 0 gives 5 degrees for the shorter screen side, 1 gives 90 (default 0.5). A
+  // stored value that is not finite reads as the default.
+  static float ScreenSizeAlpha();
+  static void SetScreenSizeAlpha(float value);
+  // The angular size of the screen's shorter side, degrees: 5 + 85 * clamp(ScreenSizeAlpha).
+  static float GetScreenSize();
+  // "ScreenRatioX" and "ScreenRatioY" (default 1 each): the screen's aspect ratio. A stored value
+  // that is not a positive finite number reads as the default 1.
+  static Vec2 ScreenRatio();
+  static void SetScreenRatio(Vec2 ratio);
+  // The angular width and height of the screen, degrees.
+  static Vec2 ScreenSizeInDegree();
+
+  // --- per component ---
+  // The raw pointer position of the current orientation, screen fractions.
+  Vec2 GetMouseCoordinate() const;
+  // Logs the raw position and returns the mean of the log (the last five frames once full).
+  Vec2 DoMediumMouse();
+
+ protected:
+  // Loads the second device of the head-tracking list (index 1) and switches stereo off.
+  void on_start() override;
+  void on_update() override;
+
+ private:
+  // The raw positions of the latest frames, at most maxSizeMediumMouseCoordinate.
+  std::vector<Vec2> MouseCoordinateLog;
+  // Once the log is full, the index of the entry to overwrite next.
+  std::int32_t LastIndexLog = 0;
+};
+
+}  // namespace tiltaim

@@ -1,0 +1,48 @@
+#pragma once
+// Chooses the phone's orientation source from its `--orientation` option:
+//   motion        the gyroscope and accelerometer, fused: the first configured reader that opens
+//                 (main puts SDL's sensors first), then Linux IIO sysfs
+//   replay:FILE   orientations read from FILE (replay_file.h), played on the clock
+//   emulated      arrow keys and mouse drags (emulated_source.h)
+//   none          only "None": the orientation stays the identity
+// A source that cannot start (no sensor, a bad replay file) is an error: the caller prints it and
+// exits with code 2.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/head_tracking.h"
+#include "platform/sensors/emulated_source.h"
+#include "platform/sensors/iio_motion_reader.h"
+#include "platform/sensors/motion_reader.h"
+#include "platform/sensors/motion_source.h"
+#include "platform/sensors/orientation_source.h"
+
+namespace tiltaim {
+
+// Opens one kind of motion reader; returns nullptr with `error` set to why it cannot.
+using MotionReaderOpener = std::function<std::unique_ptr<MotionReader>(std::string& error)>;
+
+struct HeadTrackingConfig {
+  // Unscaled seconds since start. Default (empty): runtime_unscaled_time_s.
+  ClockFn clock_s;
+  // Motion readers tried in order before IIO, each with the name used in messages. Default none.
+  std::vector<std::pair<std::string, MotionReaderOpener>> motion_readers;
+  // Where the IIO devices are. Default /sys/bus/iio/devices; empty skips IIO.
+  std::string iio_root = kIioDevicesRoot;
+  MotionSourceConfig motion;
+  EmulatedSourceConfig emulated;
+};
+
+struct HeadTrackingChoice {
+  std::unique_ptr<HeadTracking> service;  // nullptr when `error` is set
+  std::string error;                      // one line naming the option, for exit code 2
+};
+
+HeadTrackingChoice make_head_tracking(std::string_view option,
+                                      const HeadTrackingConfig& config = {});
+
+}  // namespace tiltaim

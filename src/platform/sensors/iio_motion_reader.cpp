@@ -1,0 +1,144 @@
+#include "platform/sensors/iio_motion_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+namespace tiltaim {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kAxes[3] = {"x", "y", "z"};
+constexpr std::string_view kDevicePrefix = "iio:device";
+
+// The devices under root, in the order of their numbers (iio:device2 before iio:device10).
+std::vector<fs::path> device_dirs(const fs::path& root) {
+  std::vector<std::pair<long, fs::path>> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(root, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kDevicePrefix, 0) != 0) continue;
+    found.emplace_back(std::strtol(name.c_str() + kDevicePrefix.size(), nullptr, 10), entry.path());
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<fs::path> dirs;
+  for (auto& [number, path] : found) dirs.push_back(std::move(path));
+  return dirs;
+}
+
+// A finite number from a small attribute file; nullopt when the file is absent or not a number.
+std::optional<double> read_number(const fs::path& path) {
+  std::ifstream in(path);
+  if (!in) return std::nullopt;
+  std::string text;
+  std::getline(in, text);
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// The per-axis attribute, else the shared one.
+std::optional<double> read_attribute(const fs::path& dir, const std::string& kind, const char* axis,
+                                     const char* attribute) {
+  if (auto v = read_number(dir / ("in_" + kind + "_" + axis + "_" + attribute))) return v;
+  return read_number(dir / ("in_" + kind + "_" + attribute));
+}
+
+}  // namespace
+
+std::unique_ptr<IioMotionReader> IioMotionReader::open(const fs::path& root, std::string& error) {
+  std::unique_ptr<IioMotionReader> reader(new IioMotionReader());
+  if (!find_triad(root, "anglvel", reader->gyro_, error)) return nullptr;
+  if (!find_triad(root, "accel", reader->accel_, error)) return nullptr;
+  return reader;
+}
+
+IioMotionReader::~IioMotionReader() {
+  for (Triad* triad : {&gyro_, &accel_})
+    for (Channel& channel : triad->axis)
+      if (channel.fd >= 0) ::close(channel.fd);
+}
+
+bool IioMotionReader::find_triad(const fs::path& root, const char* kind_name, Triad& triad,
+                                 std::string& error) {
+  const std::string kind = kind_name;
+  const char* what = kind == "accel" ? "accelerometer" : "gyroscope";
+  for (const fs::path& dir : device_dirs(root)) {
+    std::error_code ec;
+    const bool complete = std::all_of(std::begin(kAxes), std::end(kAxes), [&](const char* axis) {
+      return fs::exists(dir / ("in_" + kind + "_" + axis + "_raw"), ec);
+    });
+    if (!complete) continue;
+    triad.device = dir.filename().string();
+    for (int i = 0; i < 3; ++i) {
+      Channel& channel = triad.axis[i];
+      const auto scale = read_attribute(dir, kind, kAxes[i], "scale");
+      if (!scale) {
+        error = "the " + std::string(what) + " " + (dir / ("in_" + kind + "_scale")).string() +
+                " is missing or unreadable, so its readings have no unit";
+        return false;
+      }
+      channel.scale = *scale;
+      channel.offset = read_attribute(dir, kind, kAxes[i], "offset").value_or(0.0);
+      channel.raw_path = dir / ("in_" + kind + "_" + kAxes[i] + "_raw");
+      channel.fd = ::open(channel.raw_path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (channel.fd < 0) {
+        error = "cannot open " + channel.raw_path.string() + " (" + std::strerror(errno) +
+                "; reading motion sensors may need membership of the group that owns it)";
+        return false;
+      }
+    }
+    return true;
+  }
+  error = "no IIO " + std::string(what) + " under " + root.string() + " (no iio:device* with in_" +
+          kind + "_x_raw, _y_raw and _z_raw)";
+  return false;
+}
+
+bool IioMotionReader::read_triad(Triad& triad, Vec3& value, std::string& error) {
+  double v[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    Channel& channel = triad.axis[i];
+    char text[64];
+    // sysfs attributes give a fresh value on every read from offset 0.
+    const ssize_t n = ::pread(channel.fd, text, sizeof text - 1, 0);
+    if (n <= 0) {
+      error = "cannot read " + channel.raw_path.string() + " (" +
+              (n < 0 ? std::strerror(errno) : "empty") + ")";
+      return false;
+    }
+    text[n] = '\0';
+    char* end = nullptr;
+    const double raw = std::strtod(text, &end);
+    if (end == text || !std::isfinite(raw)) {
+      error = channel.raw_path.string() + " does not hold a number";
+      return false;
+    }
+    v[i] = (raw + channel.offset) * channel.scale;
+  }
+  value = {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
+  return true;
+}
+
+std::string IioMotionReader::description() const {
+  return "IIO " + gyro_.device + " (gyroscope), " + accel_.device + " (accelerometer)";
+}
+
+bool IioMotionReader::read(MotionSample& sample, std::string& error) {
+  MotionSample next;
+  if (!read_triad(gyro_, next.angular_velocity_rad_s, error)) return false;
+  if (!read_triad(accel_, next.acceleration_m_s2, error)) return false;
+  sample = next;
+  return true;
+}
+
+}  // namespace tiltaim

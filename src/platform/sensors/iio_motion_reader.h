@@ -1,0 +1,54 @@
+#pragma once
+// Motion readings from Linux Industrial I/O devices in sysfs (Linux phones and tablets):
+//   <root>/iio:deviceN/in_anglvel_{x,y,z}_raw with in_anglvel_scale (rad/s per unit)
+//   <root>/iio:deviceN/in_accel_{x,y,z}_raw   with in_accel_scale   (m/s² per unit)
+// each value being (raw + offset) * scale; a per-axis in_<kind>_<axis>_scale or _offset wins over
+// the shared one, and a missing offset is 0. The gyroscope and the accelerometer may sit on two
+// devices; the lowest-numbered device that has all three axes of a kind is used.
+// Supports: polled raw reads (one pread per axis). Does not: the buffered (triggered) interface,
+// sample timestamps, mount matrices (the chip's axes are taken as the device's axes), compasses.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/sensors/motion_reader.h"
+
+namespace tiltaim {
+
+inline constexpr const char* kIioDevicesRoot = "/sys/bus/iio/devices";
+
+class IioMotionReader final : public MotionReader {
+ public:
+  // Finds and opens the channels under `root`. On failure returns nullptr and sets `error` to a
+  // line naming what is missing.
+  static std::unique_ptr<IioMotionReader> open(const std::filesystem::path& root,
+                                               std::string& error);
+  ~IioMotionReader() override;
+  IioMotionReader(const IioMotionReader&) = delete;
+  IioMotionReader& operator=(const IioMotionReader&) = delete;
+
+  std::string description() const override;
+  bool read(MotionSample& sample, std::string& error) override;
+
+ private:
+  struct Channel {
+    std::filesystem::path raw_path;
+    int fd = -1;
+    double offset = 0.0;
+    double scale = 1.0;
+  };
+  struct Triad {
+    std::string device;  // "iio:device0"
+    Channel axis[3];
+  };
+  IioMotionReader() = default;
+  static bool find_triad(const std::filesystem::path& root, const char* kind, Triad& triad,
+                         std::string& error);
+  static bool read_triad(Triad& triad, Vec3& value, std::string& error);
+
+  Triad gyro_;
+  Triad accel_;
+};
+
+}  // namespace tiltaim
