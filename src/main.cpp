@@ -16,6 +16,8 @@
 #include "platform/lan/reachability_cache.h"
 #include "platform/prefs/default_preferences_path.h"
 #include "platform/prefs/file_preferences.h"
+#include "platform/sdl/sdl_motion_reader.h"
+#include "platform/sensors/head_tracking_factory.h"
 
 using namespace tiltaim;
 
@@ -65,6 +67,21 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Only the phone reads its orientation.
+  HeadTrackingChoice head_tracking;
+  if (options.role == Role::Phone) {
+    HeadTrackingConfig tracking_config;
+    tracking_config.motion_readers.push_back(
+        {"SDL sensors", [](std::string& error) -> std::unique_ptr<MotionReader> {
+           return SdlMotionReader::open(error);
+         }});
+    head_tracking = make_head_tracking(options.orientation, tracking_config);
+    if (!head_tracking.service) {
+      std::fprintf(stderr, "tiltaim: %s\n", head_tracking.error.c_str());
+      return 2;
+    }
+  }
+
   Platform services;
   services.prefs = &prefs;
   services.input = &input;
@@ -72,12 +89,14 @@ int main(int argc, char** argv) {
   services.display = &display;
   services.injector = injector.injector.get();
   services.discovery = &discovery;
+  services.head_tracking = head_tracking.service.get();
   ScopedPlatform scoped(services);
 
   ApplicationHooks hooks;
   hooks.before_frame.push_back([&] {
     prefs.poll();
     discovery.poll();
+    if (head_tracking.service) head_tracking.service->poll();
   });
   return run_application(options, std::move(hooks));
 }

@@ -1,5 +1,6 @@
 #include "app/operation_registry.h"
 
+#include "aim/aim_operations.h"
 #include "app/ui_confirmation_display.h"
 #include "app/ui_debug.h"
 #include "app/web_site_text.h"
@@ -13,6 +14,7 @@ void register_all_operations() {
   static bool done = false;
   if (done) return;
   done = true;
+  register_aim_operations();
   auto& ops = Operations::instance();
   ops.add<UIDebug>("ButtonDebug", [](UIDebug& c, const OperationArg&) { c.ButtonDebug(); });
   ops.add<UIDebug>("ButtonDebugRAZ", [](UIDebug& c, const OperationArg&) { c.ButtonDebugRAZ(); });
