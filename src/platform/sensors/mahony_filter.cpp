@@ -42,10 +42,16 @@ void MahonyFilter::update(const MotionSample& sample, float dt_s) {
     const Vec3 estimated_up = rotate(conjugate(attitude_), kWorldUp);
     // Turning by this error carries the estimate towards the measurement.
     const Vec3 error = cross(measured_up, estimated_up);
-    const float cap = config_.max_integral_rad_s;
-    integral_ = integral_ + error * (config_.integral_gain * dt_s);
-    integral_ = {std::clamp(integral_.x, -cap, cap), std::clamp(integral_.y, -cap, cap),
-                 std::clamp(integral_.z, -cap, cap)};
+    if (bias_.resting()) {
+      // At rest the rest estimate sees the whole offset; an integral kept on top of it would
+      // over-correct and take tens of seconds to unwind, so it hands over.
+      integral_ = integral_ * (1.0f - std::min(1.0f, dt_s / config_.bias.learn_time_constant_s));
+    } else {
+      const float cap = config_.max_integral_rad_s;
+      integral_ = integral_ + error * (config_.integral_gain * dt_s);
+      integral_ = {std::clamp(integral_.x, -cap, cap), std::clamp(integral_.y, -cap, cap),
+                   std::clamp(integral_.z, -cap, cap)};
+    }
     rate = rate + error * config_.proportional_gain + integral_;
   }
 

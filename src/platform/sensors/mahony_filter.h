@@ -1,10 +1,11 @@
 #pragma once
 // Attitude from a gyroscope and an accelerometer: a Mahony complementary filter. The gyroscope is
 // integrated; the accelerometer's gravity direction pulls the two tilt axes back with a
-// proportional and an integral term (the integral learns the tilt axes' gyro offset), and a rest
-// estimator (gyro_bias_estimator.h) learns the offset of all three axes while the phone lies
-// still. Without a compass the heading starts at 0 (the device's top edge taken as north) and is
-// held by the gyroscope alone; the aim's calibration makes the heading irrelevant.
+// proportional and an integral term (the integral learns the tilt axes' gyro offset while the
+// phone moves), and a rest estimator (gyro_bias_estimator.h) learns the offset of all three axes
+// while the phone lies still, taking over from the integral term. Without a compass the heading
+// starts at 0 (the device's top edge taken as north) and is held by the gyroscope alone; the aim's
+// calibration makes the heading irrelevant.
 //
 // Frames: readings in the device frame (x right, y top edge, z out of the screen); the attitude
 // rotates device vectors into the world frame east-north-up. Both right-handed.

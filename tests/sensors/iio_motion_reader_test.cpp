@@ -1,0 +1,157 @@
+// The IIO reader on fake sysfs trees: finding the channels, scales and offsets, fresh values on
+// every read, and the messages when something is missing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sensors/iio_motion_reader.h"
+#include "sensors/scratch_tree.h"
+
+namespace tiltaim {
+namespace {
+
+// Writes the three raw axes of `kind` with `values` into `device`.
+void write_axes(const ScratchTree& tree, const std::string& device, const std::string& kind,
+                const std::vector<std::string>& values) {
+  const char* axes[] = {"x", "y", "z"};
+  for (int i = 0; i < 3; ++i)
+    tree.write(device + "/in_" + kind + "_" + axes[i] + "_raw", values[i] + "\n");
+}
+
+void expect_vec(Vec3 actual, Vec3 expected) {
+  EXPECT_NEAR(actual.x, expected.x, 1e-5f);
+  EXPECT_NEAR(actual.y, expected.y, 1e-5f);
+  EXPECT_NEAR(actual.z, expected.z, 1e-5f);
+}
+
+TEST(IioMotionReaderTest, ReadsScaledValuesFromOneDevice) {
+  ScratchTree tree;
+  tree.write("iio:device0/name", "imu\n");
+  write_axes(tree, "iio:device0", "anglvel", {"100", "-200", "0"});
+  tree.write("iio:device0/in_anglvel_scale", "0.001065264\n");
+  write_axes(tree, "iio:device0", "accel", {"0", "0", "16384"});
+  tree.write("iio:device0/in_accel_scale", "0.000598550\n");
+  std::string error;
+  auto reader = IioMotionReader::open(tree.root(), error);
+  ASSERT_TRUE(reader) << error;
+  MotionSample sample;
+  ASSERT_TRUE(reader->read(sample, error)) << error;
+  expect_vec(sample.angular_velocity_rad_s, {0.1065264f, -0.2130528f, 0.0f});
+  expect_vec(sample.acceleration_m_s2, {0.0f, 0.0f, 9.80664f});
+  EXPECT_EQ(reader->description(), "IIO iio:device0 (gyroscope), iio:device0 (accelerometer)");
+}
+
+TEST(IioMotionReaderTest, PerAxisScaleAndOffsetWinOverTheSharedOnes) {
+  ScratchTree tree;
+  write_axes(tree, "iio:device3", "anglvel", {"10", "10", "10"});
+  tree.write("iio:device3/in_anglvel_scale", "0.5");
+  tree.write("iio:device3/in_anglvel_z_scale", "2");
+  tree.write("iio:device3/in_anglvel_offset", "-4");
+  tree.write("iio:device3/in_anglvel_y_offset", "1");
+  write_axes(tree, "iio:device3", "accel", {"1", "2", "3"});
+  tree.write("iio:device3/in_accel_x_scale", "1");
+  tree.write("iio:device3/in_accel_y_scale", "1");
+  tree.write("iio:device3/in_accel_z_scale", "1");
+  std::string error;
+  auto reader = IioMotionReader::open(tree.root(), error);
+  ASSERT_TRUE(reader) << error;
+  MotionSample sample;
+  ASSERT_TRUE(reader->read(sample, error)) << error;
+  // (raw + offset) * scale.
+  expect_vec(sample.angular_velocity_rad_s, {3.0f, 5.5f, 12.0f});
+  expect_vec(sample.acceleration_m_s2, {1.0f, 2.0f, 3.0f});
+}
+
+TEST(IioMotionReaderTest, GyroscopeAndAccelerometerMayBeSeparateDevicesInNumberOrder) {
+  ScratchTree tree;
+  tree.write("iio:device10/in_accel_x_raw", "7");  // incomplete: y and z missing
+  write_axes(tree, "iio:device2", "accel", {"1", "0", "0"});
+  tree.write("iio:device2/in_accel_scale", "9.8");
+  write_axes(tree, "iio:device11", "accel", {"0", "1", "0"});
+  tree.write("iio:device11/in_accel_scale", "9.8");
+  write_axes(tree, "iio:device9", "anglvel", {"0", "0", "1"});
+  tree.write("iio:device9/in_anglvel_scale", "0.25");
+  tree.write("trigger0/name", "not a device");
+  std::string error;
+  auto reader = IioMotionReader::open(tree.root(), error);
+  ASSERT_TRUE(reader) << error;
+  EXPECT_EQ(reader->description(), "IIO iio:device9 (gyroscope), iio:device2 (accelerometer)");
+  MotionSample sample;
+  ASSERT_TRUE(reader->read(sample, error)) << error;
+  expect_vec(sample.acceleration_m_s2, {9.8f, 0.0f, 0.0f});
+}
+
+TEST(IioMotionReaderTest, EveryReadSeesTheCurrentValue) {
+  ScratchTree tree;
+  write_axes(tree, "iio:device0", "anglvel", {"0", "0", "0"});
+  tree.write("iio:device0/in_anglvel_scale", "0.01");
+  write_axes(tree, "iio:device0", "accel", {"0", "0", "981"});
+  tree.write("iio:device0/in_accel_scale", "0.01");
+  std::string error;
+  auto reader = IioMotionReader::open(tree.root(), error);
+  ASSERT_TRUE(reader) << error;
+  MotionSample sample;
+  for (int value : {5, -12345, 7}) {
+    SCOPED_TRACE(value);
+    tree.write("iio:device0/in_anglvel_z_raw", std::to_string(value) + "\n");
+    ASSERT_TRUE(reader->read(sample, error)) << error;
+    EXPECT_NEAR(sample.angular_velocity_rad_s.z, value * 0.01f, 1e-4f);
+  }
+}
+
+TEST(IioMotionReaderTest, MissingPiecesAreNamed) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* message_part;
+  };
+  const std::vector<Case> cases = {
+      {"empty tree", {}, "no IIO gyroscope under "},
+      {"no accelerometer",
+       {{"iio:device0/in_anglvel_x_raw", "0"},
+        {"iio:device0/in_anglvel_y_raw", "0"},
+        {"iio:device0/in_anglvel_z_raw", "0"},
+        {"iio:device0/in_anglvel_scale", "1"}},
+       "no IIO accelerometer under "},
+      {"no scale",
+       {{"iio:device0/in_anglvel_x_raw", "0"},
+        {"iio:device0/in_anglvel_y_raw", "0"},
+        {"iio:device0/in_anglvel_z_raw", "0"}},
+       "iio:device0/in_anglvel_scale is missing or unreadable"},
+      {"a scale that is not a number",
+       {{"iio:device0/in_anglvel_x_raw", "0"},
+        {"iio:device0/in_anglvel_y_raw", "0"},
+        {"iio:device0/in_anglvel_z_raw", "0"},
+        {"iio:device0/in_anglvel_scale", "fast"}},
+       "in_anglvel_scale is missing or unreadable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchTree tree;
+    for (const auto& [path, text] : c.files) tree.write(path, text);
+    std::string error;
+    EXPECT_FALSE(IioMotionReader::open(tree.root(), error));
+    EXPECT_NE(error.find(c.message_part), std::string::npos) << error;
+  }
+}
+
+TEST(IioMotionReaderTest, AValueThatIsNotANumberFailsTheRead) {
+  ScratchTree tree;
+  write_axes(tree, "iio:device0", "anglvel", {"0", "0", "0"});
+  tree.write("iio:device0/in_anglvel_scale", "1");
+  write_axes(tree, "iio:device0", "accel", {"0", "0", "9"});
+  tree.write("iio:device0/in_accel_scale", "1");
+  std::string error;
+  auto reader = IioMotionReader::open(tree.root(), error);
+  ASSERT_TRUE(reader) << error;
+  tree.write("iio:device0/in_accel_y_raw", "busy\n");
+  MotionSample sample;
+  sample.acceleration_m_s2 = {1, 2, 3};
+  EXPECT_FALSE(reader->read(sample, error));
+  EXPECT_NE(error.find("in_accel_y_raw does not hold a number"), std::string::npos) << error;
+  EXPECT_EQ(sample.acceleration_m_s2, (Vec3{1, 2, 3}));  // untouched on failure
+}
+
+}  // namespace
+}  // namespace tiltaim
