@@ -8,6 +8,7 @@ endfunction()
 
 # tiltaim_test(NAME SOURCES ... [DEPS ...]): a GoogleTest executable; every test case runs in its
 # own process, so the process-wide state of components never leaks from one case to the next.
+# Tests see TILTAIM_SOURCE_DIR as a macro and the program's path in the TILTAIM_BINARY variable.
 function(tiltaim_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -16,12 +17,13 @@ function(tiltaim_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  set(env "TILTAIM_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  target_compile_definitions(${name} PRIVATE TILTAIM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set(props TIMEOUT ${ARG_TIMEOUT})
   if(TARGET tiltaim)
-    list(APPEND env "TILTAIM_BINARY=$<TARGET_FILE:tiltaim>")
+    # One variable only: a list would not survive gtest_discover_tests' generated script.
+    list(APPEND props ENVIRONMENT "TILTAIM_BINARY=$<TARGET_FILE:tiltaim>")
     add_dependencies(${name} tiltaim)
   endif()
-  set(props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()

@@ -58,8 +58,6 @@ if [ -d fuzz ] && command -v clang++ >/dev/null; then
   if tools/run_fuzzers.sh build-fuzz "$FUZZ_SECONDS"; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
 fi
 
-fi
-
 echo
 [ $status -eq 0 ] || echo "some test stages FAILED (see above)"
 echo "tests: $passed passed, $failed failed"

@@ -58,8 +58,8 @@ TEST_F(Binary, BadOptionsAndScriptsExitWithCodeTwoNamingTheCulprit) {
 
 TEST_F(Binary, ScriptQuitEndsTheProcess) {
   const auto script = dir.write("s.txt", "0.2 quit\n");
-  EXPECT_EQ(run({"phone", "--headless", "--script", script.string(), "--prefs",
-                 (dir / "p.prefs").string()}),
+  EXPECT_EQ(run({"phone", "--headless", "--orientation", "none", "--script", script.string(),
+                 "--prefs", (dir / "p.prefs").string()}),
             0);
 }
 
