@@ -7,7 +7,7 @@ namespace tiltaim {
 namespace {
 FrameLoop* g_loop = nullptr;
 
-double now_s() {
+double steady_now_s() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
@@ -31,6 +31,7 @@ void request_early_frame() {
 }
 
 int FrameLoop::run() {
+  const auto now_s = [this] { return config_.clock_s ? config_.clock_s() : steady_now_s(); };
   const double interval = 1.0 / config_.fps;
   const double start = now_s();
   double frame_start = start;

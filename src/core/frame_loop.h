@@ -20,11 +20,15 @@ struct FrameLoopConfig {
   int fps = 60;            // target frames per second
   double run_for_s = 0.0;  // quit after this much real time; 0: until the runtime asks to quit
   // A request in the last part of the interval starts the frame early; earlier requests wait for
-  // the normal deadline (fraction of the interval).
-  double early_frame_after = 0.5;
+  // the normal deadline (fraction of the interval). Frames are therefore never closer than this,
+  // so a faster stream cannot push the rate past its target by much.
+  double early_frame_after = 0.75;
   // While requests keep coming, the deadline may be held open this much longer (fraction of the
   // interval) waiting for the next one, so sender jitter does not make the lock slip a whole frame.
   double lock_slack = 0.25;
+  // Monotonic seconds. Empty (default): std::chrono::steady_clock. Tests give a fake clock and a
+  // wait that advances it.
+  std::function<double()> clock_s;
 };
 
 struct FrameLoopStats {
