@@ -1,0 +1,754 @@
+// NetworkLayer: connection handling, player objects, dispatch of commands, remote calls and
+// replicated state. See core/network.h for the rules and docs/protocol.md for the bytes.
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <variant>
+
+#include "core/log.h"
+#include "core/net/network_identity.h"
+#include "core/net/reader.h"
+#include "core/network.h"
+#include "core/network_behaviour.h"
+#include "core/runtime.h"
+
+namespace tiltaim {
+namespace {
+
+// ENet-style slack above max_connections: room to tell one more phone that the server is full.
+constexpr int kRefusalPeers = 4;
+// Pending handshakes are looked at this often (seconds), not on every service call.
+constexpr double kExpiryCheckInterval_s = 0.25;
+
+double monotonic_s() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool is_power_of_ten(std::uint64_t n) {
+  while (n >= 10 && n % 10 == 0) n /= 10;
+  return n == 1;
+}
+
+Runtime* runtime_or_null() {
+  return Runtime::exists() ? &Runtime::current() : nullptr;
+}
+
+// Runs user code (component hooks, handlers) so that a throw is reported like any component
+// step and the dispatch of the remaining network input goes on.
+template <class F>
+void guarded(const std::string& where, F&& f) {
+  if (Runtime* rt = runtime_or_null()) {
+    rt->run_guarded(where, std::forward<F>(f));
+    return;
+  }
+  try {
+    f();
+  } catch (const std::exception& e) {
+    log_error(where + ": " + e.what());
+  }
+}
+
+// "host" or "host:port"; false for anything else (IPv6 literals are not supported).
+bool split_address(const std::string& text, std::uint16_t default_port, std::string& host,
+                   std::uint16_t& port) {
+  const auto colon = text.find(':');
+  host = text.substr(0, colon);
+  port = default_port;
+  if (host.empty() || host.find_first_of(" \t\r\n") != std::string::npos) return false;
+  if (colon == std::string::npos) return true;
+  const std::string digits = text.substr(colon + 1);
+  if (digits.empty() || digits.size() > 5 ||
+      digits.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const unsigned long value = std::stoul(digits);
+  if (value == 0 || value > 65535) return false;
+  port = static_cast<std::uint16_t>(value);
+  return true;
+}
+
+}  // namespace
+
+class NetworkLayer::Events final : public TransportEvents {
+ public:
+  explicit Events(NetworkLayer& layer) : layer_(layer) {}
+  void on_connected(PeerId peer) override { layer_.handle_connected(peer); }
+  void on_disconnected(PeerId peer, DisconnectCause cause) override {
+    layer_.handle_disconnected(peer, cause);
+  }
+  void on_received(PeerId peer, std::span<const std::uint8_t> bytes) override {
+    layer_.handle_received(peer, bytes);
+  }
+
+ private:
+  NetworkLayer& layer_;
+};
+
+NetworkLayer::NetworkLayer(std::unique_ptr<Transport> transport, NetworkConfig config)
+    : transport_(std::move(transport)),
+      config_(std::move(config)),
+      events_(std::make_unique<Events>(*this)) {}
+
+NetworkLayer::~NetworkLayer() {
+  // The runtime may already be gone: leave the objects alone, but unhook them from this layer.
+  for (auto& [net_id, spawned] : spawned_)
+    if (NetworkIdentity* id = spawned.identity.get()) id->layer_ = nullptr;
+  spawned_.clear();
+  if (transport_ && transport_->is_open()) transport_->close(config_.stop_flush_timeout_s);
+}
+
+void NetworkLayer::attach(Runtime& runtime) {
+  runtime.add_post_update_hook([this] { post_update(); });
+}
+
+// --- starting and stopping -------------------------------------------------------------------
+
+bool NetworkLayer::start_server() {
+  if (mode_ == Mode::Server) return true;  // keeps serving its phones
+  if (mode_ == Mode::Client) {
+    log_error("cannot start the server while the client runs: stop the client first");
+    return false;
+  }
+  ListenSettings settings;
+  settings.bind_address = config_.bind_address;
+  settings.port = config_.port;
+  settings.max_peers = std::max(1, config_.max_connections) + kRefusalPeers;
+  settings.timeouts = {config_.timeout_min_ms, config_.timeout_max_ms};
+  if (const std::string error = transport_->listen(settings); !error.empty()) {
+    log_error(error);
+    return false;
+  }
+  mode_ = Mode::Server;
+  peers_.clear();
+  slots_.assign(static_cast<size_t>(std::max(0, config_.max_connections)), std::nullopt);
+  next_expiry_check_s_ = monotonic_s() + kExpiryCheckInterval_s;
+  log_info("server started on port " + std::to_string(transport_->local_port()));
+  change_scene(config_.connected_scene);
+  return true;
+}
+
+void NetworkLayer::stop_server() {
+  if (mode_ != Mode::Server) return;
+  despawn_all();
+  transport_->close(config_.stop_flush_timeout_s);
+  peers_.clear();
+  slots_.clear();
+  mode_ = Mode::Offline;
+  log_info("server stopped");
+  change_scene(config_.offline_scene);
+}
+
+std::uint16_t NetworkLayer::server_port() const {
+  return mode_ == Mode::Server ? transport_->local_port() : 0;
+}
+
+bool NetworkLayer::start_client() {
+  if (mode_ != Mode::Offline) {
+    log_error(std::string("cannot start the client: the ") +
+              (mode_ == Mode::Server ? "server" : "client") + " already runs; stop it first");
+    return false;
+  }
+  ConnectSettings settings;
+  if (!split_address(address_, config_.port, settings.host, settings.port)) {
+    log_error("cannot connect to \"" + address_ +
+              "\": not an address; give the desktop's IPv4 address, such as 192.168.1.20, "
+              "optionally followed by :port");
+    return false;
+  }
+  settings.timeouts = {config_.timeout_min_ms, config_.timeout_max_ms};
+  if (const std::string error = transport_->connect(settings); !error.empty()) {
+    log_error(error);
+    return false;
+  }
+  mode_ = Mode::Client;
+  client_accepted_ = false;
+  server_peer_ = 0;
+  client_target_ = settings.host + ":" + std::to_string(settings.port);
+  log_info("client started, connecting to " + client_target_);
+  return true;
+}
+
+void NetworkLayer::stop_client() {
+  if (mode_ != Mode::Client) return;
+  client_stopped("client stopped", false, config_.stop_flush_timeout_s);
+}
+
+void NetworkLayer::client_stopped(const std::string& why, bool log_as_error,
+                                  double flush_timeout_s) {
+  despawn_all();
+  if (transport_->is_open()) transport_->close(flush_timeout_s);
+  mode_ = Mode::Offline;
+  client_accepted_ = false;
+  server_peer_ = 0;
+  if (log_as_error)
+    log_error(why);
+  else
+    log_info(why);
+  change_scene(config_.offline_scene);
+}
+
+void NetworkLayer::change_scene(const std::string& name) {
+  Runtime* rt = runtime_or_null();
+  if (name.empty() || !rt || rt->active_scene() == name) return;
+  rt->load_scene(name);
+}
+
+// --- frame loop ------------------------------------------------------------------------------
+
+int NetworkLayer::service(double timeout_s) {
+  if (!transport_->is_open()) {
+    // Nothing to wait on: the frame loop's idle time is spent here all the same.
+    if (timeout_s > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(timeout_s));
+    return 0;
+  }
+  const int handled = transport_->service(timeout_s, *events_);
+  if (mode_ == Mode::Server) expire_pending();
+  return handled;
+}
+
+void NetworkLayer::flush() {
+  if (transport_->is_open()) transport_->flush();
+}
+
+void NetworkLayer::post_update() {
+  if (mode_ == Mode::Server) send_dirty_state();
+  flush();
+}
+
+void NetworkLayer::send_dirty_state() {
+  for (auto& [net_id, spawned] : spawned_) {
+    NetworkIdentity* id = spawned.identity.get();
+    if (!id) continue;
+    StateMessage state;
+    state.net_id = net_id;
+    for (size_t i = 0; i < id->behaviours_.size(); ++i) {
+      NetworkBehaviour* b = id->behaviours_[i].get();
+      if (!b || b->dirty_mask_ == 0) continue;
+      Writer& part = parts_[i];
+      part.clear();
+      bool changed = false;
+      guarded(std::string(b->type_name()) + ".on_serialize",
+              [&] { changed = b->on_serialize(part, false); });
+      b->dirty_mask_ = 0;
+      if (changed) {
+        state.components |= 1u << i;
+        state.states[i] = part.bytes();
+      }
+    }
+    if (state.components == 0) continue;
+    message_.clear();
+    encode_state(message_, state);
+    send_to_accepted(message_.bytes(), Delivery::Reliable);
+  }
+}
+
+void NetworkLayer::expire_pending() {
+  const double now = monotonic_s();
+  if (now < next_expiry_check_s_) return;
+  next_expiry_check_s_ = now + kExpiryCheckInterval_s;
+  for (auto& [peer, state] : peers_) {
+    if (state.stage != PeerStage::Pending ||
+        now - state.connected_at_s < config_.handshake_timeout_s)
+      continue;
+    log_warning("closed " + peer_name(state) + ": it sent no hello within " +
+                std::to_string(static_cast<int>(config_.handshake_timeout_s)) +
+                " s (not a tiltaim phone, or another program on this port)");
+    state.stage = PeerStage::Closing;
+    transport_->disconnect(peer);
+  }
+}
+
+// --- transport events ------------------------------------------------------------------------
+
+void NetworkLayer::handle_connected(PeerId peer) {
+  if (mode_ == Mode::Server) {
+    Peer state;
+    state.id = next_connection_id_++;
+    state.connected_at_s = monotonic_s();
+    state.address = transport_->peer_address(peer);
+    log_info("connection " + std::to_string(state.id) + " from " + state.address);
+    peers_[peer] = std::move(state);
+  } else if (mode_ == Mode::Client) {
+    server_peer_ = peer;
+    message_.clear();
+    encode_hello(message_, {config_.protocol_version});
+    send_to(peer, message_.bytes(), Delivery::Reliable);
+    transport_->flush();
+  }
+}
+
+void NetworkLayer::handle_disconnected(PeerId peer, DisconnectCause cause) {
+  if (mode_ == Mode::Server) {
+    auto it = peers_.find(peer);
+    if (it == peers_.end()) return;
+    Peer state = std::move(it->second);
+    peers_.erase(it);
+    if (state.slot >= 0 && static_cast<size_t>(state.slot) < slots_.size())
+      slots_[static_cast<size_t>(state.slot)].reset();
+    if (state.player) despawn(state.player);
+    log_info("connection " + std::to_string(state.id) + " closed" +
+             (cause == DisconnectCause::Lost ? " (no answer, timed out)" : ""));
+  } else if (mode_ == Mode::Client) {
+    switch (cause) {
+      case DisconnectCause::ConnectFailed:
+        client_stopped("client stopped: could not connect to " + client_target_ +
+                           ": no answer; check that the desktop runs tiltaim and that both "
+                           "devices are on the same network",
+                       true, 0.0);
+        break;
+      case DisconnectCause::Lost:
+        client_stopped("client stopped: the connection to " + client_target_ +
+                           " was lost (no answer, timed out)",
+                       true, 0.0);
+        break;
+      case DisconnectCause::Closed:
+        client_stopped("client stopped: the server at " + client_target_ + " closed the connection",
+                       false, 0.0);
+        break;
+    }
+  }
+}
+
+void NetworkLayer::handle_received(PeerId peer, std::span<const std::uint8_t> bytes) {
+  ++stats_.messages_received;
+  if (mode_ == Mode::Server) {
+    auto it = peers_.find(peer);
+    if (it == peers_.end() || it->second.stage == PeerStage::Closing) return;
+    const DecodedMessage decoded = decode_message(bytes);
+    if (decoded.error != DecodeError::None) {
+      drop(stats_.malformed, "dropped a message from " + peer_name(it->second) + ": " +
+                                 std::string(decode_error_text(decoded.error)));
+      return;
+    }
+    server_receive(peer, it->second, decoded.message);
+  } else if (mode_ == Mode::Client && peer == server_peer_) {
+    const DecodedMessage decoded = decode_message(bytes);
+    if (decoded.error != DecodeError::None) {
+      drop(stats_.malformed,
+           "dropped a message from the server: " + std::string(decode_error_text(decoded.error)));
+      return;
+    }
+    client_receive(decoded.message);
+  }
+}
+
+// --- server side -----------------------------------------------------------------------------
+
+std::string NetworkLayer::peer_name(const Peer& state) const {
+  return "connection " + std::to_string(state.id) + " from " + state.address;
+}
+
+void NetworkLayer::server_receive(PeerId peer, Peer& state, const Message& message) {
+  if (const auto* hello = std::get_if<HelloMessage>(&message)) {
+    if (state.stage == PeerStage::Pending)
+      server_hello(peer, state, *hello);
+    else
+      drop(stats_.malformed, "dropped a second hello from " + peer_name(state));
+    return;
+  }
+  if (state.stage != PeerStage::Accepted) {
+    drop(stats_.malformed, "dropped a message that " + peer_name(state) + " sent before its hello");
+    return;
+  }
+  if (const auto* command = std::get_if<CommandMessage>(&message)) {
+    server_command(peer, state, *command);
+    return;
+  }
+  if (const auto* rpc = std::get_if<RpcMessage>(&message)) {
+    NetworkBehaviour* target = nullptr;
+    if (const RemoteCall* call = resolve_call(*rpc, RemoteCallKind::Rpc, &target))
+      drop(stats_.wrong_role, "RPC " + call->name + " called on server.", true);
+    else
+      drop(stats_.unknown_target, "dropped a remote call from " + peer_name(state) +
+                                      " for an object, component or call that does not exist");
+    return;
+  }
+  drop(stats_.malformed, "dropped a message that only a server sends, from " + peer_name(state));
+}
+
+void NetworkLayer::server_hello(PeerId peer, Peer& state, const HelloMessage& hello) {
+  if (hello.version != config_.protocol_version) {
+    log_error("refused " + peer_name(state) + ": it speaks protocol version " +
+              std::to_string(hello.version) + ", this server speaks " +
+              std::to_string(config_.protocol_version) +
+              "; install the same version of tiltaim on both devices");
+    refuse(peer, state, RefuseReason::VersionMismatch);
+    return;
+  }
+  int slot = -1;
+  for (size_t i = 0; i < slots_.size(); ++i)
+    if (!slots_[i]) {
+      slot = static_cast<int>(i);
+      break;
+    }
+  if (slot < 0) {
+    log_warning("refused " + peer_name(state) + ": all " + std::to_string(slots_.size()) +
+                " connection slots are taken");
+    refuse(peer, state, RefuseReason::ServerFull);
+    return;
+  }
+  state.stage = PeerStage::Accepted;
+  state.slot = slot;
+  message_.clear();
+  encode_welcome(message_, {config_.protocol_version, state.id});
+  send_to(peer, message_.bytes(), Delivery::Reliable);
+
+  // The newcomer first learns every object that exists, then its own.
+  for (auto& [net_id, spawned] : spawned_) {
+    if (!spawned.identity) continue;
+    message_.clear();
+    encode_full_state(message_, spawned, false);
+    send_to(peer, message_.bytes(), Delivery::Reliable);
+  }
+
+  const NetId net_id = next_net_id_++;
+  GameObject* player = build_object(net_id, SpawnSide::Server, state.id, false);
+  state.player = player ? net_id : 0;
+  slots_[static_cast<size_t>(slot)] = NetworkConnection{state.id, state.address, Ref(player)};
+  if (!player) return;
+  Spawned& spawned = spawned_[net_id];
+  spawned.owner_peer = peer;
+  for (auto& b : spawned.identity->behaviours_)
+    if (NetworkBehaviour* nb = b.get())
+      guarded(std::string(nb->type_name()) + ".on_start_server", [&] { nb->on_start_server(); });
+  if (!spawned.identity) return;  // a hook destroyed it
+  message_.clear();
+  encode_full_state(message_, spawned, false);
+  for (auto& [other, other_state] : peers_) {
+    if (other_state.stage != PeerStage::Accepted) continue;
+    const bool owner = other == peer;
+    if (owner) message_.patch_u8(kSpawnFlagsOffset, 1);
+    send_to(other, message_.bytes(), Delivery::Reliable);
+    if (owner) message_.patch_u8(kSpawnFlagsOffset, 0);
+  }
+}
+
+void NetworkLayer::refuse(PeerId peer, Peer& state, RefuseReason reason) {
+  message_.clear();
+  encode_refuse(message_, {reason, config_.protocol_version,
+                           static_cast<std::uint32_t>(std::max(0, config_.max_connections))});
+  send_to(peer, message_.bytes(), Delivery::Reliable);
+  state.stage = PeerStage::Closing;
+  transport_->disconnect(peer);  // after the refusal is delivered
+}
+
+void NetworkLayer::server_command(PeerId peer, Peer& state, const CommandMessage& command) {
+  NetworkBehaviour* target = nullptr;
+  const RemoteCall* call = resolve_call(command, RemoteCallKind::Command, &target);
+  if (!call) {
+    drop(stats_.unknown_target, "dropped a command from " + peer_name(state) +
+                                    " for an object, component or command that does not exist");
+    return;
+  }
+  const Spawned& spawned = spawned_.at(command.net_id);
+  if (spawned.owner_peer != peer) {
+    drop(stats_.refused, "refused command " + call->name + " from " + peer_name(state) +
+                             ": object " + std::to_string(command.net_id) +
+                             " belongs to another connection");
+    return;
+  }
+  Reader args(command.args);
+  bool decoded = true;
+  guarded(std::string(target->type_name()) + "." + call->name,
+          [&] { decoded = call->invoke(*target, args); });
+  if (!decoded)
+    drop(stats_.malformed, "dropped command " + call->name + " from " + peer_name(state) +
+                               ": its arguments did not decode");
+}
+
+// --- client side -----------------------------------------------------------------------------
+
+void NetworkLayer::client_receive(const Message& message) {
+  if (!client_accepted_) {
+    if (const auto* welcome = std::get_if<WelcomeMessage>(&message)) {
+      (void)welcome;
+      client_accepted_ = true;
+      log_info("client connected to " + client_target_);
+      change_scene(config_.connected_scene);
+      return;
+    }
+    if (const auto* refusal = std::get_if<RefuseMessage>(&message)) {
+      const std::string why =
+          refusal->reason == RefuseReason::VersionMismatch
+              ? "it speaks protocol version " + std::to_string(refusal->server_version) +
+                    ", this client speaks " + std::to_string(config_.protocol_version) +
+                    "; install the same version of tiltaim on both devices"
+              : "it already serves its " + std::to_string(refusal->max_connections) +
+                    " phones; disconnect another phone first";
+      client_stopped(
+          "client stopped: the server at " + client_target_ + " refused this client: " + why, true,
+          0.0);
+      return;
+    }
+    drop(stats_.malformed, "dropped a message the server sent before accepting this client");
+    return;
+  }
+  if (const auto* spawn = std::get_if<SpawnMessage>(&message)) {
+    client_spawn(*spawn);
+  } else if (const auto* despawn_message = std::get_if<DespawnMessage>(&message)) {
+    if (spawned_.count(despawn_message->net_id))
+      despawn(despawn_message->net_id);
+    else
+      drop(stats_.unknown_target, "the server removed object " +
+                                      std::to_string(despawn_message->net_id) +
+                                      ", which this client does not have");
+  } else if (const auto* state = std::get_if<StateMessage>(&message)) {
+    client_state(*state);
+  } else if (const auto* rpc = std::get_if<RpcMessage>(&message)) {
+    client_rpc(*rpc);
+  } else if (const auto* command = std::get_if<CommandMessage>(&message)) {
+    NetworkBehaviour* target = nullptr;
+    if (const RemoteCall* call = resolve_call(*command, RemoteCallKind::Command, &target))
+      drop(stats_.wrong_role, "Command " + call->name + " called on client.", true);
+    else
+      drop(stats_.unknown_target,
+           "dropped a command from the server for an object, component or call that does not "
+           "exist");
+  } else {
+    drop(stats_.malformed, "dropped a message from the server that only a client sends");
+  }
+}
+
+void NetworkLayer::client_spawn(const SpawnMessage& spawn) {
+  if (spawned_.count(spawn.net_id)) {
+    drop(stats_.malformed,
+         "dropped a second spawn of object " + std::to_string(spawn.net_id) + " from the server");
+    return;
+  }
+  GameObject* object = build_object(spawn.net_id, SpawnSide::Client, 0, spawn.local_player);
+  if (!object) return;
+  NetworkIdentity* id = spawned_.at(spawn.net_id).identity.get();
+  if (id->behaviours_.size() != spawn.component_count) {
+    drop(stats_.malformed, "object " + std::to_string(spawn.net_id) + " from the server has " +
+                               std::to_string(spawn.component_count) +
+                               " networked components, this client's player template builds " +
+                               std::to_string(id->behaviours_.size()) +
+                               "; install the same version of tiltaim on both devices");
+    despawn(spawn.net_id);
+    return;
+  }
+  for (size_t i = 0; i < id->behaviours_.size(); ++i) {
+    NetworkBehaviour* b = id->behaviours_[i].get();
+    if (!b) continue;
+    Reader reader(spawn.states[i]);
+    guarded(std::string(b->type_name()) + ".on_deserialize",
+            [&] { b->on_deserialize(reader, true); });
+    if (!reader.ok() || !reader.at_end())
+      drop(stats_.malformed, "the full state of " + b->description() + " did not decode");
+  }
+  // Hooks may destroy the object or stop the client; look again before each step.
+  const Ref<NetworkIdentity> identity(id);
+  for (size_t i = 0; identity && i < identity->behaviours_.size(); ++i)
+    if (NetworkBehaviour* b = identity->behaviours_[i].get())
+      guarded(std::string(b->type_name()) + ".on_start_client", [&] { b->on_start_client(); });
+  if (!spawn.local_player) return;
+  for (size_t i = 0; identity && i < identity->behaviours_.size(); ++i)
+    if (NetworkBehaviour* b = identity->behaviours_[i].get())
+      guarded(std::string(b->type_name()) + ".on_start_local_player",
+              [&] { b->on_start_local_player(); });
+  if (identity) local_player_started.raise(&identity->game_object());
+}
+
+void NetworkLayer::client_state(const StateMessage& state) {
+  auto it = spawned_.find(state.net_id);
+  NetworkIdentity* id = it == spawned_.end() ? nullptr : it->second.identity.get();
+  if (!id) {
+    drop(stats_.unknown_target, "dropped state for object " + std::to_string(state.net_id) +
+                                    ", which this client does not have");
+    return;
+  }
+  for (size_t i = 0; i < kMaxNetworkedComponents; ++i) {
+    if (((state.components >> i) & 1u) && (i >= id->behaviours_.size() || !id->behaviours_[i])) {
+      drop(stats_.malformed, "dropped state for object " + std::to_string(state.net_id) +
+                                 ": it names a component the object does not have");
+      return;
+    }
+  }
+  const Ref<NetworkIdentity> identity(id);
+  for (size_t i = 0; i < kMaxNetworkedComponents && identity; ++i) {
+    if (!((state.components >> i) & 1u)) continue;
+    NetworkBehaviour* b = identity->behaviours_[i].get();
+    if (!b) continue;
+    Reader reader(state.states[i]);
+    guarded(std::string(b->type_name()) + ".on_deserialize",
+            [&] { b->on_deserialize(reader, false); });
+    if (!reader.ok() || !reader.at_end())
+      drop(stats_.malformed, "the state update of " + b->description() + " did not decode");
+  }
+}
+
+void NetworkLayer::client_rpc(const RpcMessage& rpc) {
+  NetworkBehaviour* target = nullptr;
+  const RemoteCall* call = resolve_call(rpc, RemoteCallKind::Rpc, &target);
+  if (!call) {
+    drop(stats_.unknown_target,
+         "dropped a remote call from the server for an object, component or call that does not "
+         "exist");
+    return;
+  }
+  Reader args(rpc.args);
+  bool decoded = true;
+  guarded(std::string(target->type_name()) + "." + call->name,
+          [&] { decoded = call->invoke(*target, args); });
+  if (!decoded)
+    drop(stats_.malformed,
+         "dropped remote call " + call->name + " from the server: its arguments did not decode");
+}
+
+// --- objects ---------------------------------------------------------------------------------
+
+GameObject* NetworkLayer::build_object(NetId net_id, SpawnSide side, ConnectionId owner,
+                                       bool local_player) {
+  Runtime* rt = runtime_or_null();
+  if (!rt) {
+    log_error("the networking layer cannot build player objects without a runtime");
+    return nullptr;
+  }
+  GameObject* object = nullptr;
+  {
+    Runtime::BuildBatch batch(*rt);
+    object = &rt->create_object("Player " + std::to_string(net_id));
+    rt->dont_destroy_on_load(*object);
+    auto& id = object->add_component<NetworkIdentity>();
+    id.layer_ = this;
+    id.net_id_ = net_id;
+    id.side_ = side;
+    id.owner_ = owner;
+    id.local_player_ = local_player;
+    if (config_.player_template)
+      guarded("player template", [&] { config_.player_template(*object); });
+    std::vector<NetworkBehaviour*> found;
+    object->get_components_in_children(found, IncludeInactive::Yes);
+    if (found.size() > kMaxNetworkedComponents)
+      log_error("the player template adds " + std::to_string(found.size()) +
+                " networked components; only the first " + std::to_string(kMaxNetworkedComponents) +
+                " are networked");
+    for (size_t i = 0; i < found.size() && i < kMaxNetworkedComponents; ++i) {
+      found[i]->identity_ = Ref<NetworkIdentity>(&id);
+      found[i]->component_index_ = static_cast<std::uint8_t>(i);
+      id.behaviours_.push_back(Ref<NetworkBehaviour>(found[i]));
+    }
+    spawned_[net_id] = Spawned{Ref<NetworkIdentity>(&id), 0};
+  }  // the batch closes: the components wake, with every network field set
+  return spawned_.count(net_id) ? object : nullptr;
+}
+
+void NetworkLayer::encode_full_state(Writer& out, const Spawned& spawned, bool local_player) {
+  NetworkIdentity* id = spawned.identity.get();
+  SpawnMessage spawn;
+  spawn.net_id = id->net_id_;
+  spawn.local_player = local_player;
+  spawn.component_count = static_cast<std::uint32_t>(id->behaviours_.size());
+  for (size_t i = 0; i < id->behaviours_.size(); ++i) {
+    parts_[i].clear();
+    if (NetworkBehaviour* b = id->behaviours_[i].get())
+      guarded(std::string(b->type_name()) + ".on_serialize",
+              [&] { (void)b->on_serialize(parts_[i], true); });
+    spawn.states[i] = parts_[i].bytes();
+  }
+  encode_spawn(out, spawn);
+}
+
+void NetworkLayer::send_despawn(NetId net_id) {
+  message_.clear();
+  encode_despawn(message_, {net_id});
+  send_to_accepted(message_.bytes(), Delivery::Reliable);
+}
+
+void NetworkLayer::despawn(NetId net_id) {
+  auto it = spawned_.find(net_id);
+  if (it == spawned_.end()) return;
+  const Ref<NetworkIdentity> identity = it->second.identity;
+  spawned_.erase(it);
+  if (mode_ == Mode::Server) send_despawn(net_id);
+  if (NetworkIdentity* id = identity.get()) {
+    id->layer_ = nullptr;
+    // Deferred: the caller may be a step of a component on that very object.
+    if (Runtime* rt = runtime_or_null()) rt->destroy(id->game_object());
+  }
+}
+
+void NetworkLayer::despawn_all() {
+  Runtime* rt = runtime_or_null();
+  for (auto& [net_id, spawned] : spawned_) {
+    if (NetworkIdentity* id = spawned.identity.get()) {
+      id->layer_ = nullptr;
+      if (rt) rt->destroy(id->game_object());
+    }
+  }
+  spawned_.clear();
+}
+
+void NetworkLayer::forget_identity(NetworkIdentity& identity) {
+  auto it = spawned_.find(identity.net_id_);
+  if (it == spawned_.end() || it->second.identity.get() != &identity) return;
+  spawned_.erase(it);
+  identity.layer_ = nullptr;
+  if (mode_ != Mode::Server) return;
+  send_despawn(identity.net_id_);
+  for (auto& [peer, state] : peers_)
+    if (state.player == identity.net_id_) state.player = 0;
+}
+
+GameObject* NetworkLayer::find_object(NetId net_id) const {
+  auto it = spawned_.find(net_id);
+  if (it == spawned_.end()) return nullptr;
+  NetworkIdentity* id = it->second.identity.get();
+  return id ? &id->game_object() : nullptr;
+}
+
+const RemoteCall* NetworkLayer::resolve_call(const CallMessage& call, RemoteCallKind kind,
+                                             NetworkBehaviour** behaviour) const {
+  *behaviour = nullptr;
+  auto it = spawned_.find(call.net_id);
+  if (it == spawned_.end()) return nullptr;
+  NetworkIdentity* id = it->second.identity.get();
+  if (!id || call.component >= id->behaviours_.size()) return nullptr;
+  NetworkBehaviour* b = id->behaviours_[call.component].get();
+  if (!b) return nullptr;
+  const RemoteCall* found = b->remote_calls().find(kind, call.call);
+  if (found) *behaviour = b;
+  return found;
+}
+
+// --- sending ---------------------------------------------------------------------------------
+
+Writer* NetworkLayer::open_call(NetworkBehaviour& sender, RemoteCallKind kind,
+                                const RemoteCall& call) {
+  message_.clear();
+  begin_call(message_, kind == RemoteCallKind::Command ? MessageType::Command : MessageType::Rpc,
+             sender.net_id(), sender.component_index_, call.id);
+  return &message_;
+}
+
+void NetworkLayer::send_call(RemoteCallKind kind, const RemoteCall& call) {
+  if (kind == RemoteCallKind::Command)
+    send_to(server_peer_, message_.bytes(), call.delivery, call.channel);
+  else
+    send_to_accepted(message_.bytes(), call.delivery, call.channel);
+}
+
+void NetworkLayer::send_to(PeerId peer, std::span<const std::uint8_t> bytes, Delivery delivery,
+                           std::uint8_t channel) {
+  if (transport_->send(peer, bytes, delivery, channel)) ++stats_.messages_sent;
+}
+
+void NetworkLayer::send_to_accepted(std::span<const std::uint8_t> bytes, Delivery delivery,
+                                    std::uint8_t channel) {
+  for (auto& [peer, state] : peers_)
+    if (state.stage == PeerStage::Accepted) send_to(peer, bytes, delivery, channel);
+}
+
+void NetworkLayer::drop(std::uint64_t& counter, const std::string& text, bool as_error) {
+  ++counter;
+  if (!is_power_of_ten(counter)) return;
+  const std::string line =
+      counter == 1 ? text : text + " (" + std::to_string(counter) + " dropped for this reason)";
+  if (as_error)
+    log_error(line);
+  else
+    log_warning(line);
+}
+
+}  // namespace tiltaim

@@ -1,0 +1,90 @@
+#pragma once
+// The transport under the networking layer: connections and packets, nothing about objects.
+// One transport is either listening (server) or connected to one server (client), never both.
+// Everything runs on the main thread; events are only ever delivered from inside service().
+// Backends: platform/enet (UDP, the real one) and core/net/loopback_transport.h (in-process).
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace tiltaim {
+
+// Reliable: arrives once, in order with every other message of the channel, retransmitted until
+// acknowledged. UnreliableSequenced: may be lost, never arrives after a later message of its
+// channel, and never holds back anything behind it; for a stream where only the newest matters.
+enum class Delivery { Reliable, UnreliableSequenced };
+
+// A connection as the transport knows it; unique for the life of the transport, 0 is none.
+using PeerId = std::uint32_t;
+
+enum class DisconnectCause {
+  Closed,         // the other side ended the connection deliberately
+  Lost,           // it stopped answering (timeout) or the link failed
+  ConnectFailed,  // client: the server never answered the connection attempt
+};
+
+struct PeerTimeouts {
+  // A peer that stops acknowledging is dropped after between min_ms and max_ms milliseconds.
+  std::uint32_t min_ms = 1000;
+  std::uint32_t max_ms = 3000;
+};
+
+struct ListenSettings {
+  std::string bind_address = "0.0.0.0";  // IPv4 address to listen on; 0.0.0.0: every interface
+  std::uint16_t port = 7777;             // UDP port; 0 picks a free one (see local_port())
+  int max_peers = 16;                    // connections at once, pending ones included
+  int channels = 1;                      // numbered channels 0..channels-1
+  PeerTimeouts timeouts;
+};
+
+struct ConnectSettings {
+  std::string host;           // IPv4 address or host name of the server
+  std::uint16_t port = 7777;  // its UDP port
+  int channels = 1;
+  PeerTimeouts timeouts;  // also bounds the connection attempt itself
+};
+
+// Receives the transport's events. The bytes of on_received are borrowed for the call only.
+class TransportEvents {
+ public:
+  virtual ~TransportEvents() = default;
+  virtual void on_connected(PeerId peer) = 0;
+  virtual void on_disconnected(PeerId peer, DisconnectCause cause) = 0;
+  virtual void on_received(PeerId peer, std::span<const std::uint8_t> bytes) = 0;
+};
+
+class Transport {
+ public:
+  virtual ~Transport() = default;
+
+  // Both return an empty text on success, else one sentence for the log that says what to do.
+  // listen() succeeds at once; connect() only starts the attempt (on_connected follows, or
+  // on_disconnected with ConnectFailed).
+  virtual std::string listen(const ListenSettings& settings) = 0;
+  virtual std::string connect(const ConnectSettings& settings) = 0;
+  // Ends every connection and closes the socket, without events. With flush_timeout_s > 0 it
+  // first delivers what was queued (reliable messages acknowledged, the other side told), waiting
+  // at most that long; messages received meanwhile are dropped.
+  virtual void close(double flush_timeout_s) = 0;
+  virtual bool is_open() const = 0;
+
+  // Queues a copy of `bytes` for `peer` on `channel`; false when the peer is unknown or gone.
+  virtual bool send(PeerId peer, std::span<const std::uint8_t> bytes, Delivery delivery,
+                    std::uint8_t channel = 0) = 0;
+  // Ends one connection after what is queued for it; on_disconnected follows for it.
+  virtual void disconnect(PeerId peer) = 0;
+
+  // Waits up to timeout_s for network activity and delivers every pending event; returns the
+  // number delivered, early as soon as there was one. 0 s only polls.
+  virtual int service(double timeout_s, TransportEvents& events) = 0;
+  // Sends what is queued now instead of at the next service().
+  virtual void flush() = 0;
+
+  // The bound port while listening (useful with port 0), else 0.
+  virtual std::uint16_t local_port() const = 0;
+  // "ip:port" of a connected peer, empty when unknown.
+  virtual std::string peer_address(PeerId peer) const = 0;
+};
+
+}  // namespace tiltaim

@@ -1,0 +1,233 @@
+#pragma once
+// The networking layer, connection side, installed as `platform().network`. A process is at
+// most one of: a server (the desktop: it listens, accepts phones, owns the player objects) or a
+// client (the phone: it connects to one server and mirrors its objects). Everything runs on the
+// main thread; network input is dispatched only from inside service(), which the frame loop
+// calls while it waits for the next frame.
+//
+// What it does for a connection:
+// - The client says hello with the protocol version; a server of another version refuses it,
+//   and both sides log why. A server with every slot taken refuses it too.
+// - The server builds one player object per accepted connection from the player template: a
+//   NetworkIdentity first, then whatever the template adds. The object survives scene loads and
+//   is destroyed when its connection ends. Every client receives every player object with its
+//   full state; the owner's copy is its local player (NetworkBehaviour::on_start_local_player,
+//   then local_player_started).
+// - Scenes: a server that starts, and a client once accepted, load the connected scene; a client
+//   whose connection stops for any reason, and a server that stops, load the offline scene (each
+//   only when it is not already the active scene).
+//
+// Delivery: every message on channel 0. Commands and remote calls are reliable unless declared
+// UnreliableSequenced (the pointer positions); spawns, despawns and state are reliable. On one
+// channel an unreliable message is never delivered after a reliable one sent later, so a press
+// always lands after the positions sent before it, and a lost position holds nothing back.
+//
+// Malformed, truncated or misdirected network input is dropped and counted in stats(); the
+// first drop of each kind (then the 10th, 100th, ...) is logged.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/event.h"
+#include "core/game_object.h"
+#include "core/handle.h"
+#include "core/net/messages.h"
+#include "core/net/network_identity.h"
+#include "core/net/remote_calls.h"
+#include "core/net/transport.h"
+#include "core/net/writer.h"
+
+namespace tiltaim {
+
+class NetworkBehaviour;
+class Runtime;
+
+struct NetworkConfig {
+  std::uint16_t port = 7777;  // UDP port the server listens on and the client connects to
+  // Server: the IPv4 address to listen on; 0.0.0.0 is every interface (tests use 127.0.0.1).
+  std::string bind_address = "0.0.0.0";
+  int max_connections = 16;  // phones a server serves at once; one more is refused with a reason
+  // A peer that stops answering is dropped after between timeout_min_ms and timeout_max_ms
+  // milliseconds; a connection attempt gives up after about timeout_max_ms.
+  std::uint32_t timeout_min_ms = 1000;
+  std::uint32_t timeout_max_ms = 3000;
+  // Server: a connection that sends no valid hello within this many seconds is closed.
+  double handshake_timeout_s = 5.0;
+  // A deliberate stop waits at most this many seconds for queued reliable messages to arrive.
+  double stop_flush_timeout_s = 0.5;
+  // Builds the components of a new player object (the NetworkIdentity is already on it). The
+  // same template must be installed on both sides.
+  std::function<void(GameObject&)> player_template;
+  std::string connected_scene = "Game";  // empty: no scene change on connect
+  std::string offline_scene = "Lobby";   // empty: no scene change on stop
+  // The version this side speaks; only tests change it.
+  std::uint16_t protocol_version = kNetworkProtocolVersion;
+};
+
+// One accepted connection of a server.
+struct NetworkConnection {
+  ConnectionId id = 0;
+  std::string address;     // "ip:port" of the phone
+  Ref<GameObject> player;  // its player object
+};
+
+// Network input dropped, by reason. Every counter only grows while the layer lives.
+struct NetworkStats {
+  std::uint64_t malformed = 0;       // did not decode, or not a message for this side or stage
+  std::uint64_t unknown_target = 0;  // names an object, component or call that does not exist here
+  std::uint64_t refused = 0;         // a command for an object the sending connection does not own
+  std::uint64_t wrong_role = 0;      // a command received by a client, a remote call by a server
+  std::uint64_t messages_received = 0;
+  std::uint64_t messages_sent = 0;
+};
+
+class NetworkLayer {
+ public:
+  explicit NetworkLayer(std::unique_ptr<Transport> transport, NetworkConfig config = {});
+  // Stops what runs (flushing), without touching scenes or objects.
+  ~NetworkLayer();
+  NetworkLayer(const NetworkLayer&) = delete;
+  NetworkLayer& operator=(const NetworkLayer&) = delete;
+
+  // Settings; changes take effect at the next start.
+  NetworkConfig& config() { return config_; }
+  const NetworkConfig& config() const { return config_; }
+
+  // Hooks post_update() into the runtime's post-update phase.
+  // NOTE: the layer must outlive the runtime it is attached to.
+  void attach(Runtime& runtime);
+
+  // --- state ---
+  // True from a start of client or server until it stops or fails.
+  bool active() const { return mode_ != Mode::Offline; }
+  bool is_server() const { return mode_ == Mode::Server; }
+  // A client is started (connecting or connected).
+  bool is_client() const { return mode_ == Mode::Client; }
+  // The client's connection was accepted by the server.
+  bool is_client_connected() const { return mode_ == Mode::Client && client_accepted_; }
+
+  // --- client ---
+  // The server to connect to: an IPv4 address or host name, optionally ":port" (else the
+  // configured port).
+  void set_network_address(std::string address) { address_ = std::move(address); }
+  const std::string& network_address() const { return address_; }
+  // Starts connecting; false (with a log line) when the address is unusable or the layer is
+  // already active. A later failure stops the client (see the file comment).
+  bool start_client();
+  void stop_client();
+
+  // --- server ---
+  // Starts listening; true when it runs afterwards. A request while it already runs changes
+  // nothing and succeeds. False (with a log line saying what to do) when the port is taken or
+  // a client is running.
+  bool start_server();
+  void stop_server();
+  // The port the server listens on (the real one when configured with port 0), else 0.
+  std::uint16_t server_port() const;
+  // max_connections slots, each empty or holding an accepted connection.
+  const std::vector<std::optional<NetworkConnection>>& connection_slots() const { return slots_; }
+
+  // Raised on the owning client when its player object has started as the local player.
+  Event<GameObject*> local_player_started;
+
+  // --- frame loop ---
+  // Waits up to timeout_s for network input and dispatches it on this thread; returns the
+  // number of transport events handled, early once there was one.
+  int service(double timeout_s);
+  // Sends queued packets now.
+  void flush();
+  // Server: sends the changes of dirty objects and clears their masks; then flush().
+  void post_update();
+
+  const NetworkStats& stats() const { return stats_; }
+  // The spawned object with this id in this process, or nullptr.
+  GameObject* find_object(NetId net_id) const;
+  size_t spawned_count() const { return spawned_.size(); }
+
+ private:
+  friend class NetworkBehaviour;
+  friend class NetworkIdentity;
+  class Events;
+
+  enum class Mode { Offline, Server, Client };
+  enum class PeerStage { Pending, Accepted, Closing };
+  struct Peer {
+    ConnectionId id = 0;
+    PeerStage stage = PeerStage::Pending;
+    double connected_at_s = 0.0;  // monotonic seconds
+    int slot = -1;
+    std::string address;
+    NetId player = 0;
+  };
+  struct Spawned {
+    Ref<NetworkIdentity> identity;
+    PeerId owner_peer = 0;
+  };
+
+  // transport events
+  void handle_connected(PeerId peer);
+  void handle_disconnected(PeerId peer, DisconnectCause cause);
+  void handle_received(PeerId peer, std::span<const std::uint8_t> bytes);
+  void server_receive(PeerId peer, Peer& state, const Message& message);
+  void client_receive(const Message& message);
+  void server_hello(PeerId peer, Peer& state, const HelloMessage& hello);
+  void server_command(PeerId peer, Peer& state, const CommandMessage& command);
+  void client_spawn(const SpawnMessage& spawn);
+  void client_state(const StateMessage& state);
+  void client_rpc(const RpcMessage& rpc);
+
+  // objects
+  GameObject* build_object(NetId net_id, SpawnSide side, ConnectionId owner, bool local_player);
+  void encode_full_state(Writer& out, const Spawned& spawned, bool local_player);
+  void despawn(NetId net_id);
+  void send_despawn(NetId net_id);
+  void despawn_all();
+  void forget_identity(NetworkIdentity& identity);
+  // The component and declared call a call message names; nullptr (and no component) if none.
+  const RemoteCall* resolve_call(const CallMessage& call, RemoteCallKind kind,
+                                 NetworkBehaviour** behaviour) const;
+
+  // sending
+  Writer* open_call(NetworkBehaviour& sender, RemoteCallKind kind, const RemoteCall& call);
+  void send_call(RemoteCallKind kind, const RemoteCall& call);
+  void send_dirty_state();
+  void send_to(PeerId peer, std::span<const std::uint8_t> bytes, Delivery delivery,
+               std::uint8_t channel = 0);
+  void send_to_accepted(std::span<const std::uint8_t> bytes, Delivery delivery,
+                        std::uint8_t channel = 0);
+  void refuse(PeerId peer, Peer& state, RefuseReason reason);
+
+  // stopping
+  void client_stopped(const std::string& why, bool log_as_error, double flush_timeout_s);
+  void change_scene(const std::string& name);
+  void expire_pending();
+  void drop(std::uint64_t& counter, const std::string& text, bool as_error = false);
+  std::string peer_name(const Peer& state) const;
+
+  std::unique_ptr<Transport> transport_;
+  NetworkConfig config_;
+  std::unique_ptr<Events> events_;
+  Mode mode_ = Mode::Offline;
+  bool client_accepted_ = false;
+  PeerId server_peer_ = 0;
+  std::string address_;
+  std::string client_target_;  // "host:port" being connected to
+  std::unordered_map<PeerId, Peer> peers_;
+  std::vector<std::optional<NetworkConnection>> slots_;
+  std::map<NetId, Spawned> spawned_;  // by id, so creation order
+  NetId next_net_id_ = 1;
+  ConnectionId next_connection_id_ = 1;
+  NetworkStats stats_;
+  double next_expiry_check_s_ = 0.0;
+  Writer message_;                                     // the message being built
+  std::array<Writer, kMaxNetworkedComponents> parts_;  // per-component state being built
+};
+
+}  // namespace tiltaim

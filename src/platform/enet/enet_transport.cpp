@@ -1,0 +1,277 @@
+#include "platform/enet/enet_transport.h"
+
+#include <enet/enet.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <memory>
+
+namespace tiltaim {
+namespace {
+
+// The disconnect data of a deliberate close; a timeout reports 0.
+constexpr enet_uint32 kByeCode = 0x42594531;  // "1EYB"
+// Events handled per drain, so a flood cannot keep the main thread inside service().
+constexpr int kMaxEventsPerDrain = 4096;
+
+bool enet_ready() {
+  static const bool ready = enet_initialize() == 0;
+  return ready;
+}
+
+double now_s() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+PeerId id_of(const ENetPeer* peer) {
+  return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data));
+}
+
+struct PacketDeleter {
+  void operator()(ENetPacket* packet) const { enet_packet_destroy(packet); }
+};
+
+}  // namespace
+
+EnetTransport::EnetTransport(EnetTransportConfig config) : config_(config) {}
+
+EnetTransport::~EnetTransport() {
+  close(0.0);
+}
+
+std::string EnetTransport::listen(const ListenSettings& settings) {
+  if (!enet_ready()) return "cannot start the server: ENet failed to initialise";
+  if (host_) return "cannot start the server: the network is already in use; stop it first";
+  ENetAddress address{};
+  if (enet_address_set_host_ip(&address, settings.bind_address.c_str()) != 0)
+    return "cannot start the server on \"" + settings.bind_address +
+           "\": not an IPv4 address; give one such as 0.0.0.0";
+  address.port = settings.port;
+  const size_t peers = static_cast<size_t>(std::clamp(settings.max_peers, 1, 4095));
+  host_ =
+      enet_host_create(&address, peers, static_cast<size_t>(std::max(1, settings.channels)), 0, 0);
+  if (!host_)
+    return "cannot start the server on UDP port " + std::to_string(settings.port) +
+           ": the port is in use or not allowed; close the program that uses it or choose "
+           "another port (--port)";
+  ENetAddress bound{};
+  local_port_ = enet_socket_get_address(host_->socket, &bound) == 0 ? bound.port : settings.port;
+  server_ = true;
+  timeouts_ = settings.timeouts;
+  return {};
+}
+
+std::string EnetTransport::connect(const ConnectSettings& settings) {
+  if (!enet_ready()) return "cannot start the client: ENet failed to initialise";
+  if (host_) return "cannot start the client: the network is already in use; stop it first";
+  ENetAddress address{};
+  // Numeric first: a name lookup may block, an address never does.
+  if (enet_address_set_host_ip(&address, settings.host.c_str()) != 0 &&
+      enet_address_set_host(&address, settings.host.c_str()) != 0)
+    return "cannot connect to \"" + settings.host + "\": not an IPv4 address or a known host name";
+  address.port = settings.port;
+  const size_t channels = static_cast<size_t>(std::max(1, settings.channels));
+  host_ = enet_host_create(nullptr, 1, channels, 0, 0);
+  if (!host_) return "cannot start the client: no UDP socket could be opened";
+  timeouts_ = settings.timeouts;
+  ENetPeer* peer = enet_host_connect(host_, &address, channels, 0);
+  if (!peer) {
+    enet_host_destroy(host_);
+    host_ = nullptr;
+    return "cannot start the client: ENet refused the connection attempt";
+  }
+  configure_peer(peer);
+  const PeerId id = next_peer_++;
+  peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+  peers_[id] = PeerEntry{peer, false, false};
+  server_ = false;
+  local_port_ = 0;
+  return {};
+}
+
+void EnetTransport::configure_peer(ENetPeer* peer) {
+  enet_peer_timeout(peer, 0, timeouts_.min_ms, timeouts_.max_ms);
+  // The throttle settings travel to the other side as a command: only once connected.
+  if (peer->state != ENET_PEER_STATE_CONNECTED) return;
+  enet_peer_throttle_configure(
+      peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION,
+      config_.throttle_unreliable ? ENET_PEER_PACKET_THROTTLE_DECELERATION : 0);
+}
+
+void EnetTransport::close(double flush_timeout_s) {
+  if (!host_) return;
+  int waiting = 0;
+  for (auto& [id, entry] : peers_) {
+    if (!entry.connected) {
+      enet_peer_reset(entry.peer);
+      entry.peer = nullptr;
+    } else if (flush_timeout_s > 0.0) {
+      enet_peer_disconnect_later(entry.peer, kByeCode);
+      ++waiting;
+    }
+  }
+  const double deadline = now_s() + flush_timeout_s;
+  ENetEvent event;
+  while (waiting > 0) {
+    const double left = deadline - now_s();
+    if (left <= 0.0) break;
+    const int result =
+        enet_host_service(host_, &event, static_cast<enet_uint32>(std::ceil(left * 1000.0)));
+    if (result < 0) break;
+    if (result == 0) continue;
+    if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+      enet_packet_destroy(event.packet);
+    } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+      if (auto it = peers_.find(id_of(event.peer)); it != peers_.end() && it->second.peer) {
+        it->second.peer = nullptr;
+        --waiting;
+      }
+    } else if (event.type == ENET_EVENT_TYPE_CONNECT) {
+      enet_peer_reset(event.peer);  // a newcomer while closing
+    }
+  }
+  // Whoever is left hears one unacknowledged goodbye instead of waiting for a timeout.
+  for (auto& [id, entry] : peers_)
+    if (entry.peer && entry.connected) enet_peer_disconnect_now(entry.peer, kByeCode);
+  enet_host_destroy(host_);
+  host_ = nullptr;
+  peers_.clear();
+  local_port_ = 0;
+}
+
+bool EnetTransport::send(PeerId peer, std::span<const std::uint8_t> bytes, Delivery delivery,
+                         std::uint8_t channel) {
+  auto it = peers_.find(peer);
+  if (!host_ || it == peers_.end() || !it->second.connected || !it->second.peer) return false;
+  const enet_uint32 flags = delivery == Delivery::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
+  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
+  if (!packet) return false;
+  if (enet_peer_send(it->second.peer, channel, packet) < 0) {
+    enet_packet_destroy(packet);  // not taken: still ours
+    return false;
+  }
+  return true;
+}
+
+void EnetTransport::disconnect(PeerId peer) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end() || !it->second.peer || it->second.closing) return;
+  it->second.closing = true;
+  enet_peer_disconnect_later(it->second.peer, kByeCode);
+}
+
+int EnetTransport::service(double timeout_s, TransportEvents& events) {
+  if (!host_) return 0;
+  const double deadline = now_s() + std::max(0.0, timeout_s);
+  while (true) {
+    const int handled = drain(events);
+    if (handled > 0 || !host_) return handled;
+    const double left = deadline - now_s();
+    if (left <= 0.0) return 0;
+    double wait = left;
+    if (config_.reliable_poll_s > 0.0 && awaiting_acknowledgements())
+      wait = std::min(wait, config_.reliable_poll_s);
+    wait_readable(wait);
+  }
+}
+
+int EnetTransport::drain(TransportEvents& events) {
+  int handled = 0;
+  ENetEvent event;
+  // The host may close while an event is handled (a refused client stops at once).
+  while (host_ && handled < kMaxEventsPerDrain) {
+    if (enet_host_service(host_, &event, 0) <= 0) break;
+    ++handled;
+    dispatch(event, events);
+  }
+  return handled;
+}
+
+void EnetTransport::dispatch(ENetEvent& event, TransportEvents& events) {
+  switch (event.type) {
+    case ENET_EVENT_TYPE_CONNECT: {
+      if (server_) {
+        const PeerId id = next_peer_++;
+        event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+        configure_peer(event.peer);
+        peers_[id] = PeerEntry{event.peer, true, false};
+        events.on_connected(id);
+      } else if (auto it = peers_.find(id_of(event.peer)); it != peers_.end()) {
+        it->second.connected = true;
+        configure_peer(event.peer);
+        events.on_connected(it->first);
+      }
+      break;
+    }
+    case ENET_EVENT_TYPE_DISCONNECT: {
+      auto it = peers_.find(id_of(event.peer));
+      if (it == peers_.end()) break;
+      const PeerId id = it->first;
+      const PeerEntry entry = it->second;
+      peers_.erase(it);
+      event.peer->data = nullptr;
+      DisconnectCause cause = DisconnectCause::Lost;
+      if (!entry.connected)
+        cause = DisconnectCause::ConnectFailed;
+      else if (entry.closing || event.data == kByeCode)
+        cause = DisconnectCause::Closed;
+      events.on_disconnected(id, cause);
+      break;
+    }
+    case ENET_EVENT_TYPE_RECEIVE: {
+      const std::unique_ptr<ENetPacket, PacketDeleter> packet(event.packet);
+      const PeerId id = id_of(event.peer);
+      if (auto it = peers_.find(id); it != peers_.end() && it->second.connected)
+        events.on_received(id, std::span<const std::uint8_t>(packet->data, packet->dataLength));
+      break;
+    }
+    case ENET_EVENT_TYPE_NONE:
+      break;
+  }
+}
+
+bool EnetTransport::awaiting_acknowledgements() const {
+  for (const auto& [id, entry] : peers_) {
+    if (!entry.peer) continue;
+    if (!enet_list_empty(&entry.peer->sentReliableCommands) ||
+        !enet_list_empty(&entry.peer->outgoingCommands))
+      return true;
+  }
+  return false;
+}
+
+void EnetTransport::wait_readable(double seconds) const {
+  pollfd descriptor{};
+  descriptor.fd = host_->socket;
+  descriptor.events = POLLIN;
+  timespec timeout{};
+  timeout.tv_sec = static_cast<time_t>(seconds);
+  timeout.tv_nsec = static_cast<long>((seconds - static_cast<double>(timeout.tv_sec)) * 1e9);
+  (void)ppoll(&descriptor, 1, &timeout, nullptr);
+}
+
+void EnetTransport::flush() {
+  if (host_) enet_host_flush(host_);
+}
+
+std::string EnetTransport::peer_address(PeerId peer) const {
+  auto it = peers_.find(peer);
+  if (it == peers_.end() || !it->second.peer) return {};
+  char text[64] = {};
+  if (enet_address_get_host_ip(&it->second.peer->address, text, sizeof text) != 0) return {};
+  return std::string(text) + ":" + std::to_string(it->second.peer->address.port);
+}
+
+std::uint64_t EnetTransport::udp_payload_bytes_sent() const {
+  return host_ ? host_->totalSentData : 0;
+}
+
+std::uint64_t EnetTransport::udp_datagrams_sent() const {
+  return host_ ? host_->totalSentPackets : 0;
+}
+
+}  // namespace tiltaim

@@ -1,0 +1,82 @@
+#pragma once
+// The networking layer's transport over ENet (UDP), for desktop and phone.
+// Supports: an IPv4 server with a connection limit, or an IPv4 client of one server (a numeric
+// address or a host name); reliable and unreliable-sequenced packets on numbered channels;
+// peer timeouts, so a vanished peer is noticed within seconds instead of ENet's 30 s; a
+// deliberate stop that delivers what was queued first (bounded); waits finer than ENet's
+// millisecond timer, with prompt retransmission while reliable packets await acknowledgement.
+// Does not support: IPv6, encryption or authentication (it is meant for one local network),
+// server and client in one transport, more than one server connection per client.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "core/net/transport.h"
+
+struct _ENetHost;
+struct _ENetPeer;
+struct _ENetEvent;
+
+namespace tiltaim {
+
+struct EnetTransportConfig {
+  // While reliable packets await acknowledgement, service() looks at ENet's timers at least this
+  // often (seconds), so a lost one is sent again soon even when the frame loop waits a whole
+  // frame. 0: only when the wait ends or something arrives.
+  double reliable_poll_s = 0.002;
+  // ENet slows an unreliable stream down by dropping packets when it thinks the link is
+  // congested. A pointer stream is a few hundred bytes per second: dropping positions only adds
+  // gaps, so by default that never happens.
+  bool throttle_unreliable = false;
+};
+
+class EnetTransport final : public Transport {
+ public:
+  explicit EnetTransport(EnetTransportConfig config = {});
+  ~EnetTransport() override;
+  EnetTransport(const EnetTransport&) = delete;
+  EnetTransport& operator=(const EnetTransport&) = delete;
+
+  std::string listen(const ListenSettings& settings) override;
+  std::string connect(const ConnectSettings& settings) override;
+  void close(double flush_timeout_s) override;
+  bool is_open() const override { return host_ != nullptr; }
+
+  bool send(PeerId peer, std::span<const std::uint8_t> bytes, Delivery delivery,
+            std::uint8_t channel = 0) override;
+  void disconnect(PeerId peer) override;
+
+  int service(double timeout_s, TransportEvents& events) override;
+  void flush() override;
+
+  std::uint16_t local_port() const override { return host_ ? local_port_ : 0; }
+  std::string peer_address(PeerId peer) const override;
+
+  // Bytes ENet put in UDP payloads since the transport opened (its headers included).
+  std::uint64_t udp_payload_bytes_sent() const;
+  std::uint64_t udp_datagrams_sent() const;
+
+ private:
+  struct PeerEntry {
+    _ENetPeer* peer = nullptr;
+    bool connected = false;
+    bool closing = false;  // this side asked for the disconnect
+  };
+
+  void configure_peer(_ENetPeer* peer);
+  int drain(TransportEvents& events);
+  void dispatch(_ENetEvent& event, TransportEvents& events);
+  bool awaiting_acknowledgements() const;
+  void wait_readable(double seconds) const;
+
+  EnetTransportConfig config_;
+  _ENetHost* host_ = nullptr;
+  bool server_ = false;
+  PeerTimeouts timeouts_;
+  std::uint16_t local_port_ = 0;
+  std::unordered_map<PeerId, PeerEntry> peers_;
+  PeerId next_peer_ = 1;
+};
+
+}  // namespace tiltaim

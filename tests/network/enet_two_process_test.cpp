@@ -1,0 +1,255 @@
+// The networking layer over real ENet on 127.0.0.1 between two processes: this test process is
+// the server (the desktop), forked children are clients (phones), each with its own runtime.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/log.h"
+#include "forked_child.h"
+#include "net_side.h"
+#include "platform/enet/enet_transport.h"
+
+namespace tiltaim::test {
+namespace {
+
+using ClientBody = std::function<void(NetSide&, ChildReport&, LogCapture&)>;
+
+class EnetTwoProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestPlayer::fires_in_process = 0;
+    TestPlayer::fire_done_in_process.clear();
+    server_ = std::make_unique<NetSide>(std::make_unique<EnetTransport>());
+    ASSERT_TRUE(server().layer().start_server());
+    port_ = server().layer().server_port();
+    ASSERT_NE(port_, 0);
+  }
+
+  NetSide& server() { return *server_; }
+
+  // A phone: connects, waits for its local player, runs `body`, then stops its client.
+  std::unique_ptr<ForkedChild> phone(const ClientBody& body,
+                                     NetworkConfig config = test_network_config()) {
+    const std::uint16_t port = port_;
+    return std::make_unique<ForkedChild>([=](ChildReport& report) {
+      LogCapture log;
+      NetSide side(std::make_unique<EnetTransport>(), config);
+      side.layer().set_network_address("127.0.0.1:" + std::to_string(port));
+      if (!report.check(side.layer().start_client(), "start_client")) return;
+      body(side, report, log);
+      side.layer().stop_client();
+    });
+  }
+
+  // Server frames until `done`, or the timeout.
+  bool serve_until(const std::function<bool()>& done, double timeout_s = 10.0) {
+    return server().pump_until(done, timeout_s);
+  }
+  // Server frames until the child has ended; its exit code (-1 on timeout).
+  int serve_until_exit(ForkedChild& child, double timeout_s = 15.0) {
+    serve_until([&] { return child.exited(); }, timeout_s);
+    return child.exit_code();
+  }
+
+  LogCapture log_;  // made before the server starts, so its start line is in it
+  std::unique_ptr<NetSide> server_;
+  std::uint16_t port_ = 0;
+};
+
+// Waits in the phone until its local player exists.
+TestPlayer* wait_for_local_player(NetSide& side, ChildReport& report) {
+  side.pump_until([&] { return side.local_player() != nullptr; });
+  TestPlayer* local = side.local_player();
+  report.check(local != nullptr, "the local player arrived");
+  return local;
+}
+
+TEST_F(EnetTwoProcess, ConnectBuildsPlayerObjectsAndTheLocalPlayerOnlyOnItsOwner) {
+  LogCapture& log = log_;
+  auto child = phone([](NetSide& side, ChildReport& report, LogCapture& child_log) {
+    int events = 0;
+    side.layer().local_player_started.subscribe([&](GameObject*) { ++events; });
+    TestPlayer* local = wait_for_local_player(side, report);
+    if (!local) return;
+    side.pump_until([&] { return side.runtime().active_scene() == "Game"; });
+    report.check(side.runtime().active_scene() == "Game", "the phone went to Game");
+    report.check(side.layer().is_client_connected(), "is_client_connected");
+    report.check(local->is_client() && !local->is_server(), "the copy is a client copy");
+    report.check(local->has_authority(), "the owner has authority");
+    report.check(local->started_client == 1 && local->started_local == 1,
+                 "on_start_client and on_start_local_player ran once");
+    report.check(events == 1, "local_player_started was raised once");
+    report.check(local->game_object().survives_scene_load(), "the player survives scene loads");
+    report.check(side.players().size() == 1, "one player object on the phone");
+    report.check(child_log.count_containing(LogLevel::Info, "client connected to 127.0.0.1:") == 1,
+                 "one connection line");
+    report.say("net_id " + std::to_string(local->net_id()));
+    report.say("connected");
+    // Stay until the server has seen us, then leave.
+    side.pump_for(0.3);
+  });
+
+  ASSERT_TRUE(serve_until([&] { return server().players().size() == 1; }));
+  TestPlayer* on_server = server().players().front();
+  EXPECT_TRUE(on_server->is_server());
+  EXPECT_FALSE(on_server->is_client());
+  EXPECT_FALSE(on_server->is_local_player());
+  EXPECT_FALSE(on_server->has_authority());
+  EXPECT_EQ(on_server->started_server, 1);
+  EXPECT_EQ(on_server->connection_to_client(), 1u);
+  EXPECT_TRUE(on_server->game_object().survives_scene_load());
+  EXPECT_EQ(server().runtime().active_scene(), "Game");
+
+  const auto& slots = server().layer().connection_slots();
+  ASSERT_EQ(slots.size(), 16u);
+  ASSERT_TRUE(slots[0].has_value());
+  EXPECT_EQ(slots[0]->id, 1u);
+  EXPECT_EQ(slots[0]->player.get(), &on_server->game_object());
+  EXPECT_EQ(slots[0]->address.rfind("127.0.0.1:", 0), 0u);
+  EXPECT_EQ(log.count(LogLevel::Info, "server started on port " + std::to_string(port_)), 1);
+  EXPECT_EQ(log.count_containing(LogLevel::Info, "connection 1 from 127.0.0.1:"), 1);
+
+  const NetId net_id = on_server->net_id();
+  EXPECT_EQ(serve_until_exit(*child), 0) << child->report();
+  EXPECT_TRUE(child->said("net_id " + std::to_string(net_id))) << child->report();
+}
+
+TEST_F(EnetTwoProcess, CommandsWithArgumentsReachTheServersCopyInOrder) {
+  auto child = phone([](NetSide& side, ChildReport& report, LogCapture&) {
+    TestPlayer* local = wait_for_local_player(side, report);
+    if (!local) return;
+    local->CmdMove(0.25f, -0.75f);
+    local->CmdSay("h\xc3\xa9llo");
+    local->CmdFire();
+    local->CmdMove(1.5f, 0.5f);
+    side.pump_until([&] { return false; }, 0.3);
+  });
+  ASSERT_TRUE(serve_until([&] {
+    auto players = server().players();
+    return players.size() == 1 && players[0]->moves.size() == 2;
+  }));
+  TestPlayer* p = server().players().front();
+  EXPECT_EQ(p->moves[0], std::make_pair(0.25f, -0.75f));
+  EXPECT_EQ(p->moves[1], std::make_pair(1.5f, 0.5f));
+  ASSERT_EQ(p->said.size(), 1u);
+  EXPECT_EQ(p->said[0], "h\xc3\xa9llo");
+  EXPECT_EQ(p->fires, 1);
+  EXPECT_EQ(serve_until_exit(*child), 0) << child->report();
+}
+
+TEST_F(EnetTwoProcess, RemoteCallsReachEveryClientHoldingTheObject) {
+  const ClientBody body = [](NetSide& side, ChildReport& report, LogCapture&) {
+    if (!wait_for_local_player(side, report)) return;
+    // Both phones hold both player objects; the call is made on the first phone's object.
+    side.pump_until([&] { return side.players().size() == 2; });
+    report.check(side.players().size() == 2, "the phone holds both player objects");
+    // Counted process-wide: the other phone may leave (and its object go) right after the call.
+    side.pump_until([&] { return !TestPlayer::fire_done_in_process.empty(); });
+    side.pump_for(0.1);
+    const auto& calls = TestPlayer::fire_done_in_process;
+    report.check(calls.size() == 1 && calls[0] == 42, "one remote call, with its argument");
+  };
+  auto a = phone(body);
+  ASSERT_TRUE(serve_until([&] { return server().players().size() == 1; }));
+  auto b = phone(body);
+  ASSERT_TRUE(serve_until([&] { return server().players().size() == 2; }));
+  server().pump_for(0.2);  // both phones have both objects by now
+  server().players().front()->RpcFireDone(42);
+  EXPECT_EQ(serve_until_exit(*a), 0) << a->report();
+  EXPECT_EQ(serve_until_exit(*b), 0) << b->report();
+}
+
+TEST_F(EnetTwoProcess, ReplicatedStateArrivesInFullOnFirstSightThenByMask) {
+  // Phone A connects; its object's mode changes; phone B connects later and must read that mode
+  // from the full state; then only the score changes, and both phones get an update of bit 2.
+  const ClientBody body = [](NetSide& side, ChildReport& report, LogCapture&) {
+    if (!wait_for_local_player(side, report)) return;
+    side.pump_until([&] {
+      auto players = side.players();
+      return players.size() == 2 && players[0]->score == 9;
+    });
+    auto players = side.players();
+    if (!report.check(players.size() == 2, "both objects here")) return;
+    TestPlayer* first = players[0];
+    report.check(first->mode == 3, "mode 3 on the first object");
+    report.check(first->score == 9, "score 9 on the first object");
+    report.say("full_states " + std::to_string(first->full_states));
+    std::string masks;
+    for (auto m : first->update_masks) masks += std::to_string(m) + ",";
+    report.say("masks " + masks);
+    side.pump_for(0.2);
+  };
+  auto a = phone(body);
+  ASSERT_TRUE(serve_until([&] { return server().players().size() == 1; }));
+  TestPlayer* first = server().players().front();
+  first->set_mode(3);
+  server().pump_for(0.2);
+  auto b = phone(body);
+  ASSERT_TRUE(serve_until([&] { return server().players().size() == 2; }));
+  server().pump_for(0.2);
+  first->set_score(9);
+  EXPECT_EQ(first->dirty_mask(), TestPlayer::kScoreBit);
+  server().frame();
+  EXPECT_EQ(first->dirty_mask(), 0u) << "the mask is cleared once sent";
+  EXPECT_EQ(serve_until_exit(*a), 0) << a->report();
+  EXPECT_EQ(serve_until_exit(*b), 0) << b->report();
+  // A saw the object first with mode 0, then the mode update (1) and the score update (2).
+  EXPECT_TRUE(a->said("full_states 1")) << a->report();
+  EXPECT_TRUE(a->said("masks 1,2,")) << a->report();
+  // B read mode 3 from the full state and got only the score update.
+  EXPECT_TRUE(b->said("full_states 1")) << b->report();
+  EXPECT_TRUE(b->said("masks 2,")) << b->report();
+}
+
+TEST_F(EnetTwoProcess, SendingInTheWrongRoleLogsTheRuleAndSendsNothing) {
+  auto child = phone([](NetSide& side, ChildReport& report, LogCapture& log) {
+    TestPlayer* local = wait_for_local_player(side, report);
+    if (!local) return;
+    local->RpcFireDone(1);
+    report.check(log.count(LogLevel::Error, "RPC Function RpcFireDone called on client.") == 1,
+                 "the client-side rpc line");
+    report.say("rpc tried");
+    side.pump_for(0.3);
+  });
+  ASSERT_TRUE(serve_until([&] { return child->said("rpc tried"); }));
+  LogCapture log;
+  TestPlayer* on_server = server().players().front();
+  const auto sent = server().layer().stats().messages_sent;
+  on_server->CmdFire();
+  EXPECT_EQ(log.count(LogLevel::Error, "Command function CmdFire called on server."), 1);
+  EXPECT_EQ(server().layer().stats().messages_sent, sent);
+  EXPECT_EQ(serve_until_exit(*child), 0) << child->report();
+  EXPECT_EQ(on_server->fire_done.size(), 0u);
+}
+
+TEST_F(EnetTwoProcess, AStopDeliversWhatWasSentBeforeItAndClearsBothSides) {
+  LogCapture& log = log_;
+  auto child = phone([](NetSide& side, ChildReport& report, LogCapture& child_log) {
+    TestPlayer* local = wait_for_local_player(side, report);
+    if (!local) return;
+    side.pump_until([&] { return side.runtime().active_scene() == "Game"; });
+    // Sent right before the stop: a deliberate stop must still deliver all of it.
+    for (int i = 0; i < 50; ++i) local->CmdFire();
+    const Ref<GameObject> object(&local->game_object());
+    side.layer().stop_client();
+    report.check(!side.layer().active(), "inactive after stop_client");
+    side.frame();
+    report.check(!object, "the player object is destroyed");
+    report.check(side.players().empty(), "no player objects left");
+    report.check(side.runtime().active_scene() == "Lobby", "back in Lobby");
+    report.check(child_log.count(LogLevel::Info, "client stopped") == 1, "one stop line");
+  });
+  ASSERT_TRUE(serve_until([&] { return server().players().size() == 1; }));
+  const Ref<GameObject> object(&server().players().front()->game_object());
+  ASSERT_TRUE(serve_until([&] { return !object; }));
+  EXPECT_EQ(TestPlayer::fires_in_process, 50);
+  EXPECT_EQ(serve_until_exit(*child), 0) << child->report();
+  EXPECT_TRUE(server().players().empty());
+  EXPECT_FALSE(server().layer().connection_slots()[0].has_value());
+  EXPECT_EQ(log.count(LogLevel::Info, "connection 1 closed"), 1);
+}
+
+}  // namespace
+}  // namespace tiltaim::test
