@@ -67,17 +67,23 @@ class TestPlayer : public NetworkBehaviour {
     }
     return wrote;
   }
+  // Values are stored only once they read whole, so a short message changes nothing.
   void on_deserialize(Reader& r, bool initial_state) override {
     if (initial_state) {
-      mode = r.read_i32();
-      score = r.read_i32();
+      const std::int32_t m = r.read_i32(), s = r.read_i32();
+      if (!r.ok()) return;
+      mode = m;
+      score = s;
       ++full_states;
       return;
     }
     const std::uint32_t mask = r.read_packed_u32();
+    const std::int32_t m = (mask & kModeBit) ? r.read_i32() : mode;
+    const std::int32_t s = (mask & kScoreBit) ? r.read_i32() : score;
+    if (!r.ok()) return;
     update_masks.push_back(mask);
-    if (mask & kModeBit) mode = r.read_i32();
-    if (mask & kScoreBit) score = r.read_i32();
+    mode = m;
+    score = s;
   }
 
  protected:
