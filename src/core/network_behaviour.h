@@ -79,7 +79,8 @@ class NetworkBehaviour : public Component {
   // nothing and reports none.
   virtual bool on_serialize(Writer& writer, bool initial_state);
   // Reads what on_serialize wrote. The reader holds exactly this component's bytes; reading past
-  // them yields zeros and is counted as a malformed message. The default reads nothing.
+  // them yields zeros and is counted as a malformed message, so store what was read only when
+  // reader.ok() still holds. The default reads nothing.
   virtual void on_deserialize(Reader& reader, bool initial_state);
 
  protected:

@@ -86,9 +86,10 @@ TEST(EnetRoguePeer, ServerRefusesForeignCommandsAndDropsWhatIsMalformedOrMisdire
   });
 
   ASSERT_TRUE(until(server, [&] { return child.said("sent"); })) << child.report();
+  // The two connections are not ordered with each other: wait for both to be handled.
   ASSERT_TRUE(until(server, [&] {
     for (TestPlayer* p : server.players())
-      if (p->fires == 1) return true;
+      if (p->fires == 1) return server.layer().stats().refused == 1;
     return false;
   }));
   const auto& stats = server.layer().stats();
@@ -96,7 +97,7 @@ TEST(EnetRoguePeer, ServerRefusesForeignCommandsAndDropsWhatIsMalformedOrMisdire
   EXPECT_EQ(stats.wrong_role, 1u);
   EXPECT_EQ(stats.unknown_target, 1u);
   EXPECT_EQ(stats.malformed, 3u);  // the unknown type, the truncated command, CmdMove's arguments
-  EXPECT_EQ(log.count_containing(LogLevel::Warning, "refused command CmdFire from connection 2"),
+  EXPECT_EQ(log.count_containing(LogLevel::Warning, "refused command CmdFire from connection "),
             1);
   EXPECT_EQ(log.count(LogLevel::Error, "RPC RpcFireDone called on server."), 1);
   for (TestPlayer* p : server.players()) EXPECT_TRUE(p->moves.empty());
