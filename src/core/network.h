@@ -100,7 +100,8 @@ class NetworkLayer {
   NetworkConfig& config() { return config_; }
   const NetworkConfig& config() const { return config_; }
 
-  // Hooks post_update() into the runtime's post-update phase.
+  // Hooks post_update() into the runtime's post-update phase; player objects are built in this
+  // runtime (without attach: in Runtime::current()).
   // NOTE: the layer must outlive the runtime it is attached to.
   void attach(Runtime& runtime);
 
@@ -211,8 +212,11 @@ class NetworkLayer {
   void drop(std::uint64_t& counter, const std::string& text, bool as_error = false);
   std::string peer_name(const Peer& state) const;
 
+  Runtime* runtime() const;
+
   std::unique_ptr<Transport> transport_;
   NetworkConfig config_;
+  Runtime* runtime_ = nullptr;
   std::unique_ptr<Events> events_;
   Mode mode_ = Mode::Offline;
   bool client_accepted_ = false;

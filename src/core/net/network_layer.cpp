@@ -38,8 +38,8 @@ Runtime* runtime_or_null() {
 // Runs user code (component hooks, handlers) so that a throw is reported like any component
 // step and the dispatch of the remaining network input goes on.
 template <class F>
-void guarded(const std::string& where, F&& f) {
-  if (Runtime* rt = runtime_or_null()) {
+void guarded(Runtime* rt, const std::string& where, F&& f) {
+  if (rt) {
     rt->run_guarded(where, std::forward<F>(f));
     return;
   }
@@ -99,7 +99,12 @@ NetworkLayer::~NetworkLayer() {
 }
 
 void NetworkLayer::attach(Runtime& runtime) {
+  runtime_ = &runtime;
   runtime.add_post_update_hook([this] { post_update(); });
+}
+
+Runtime* NetworkLayer::runtime() const {
+  return runtime_ ? runtime_ : runtime_or_null();
 }
 
 // --- starting and stopping -------------------------------------------------------------------
@@ -189,7 +194,7 @@ void NetworkLayer::client_stopped(const std::string& why, bool log_as_error,
 }
 
 void NetworkLayer::change_scene(const std::string& name) {
-  Runtime* rt = runtime_or_null();
+  Runtime* rt = runtime();
   if (name.empty() || !rt || rt->active_scene() == name) return;
   rt->load_scene(name);
 }
@@ -228,7 +233,7 @@ void NetworkLayer::send_dirty_state() {
       Writer& part = parts_[i];
       part.clear();
       bool changed = false;
-      guarded(std::string(b->type_name()) + ".on_serialize",
+      guarded(runtime(), std::string(b->type_name()) + ".on_serialize",
               [&] { changed = b->on_serialize(part, false); });
       b->dirty_mask_ = 0;
       if (changed) {
@@ -411,7 +416,7 @@ void NetworkLayer::server_hello(PeerId peer, Peer& state, const HelloMessage& he
   spawned.owner_peer = peer;
   for (auto& b : spawned.identity->behaviours_)
     if (NetworkBehaviour* nb = b.get())
-      guarded(std::string(nb->type_name()) + ".on_start_server", [&] { nb->on_start_server(); });
+      guarded(runtime(), std::string(nb->type_name()) + ".on_start_server", [&] { nb->on_start_server(); });
   if (!spawned.identity) return;  // a hook destroyed it
   message_.clear();
   encode_full_state(message_, spawned, false);
@@ -450,7 +455,7 @@ void NetworkLayer::server_command(PeerId peer, Peer& state, const CommandMessage
   }
   Reader args(command.args);
   bool decoded = true;
-  guarded(std::string(target->type_name()) + "." + call->name,
+  guarded(runtime(), std::string(target->type_name()) + "." + call->name,
           [&] { decoded = call->invoke(*target, args); });
   if (!decoded)
     drop(stats_.malformed, "dropped command " + call->name + " from " + peer_name(state) +
@@ -532,7 +537,7 @@ void NetworkLayer::client_spawn(const SpawnMessage& spawn) {
     NetworkBehaviour* b = id->behaviours_[i].get();
     if (!b) continue;
     Reader reader(spawn.states[i]);
-    guarded(std::string(b->type_name()) + ".on_deserialize",
+    guarded(runtime(), std::string(b->type_name()) + ".on_deserialize",
             [&] { b->on_deserialize(reader, true); });
     if (!reader.ok() || !reader.at_end())
       drop(stats_.malformed, "the full state of " + b->description() + " did not decode");
@@ -541,11 +546,11 @@ void NetworkLayer::client_spawn(const SpawnMessage& spawn) {
   const Ref<NetworkIdentity> identity(id);
   for (size_t i = 0; identity && i < identity->behaviours_.size(); ++i)
     if (NetworkBehaviour* b = identity->behaviours_[i].get())
-      guarded(std::string(b->type_name()) + ".on_start_client", [&] { b->on_start_client(); });
+      guarded(runtime(), std::string(b->type_name()) + ".on_start_client", [&] { b->on_start_client(); });
   if (!spawn.local_player) return;
   for (size_t i = 0; identity && i < identity->behaviours_.size(); ++i)
     if (NetworkBehaviour* b = identity->behaviours_[i].get())
-      guarded(std::string(b->type_name()) + ".on_start_local_player",
+      guarded(runtime(), std::string(b->type_name()) + ".on_start_local_player",
               [&] { b->on_start_local_player(); });
   if (identity) local_player_started.raise(&identity->game_object());
 }
@@ -571,7 +576,7 @@ void NetworkLayer::client_state(const StateMessage& state) {
     NetworkBehaviour* b = identity->behaviours_[i].get();
     if (!b) continue;
     Reader reader(state.states[i]);
-    guarded(std::string(b->type_name()) + ".on_deserialize",
+    guarded(runtime(), std::string(b->type_name()) + ".on_deserialize",
             [&] { b->on_deserialize(reader, false); });
     if (!reader.ok() || !reader.at_end())
       drop(stats_.malformed, "the state update of " + b->description() + " did not decode");
@@ -589,7 +594,7 @@ void NetworkLayer::client_rpc(const RpcMessage& rpc) {
   }
   Reader args(rpc.args);
   bool decoded = true;
-  guarded(std::string(target->type_name()) + "." + call->name,
+  guarded(runtime(), std::string(target->type_name()) + "." + call->name,
           [&] { decoded = call->invoke(*target, args); });
   if (!decoded)
     drop(stats_.malformed,
@@ -600,7 +605,7 @@ void NetworkLayer::client_rpc(const RpcMessage& rpc) {
 
 GameObject* NetworkLayer::build_object(NetId net_id, SpawnSide side, ConnectionId owner,
                                        bool local_player) {
-  Runtime* rt = runtime_or_null();
+  Runtime* rt = runtime();
   if (!rt) {
     log_error("the networking layer cannot build player objects without a runtime");
     return nullptr;
@@ -617,7 +622,7 @@ GameObject* NetworkLayer::build_object(NetId net_id, SpawnSide side, ConnectionI
     id.owner_ = owner;
     id.local_player_ = local_player;
     if (config_.player_template)
-      guarded("player template", [&] { config_.player_template(*object); });
+      guarded(rt, "player template", [&] { config_.player_template(*object); });
     std::vector<NetworkBehaviour*> found;
     object->get_components_in_children(found, IncludeInactive::Yes);
     if (found.size() > kMaxNetworkedComponents)
@@ -643,7 +648,7 @@ void NetworkLayer::encode_full_state(Writer& out, const Spawned& spawned, bool l
   for (size_t i = 0; i < id->behaviours_.size(); ++i) {
     parts_[i].clear();
     if (NetworkBehaviour* b = id->behaviours_[i].get())
-      guarded(std::string(b->type_name()) + ".on_serialize",
+      guarded(runtime(), std::string(b->type_name()) + ".on_serialize",
               [&] { (void)b->on_serialize(parts_[i], true); });
     spawn.states[i] = parts_[i].bytes();
   }
@@ -665,12 +670,12 @@ void NetworkLayer::despawn(NetId net_id) {
   if (NetworkIdentity* id = identity.get()) {
     id->layer_ = nullptr;
     // Deferred: the caller may be a step of a component on that very object.
-    if (Runtime* rt = runtime_or_null()) rt->destroy(id->game_object());
+    if (Runtime* rt = runtime()) rt->destroy(id->game_object());
   }
 }
 
 void NetworkLayer::despawn_all() {
-  Runtime* rt = runtime_or_null();
+  Runtime* rt = runtime();
   for (auto& [net_id, spawned] : spawned_) {
     if (NetworkIdentity* id = spawned.identity.get()) {
       id->layer_ = nullptr;

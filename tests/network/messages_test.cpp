@@ -1,0 +1,199 @@
+// The wire codec: the reader's bounds and value checks, and the message decoder against every
+// kind of malformed input (empty, unknown, truncated at every length, impossible values,
+// trailing bytes), with round trips of well-formed messages.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "core/net/messages.h"
+#include "core/net/reader.h"
+#include "core/net/writer.h"
+
+namespace tiltaim {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytes_of(const Writer& w) {
+  return {w.bytes().begin(), w.bytes().end()};
+}
+
+TEST(Reader, PackedIntegersRoundTripAndOverlongOnesFail) {
+  for (std::uint32_t v : {0u, 1u, 127u, 128u, 16383u, 16384u, 0x0FFFFFFFu, 0xFFFFFFFFu}) {
+    Writer w;
+    w.write_packed_u32(v);
+    Reader r(w.bytes());
+    EXPECT_EQ(r.read_packed_u32(), v);
+    EXPECT_TRUE(r.ok() && r.at_end()) << v;
+  }
+  struct Case {
+    Bytes bytes;
+    const char* why;
+  };
+  const Case bad[] = {
+      {{0x80}, "continuation without a next byte"},
+      {{0xFF, 0xFF, 0xFF, 0xFF, 0x10}, "a fifth byte above 4 bits"},
+      {{0x80, 0x80, 0x80, 0x80, 0x80, 0x00}, "six bytes"},
+      {{}, "nothing"},
+  };
+  for (const auto& c : bad) {
+    Reader r(c.bytes);
+    EXPECT_EQ(r.read_packed_u32(), 0u) << c.why;
+    EXPECT_FALSE(r.ok()) << c.why;
+  }
+}
+
+TEST(Reader, AFailedReadIsStickyAndNeverReadsPastTheEnd) {
+  const Bytes three = {1, 2, 3};
+  Reader r(three);
+  EXPECT_EQ(r.read_u32(), 0u);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.read_u8(), 0u) << "later reads return zero although a byte is there";
+  EXPECT_EQ(r.remaining(), 0u);
+  EXPECT_TRUE(r.read_bytes(1).empty());
+
+  const Bytes two = {2};
+  Reader b(two);
+  EXPECT_FALSE(b.read_bool());
+  EXPECT_FALSE(b.ok()) << "a bool is 0 or 1";
+
+  Writer w;
+  w.write_string("abcdef");
+  Reader s(w.bytes());
+  EXPECT_EQ(s.read_string(5), "");
+  EXPECT_FALSE(s.ok()) << "longer than its limit";
+}
+
+TEST(Reader, ValuesAreLittleEndianAndFloatsKeepTheirBits) {
+  Writer w;
+  w.write_u16(0x1234);
+  w.write_i32(-2);
+  w.write_f32(-0.0f);
+  w.write_f32(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(bytes_of(w), (Bytes{0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80, 0x00,
+                                0x00, 0xC0, 0x7F}));
+  Reader r(w.bytes());
+  EXPECT_EQ(r.read_u16(), 0x1234);
+  EXPECT_EQ(r.read_i32(), -2);
+  EXPECT_TRUE(std::signbit(r.read_f32()));
+  EXPECT_TRUE(std::isnan(r.read_f32())) << "passed on as it came: receivers check finiteness";
+}
+
+// Well-formed messages of every type.
+std::vector<Bytes> valid_messages() {
+  static const Bytes state_a = {1, 2, 3}, state_b = {};
+  std::vector<Bytes> out;
+  Writer w;
+  encode_hello(w, {kNetworkProtocolVersion});
+  out.push_back(bytes_of(w));
+  w.clear();
+  encode_welcome(w, {kNetworkProtocolVersion, 300});
+  out.push_back(bytes_of(w));
+  w.clear();
+  encode_refuse(w, {RefuseReason::ServerFull, 1, 16});
+  out.push_back(bytes_of(w));
+  w.clear();
+  SpawnMessage spawn;
+  spawn.net_id = 1000;
+  spawn.local_player = true;
+  spawn.component_count = 2;
+  spawn.states[0] = state_a;
+  spawn.states[1] = state_b;
+  encode_spawn(w, spawn);
+  out.push_back(bytes_of(w));
+  w.clear();
+  encode_despawn(w, {7});
+  out.push_back(bytes_of(w));
+  w.clear();
+  StateMessage state;
+  state.net_id = 7;
+  state.components = 0b101;
+  state.states[0] = state_a;
+  state.states[2] = state_a;
+  encode_state(w, state);
+  out.push_back(bytes_of(w));
+  w.clear();
+  begin_call(w, MessageType::Command, 7, 1, 0xBEEF);
+  w.write_f32(0.5f);
+  out.push_back(bytes_of(w));
+  w.clear();
+  begin_call(w, MessageType::Rpc, 7, 0, 0x0102);
+  out.push_back(bytes_of(w));
+  return out;
+}
+
+TEST(Messages, WellFormedMessagesDecodeToWhatWasEncoded) {
+  const auto messages = valid_messages();
+  for (const auto& m : messages) EXPECT_EQ(decode_message(m).error, DecodeError::None);
+
+  const auto spawn = decode_message(messages[3]);
+  const auto& s = std::get<SpawnMessage>(spawn.message);
+  EXPECT_EQ(s.net_id, 1000u);
+  EXPECT_TRUE(s.local_player);
+  ASSERT_EQ(s.component_count, 2u);
+  EXPECT_EQ(Bytes(s.states[0].begin(), s.states[0].end()), (Bytes{1, 2, 3}));
+  EXPECT_TRUE(s.states[1].empty());
+
+  const auto state = decode_message(messages[5]);
+  const auto& st = std::get<StateMessage>(state.message);
+  EXPECT_EQ(st.components, 0b101u);
+  EXPECT_EQ(st.states[2].size(), 3u);
+  EXPECT_TRUE(st.states[1].empty());
+
+  const auto command = decode_message(messages[6]);
+  const auto& c = std::get<CommandMessage>(command.message);
+  EXPECT_EQ(c.net_id, 7u);
+  EXPECT_EQ(c.component, 1);
+  EXPECT_EQ(c.call, 0xBEEF);
+  EXPECT_EQ(c.args.size(), 4u);
+  EXPECT_TRUE(std::holds_alternative<RpcMessage>(decode_message(messages[7]).message));
+}
+
+TEST(Messages, EveryTruncationOfAMessageIsRefused) {
+  for (const auto& m : valid_messages()) {
+    const auto type = static_cast<MessageType>(m[0]);
+    // A call's arguments are the rest of the message: only its 4-byte header can be cut short.
+    const size_t shortest_whole =
+        (type == MessageType::Command || type == MessageType::Rpc) ? 5 : m.size();
+    for (size_t n = 0; n < shortest_whole; ++n) {
+      const Bytes cut(m.begin(), m.begin() + static_cast<long>(n));
+      EXPECT_NE(decode_message(cut).error, DecodeError::None)
+          << "type " << int(m[0]) << " cut to " << n << " bytes";
+    }
+  }
+}
+
+TEST(Messages, ImpossibleValuesAndLeftoversAreRefused) {
+  struct Case {
+    Bytes bytes;
+    DecodeError error;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{}, DecodeError::Empty, "nothing"},
+      {{0}, DecodeError::UnknownType, "type 0"},
+      {{9, 0, 0}, DecodeError::UnknownType, "type 9"},
+      {{1, 'X', 'A', 'I', 'M', 1, 0}, DecodeError::NotThisProtocol, "hello without the magic"},
+      {{1, 'T', 'A', 'I', 'M', 1, 0, 0}, DecodeError::TrailingBytes, "hello with a byte more"},
+      {{2, 1, 0, 0}, DecodeError::BadValue, "welcome to connection 0"},
+      {{3, 9, 1, 0, 0}, DecodeError::BadValue, "unknown refusal reason"},
+      {{4, 2, 1, 0}, DecodeError::BadValue, "spawn flag bits that mean nothing"},
+      {{4, 0, 0, 0}, DecodeError::BadValue, "spawn of object 0"},
+      {{4, 0, 1, 33}, DecodeError::BadValue, "33 components"},
+      {{4, 0, 1, 1, 5, 1, 2}, DecodeError::Truncated, "a slice longer than the rest"},
+      {{4, 0, 1, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, DecodeError::Truncated, "a 4 GiB slice"},
+      {{4, 0, 1, 0, 0}, DecodeError::TrailingBytes, "spawn with a byte more"},
+      {{5, 0}, DecodeError::BadValue, "despawn of object 0"},
+      {{6, 1, 0}, DecodeError::BadValue, "state with no component"},
+      {{6, 1, 0x80, 0x80, 0x80, 0x80, 0x08}, DecodeError::Truncated, "state of component 31 cut"},
+      {{7, 0, 0, 1, 0}, DecodeError::BadValue, "command for object 0"},
+      {{8, 1, 32, 1, 0}, DecodeError::BadValue, "rpc for component 32"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode_message(c.bytes).error, c.error) << c.why;
+}
+
+}  // namespace
+}  // namespace tiltaim
