@@ -4,6 +4,7 @@
 #include "app/ui_confirmation_display.h"
 #include "app/ui_debug.h"
 #include "app/web_site_text.h"
+#include "connection/connection_operations.h"
 #include "core/operations.h"
 
 #include <stdexcept>
@@ -15,6 +16,7 @@ void register_all_operations() {
   if (done) return;
   done = true;
   register_aim_operations();
+  register_connection_operations();
   auto& ops = Operations::instance();
   ops.add<UIDebug>("ButtonDebug", [](UIDebug& c, const OperationArg&) { c.ButtonDebug(); });
   ops.add<UIDebug>("ButtonDebugRAZ", [](UIDebug& c, const OperationArg&) { c.ButtonDebugRAZ(); });

@@ -1,0 +1,145 @@
+#include "connection/personal_network_manager.h"
+
+#include "app/scene_names.h"
+#include "app/ui_confirmation_display.h"
+#include "core/app_services.h"
+#include "core/build_role.h"
+#include "core/discovery.h"
+#include "core/game_object.h"
+#include "core/input.h"
+#include "core/log.h"
+#include "core/network.h"
+#include "core/platform.h"
+#include "core/runtime.h"
+#include "core/utf16.h"
+
+namespace tiltaim {
+
+bool PersonalNetworkManager::ServerDesign = true;
+std::string PersonalNetworkManager::lastConnectionIp;
+Discovery* PersonalNetworkManager::discovery = nullptr;
+bool PersonalNetworkManager::ComponentStarted = false;
+
+void PersonalNetworkManager::on_wake() {
+  // Only managers that stay count: two woken in one batch must not both leave.
+  for (const auto& c : game_object().components()) {
+    auto* other = dynamic_cast<PersonalNetworkManager*>(c.get());
+    if (other && other != this && other->woken() && !other->removed_) {
+      removed_ = true;
+      // Disabled at once so it never starts or updates before the destruction at frame end.
+      set_enabled(false);
+      game_object().runtime().destroy(*this);
+      break;
+    }
+  }
+  if (build_role() == BuildRole::Phone) ServerDesign = false;
+}
+
+void PersonalNetworkManager::on_start() {
+  discovery = platform().discovery;
+  if (discovery) {
+    discovery->set_key(BroadcastKey);
+    const AppServices* app = platform().app;
+    discovery->set_data(encode_utf16le(app ? app->device_name() : std::string()));
+  }
+  ComponentStarted = true;
+}
+
+void PersonalNetworkManager::on_update() {
+  currentTimer += game_object().runtime().time().delta_s;
+  if (currentTimer > kCheckInterval_s) {
+    currentTimer = 0.0f;
+    start_routine(CheckBroadcast(false));
+    start_routine(CheckClientServerOpen(false));
+  }
+  // The phone's back key; the desktop leaves through its exit button only.
+  const Input* input = platform().input;
+  if (!ServerDesign && input && input->key_down(Key::Escape)) ManualDisconnect();
+}
+
+void PersonalNetworkManager::on_application_pause(bool paused) {
+  if (paused) return;
+  start_routine(CheckBroadcast(true));
+  start_routine(CheckClientServerOpen(true));
+}
+
+Routine PersonalNetworkManager::CheckBroadcast(bool forceReset) {
+  if (!ComponentStarted || !discovery) co_return;
+  if (!forceReset && discovery->running()) co_return;
+  co_await next_frame();
+  // Read afresh: another check may have restarted discovery meanwhile.
+  Discovery* d = discovery;
+  if (!d) co_return;
+  if (d->running()) d->stop();
+  // Failures are logged by the facility and retried by the next periodic check.
+  d->initialise();
+  if (ServerDesign)
+    d->start_as_broadcaster();
+  else
+    d->start_as_listener();
+}
+
+Routine PersonalNetworkManager::CheckClientServerOpen(bool forceReset) {
+  if (!ComponentStarted) co_return;
+  NetworkLayer* network = platform().network;
+  if (!network) co_return;
+  if (ServerDesign) {
+    if (!forceReset && network->active()) co_return;
+    co_await next_frame();
+    // A request while the server runs keeps it and its phones as they are.
+    if (NetworkLayer* n = platform().network) n->start_server();
+  } else if (forceReset) {
+    network->stop_client();
+  }
+}
+
+void PersonalNetworkManager::Connect(const std::string& ServerIp) {
+  NetworkLayer* network = platform().network;
+  if (!network) {
+    log_error("cannot connect to " + ServerIp + ": this build has no networking layer installed");
+    return;
+  }
+  if (network->active()) return;
+  lastConnectionIp = ServerIp;
+  network->set_network_address(ServerIp);
+  network->start_client();
+}
+
+void PersonalNetworkManager::ManualDisconnect() {
+  UIConfirmationDisplay* banner = UIConfirmationDisplay::_instance.get();
+  if (!banner) {
+    // A leave must be confirmed; without a banner there is nothing to confirm it with.
+    log_error(
+        "leave request ignored: no confirmation banner is loaded to confirm it; every scene "
+        "where the user can leave needs a UIConfirmationDisplay");
+    return;
+  }
+  Runtime& runtime = Runtime::current();
+  const std::string& scene = runtime.active_scene();
+  const bool in_lobby = scene == kSceneLobby;
+  textType text = textType::Exit;
+  if (!ServerDesign)
+    text = in_lobby ? textType::Exit : textType::Disco;
+  else
+    text = (in_lobby || scene == kSceneGame) ? textType::Exit : textType::Lobby;
+  if (!banner->ConfirmationDisplay(text)) return;
+  switch (text) {
+    case textType::Exit:
+      runtime.request_quit(0);
+      break;
+    case textType::Disco:
+      lastConnectionIp.clear();
+      if (NetworkLayer* network = platform().network) network->stop_client();
+      break;
+    case textType::Lobby:
+      runtime.load_scene(kSceneGame);
+      break;
+  }
+}
+
+void PersonalNetworkManager::StopBroadcast() {
+  if (ServerDesign) return;
+  if (discovery) discovery->stop();
+}
+
+}  // namespace tiltaim

@@ -1,0 +1,77 @@
+#pragma once
+// The connection manager: the one component that drives the networking layer in both roles. It
+// holds the role flag, keeps LAN discovery running (desktop: broadcasting, phone: listening),
+// keeps the desktop's server running, connects the phone on request, drops and rebuilds the
+// phone's connection after the application resumes, and turns the user's leave request (the
+// phone's back key, the desktop's exit button) into a press-twice confirmation.
+//
+// Its state is process-wide and outlives every scene; the component itself sits on an object
+// that survives scene loads, one per process (a second one woken on the same object removes
+// itself). Everything runs on the main thread.
+//
+// Timing: the periodic check runs on the first frame at which more than 3.0 s of scaled frame
+// time has gathered since the previous one; the timer starts at 2.0 s, so the first check comes
+// about 1 s after the component starts updating. With time scale 0 the checks stand still.
+
+#include <cstdint>
+#include <string>
+
+#include "core/component.h"
+#include "core/routine.h"
+
+namespace tiltaim {
+
+class Discovery;
+
+class PersonalNetworkManager : public Component {
+  TILTAIM_COMPONENT(PersonalNetworkManager)
+ public:
+  // Placed in every announcement by both roles; announcements with another key are not heard.
+  static constexpr std::int32_t BroadcastKey = 0x7417A13D;
+  // Seconds of scaled frame time between two periodic checks; reaching it exactly is not enough.
+  static constexpr float kCheckInterval_s = 3.0f;
+  // Seconds already on the timer when a manager is made, so its first check comes after ~1 s.
+  static constexpr float kInitialTimer_s = 2.0f;
+
+  // --- process-wide state ---
+  // The role flag: true in the desktop role; the phone build clears it when its manager wakes.
+  static bool ServerDesign;
+  // The address this phone last asked to connect to; cleared only by a confirmed disconnect.
+  // Memory only, never stored.
+  static std::string lastConnectionIp;
+  // The discovery facility this manager drives, taken from the platform when it starts; null
+  // before that. NOTE: a platform service, not owned; it outlives every component.
+  static Discovery* discovery;
+  // Set when a manager has started; the timed checks do nothing before that.
+  static bool ComponentStarted;
+
+  // Seconds of scaled frame time gathered towards the next periodic check.
+  float currentTimer = kInitialTimer_s;
+
+  // Phone: connects to `ServerIp` (passed on unchecked; the networking layer refuses what it
+  // cannot use) unless the networking layer is already active, in which case nothing changes.
+  static void Connect(const std::string& ServerIp);
+  // The user's request to leave: asks the press-twice banner, and on a confirmed press quits,
+  // disconnects the phone or takes the desktop back to "Game", by role and active scene.
+  static void ManualDisconnect();
+  // Phone: stops listening until the next periodic check. Desktop: nothing.
+  static void StopBroadcast();
+
+  // Routines, started on a component. Keeps discovery running in the role's mode; with
+  // `forceReset` it restarts it (the received table starts empty again). Acts one frame later.
+  static Routine CheckBroadcast(bool forceReset);
+  // Desktop: keeps the server running; with `forceReset` it asks for it again even while it runs
+  // (one frame later). Phone: with `forceReset` it drops the client at once; otherwise nothing.
+  Routine CheckClientServerOpen(bool forceReset);
+
+ protected:
+  void on_wake() override;
+  void on_start() override;
+  void on_update() override;
+  void on_application_pause(bool paused) override;
+
+ private:
+  bool removed_ = false;  // a duplicate on the same object, on its way out
+};
+
+}  // namespace tiltaim

@@ -1,0 +1,58 @@
+#pragma once
+// One entry of the phone's server browser: a desktop's name and address, which connects to it
+// when pressed. Entries are copies of the browser's entry template and live until the browser's
+// next rebuild.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/colour.h"
+#include "core/component.h"
+#include "core/discovery.h"
+#include "core/handle.h"
+
+namespace tiltaim {
+
+class Image;
+class Text;
+
+// A received-announcements table entry: the sender's address as key, and a copy of what was
+// heard from it (the copy stays valid after the table moves on).
+using ConnectionTokenPair = std::pair<std::string, ReceivedAnnouncement>;
+
+class UINetworkButton : public Component {
+  TILTAIM_COMPONENT(UINetworkButton)
+ public:
+  Ref<Text> _text;                               // the entry's label; set where the entry is built
+  Ref<Image> _image;                             // the background, found on this object at start
+  Colour _colorConnect{0.0f, 1.0f, 0.0f, 1.0f};  // given to the background once pressed
+
+  // Stores the entry this button stands for and relabels it: "> NAME\nADDRESS".
+  void ConnectionToken(ConnectionTokenPair token);
+  // The announcement's data decoded as text.
+  std::string ServerName() const;
+  // The sender's address, as the discovery facility reported it.
+  std::string ServerIp() const;
+
+  // Connects to ServerIp (ignored while the networking layer is active) and takes the pressed
+  // colour either way.
+  void ButtonConnect();
+
+  // UTF-16LE code units, two bytes each, no terminator; an odd last byte shows as U+FFFD.
+  static std::string BytesToString(std::span<const std::uint8_t> bytes);
+
+  // `name` as the label may show it: control characters (line breaks among them, which could
+  // fake the address line) become U+FFFD.
+  static std::string ShownName(std::string_view name);
+
+ protected:
+  void on_start() override;
+
+ private:
+  ConnectionTokenPair _connectionToken;
+};
+
+}  // namespace tiltaim

@@ -1,0 +1,144 @@
+#include "connection/ui_network_scroll_view.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "connection/personal_network_manager.h"
+#include "connection/ui_network_button.h"
+#include "core/app_services.h"
+#include "core/discovery.h"
+#include "core/game_object.h"
+#include "core/log.h"
+#include "core/network.h"
+#include "core/platform.h"
+#include "core/runtime.h"
+#include "core/ui/animator.h"
+#include "core/ui/text.h"
+
+namespace tiltaim {
+namespace {
+
+Ref<const AnnouncementTable> received_table() {
+  Discovery* discovery = PersonalNetworkManager::discovery;
+  return discovery ? discovery->table() : Ref<const AnnouncementTable>();
+}
+
+// One log line per rebuild, so a test (or a person reading the log) sees what the list shows.
+void log_list(const std::vector<std::string>& labels) {
+  std::string line = "server list: " + std::to_string(labels.size()) +
+                     (labels.size() == 1 ? " entry" : " entries");
+  for (size_t i = 0; i < labels.size(); ++i) {
+    line += i == 0 ? ": " : " | ";
+    for (char c : labels[i]) {
+      if (c == '\n')
+        line += "\\n";
+      else if (c == '\\')
+        line += "\\\\";
+      else
+        line += c;
+    }
+  }
+  log_info(line);
+}
+
+}  // namespace
+
+void UINetworkScrollView::on_update() {
+  if (!PersonalNetworkManager::discovery || !received_table()) {
+    CurrentTutorialState(TutorialState::LookingForServer);
+    return;
+  }
+  if (PersonalNetworkManager::ServerDesign)
+    ServerUpdate();
+  else
+    ClientUpdate();
+}
+
+void UINetworkScrollView::ServerUpdate() {
+  const Ref<const AnnouncementTable> table = received_table();
+  if (!table) return;
+  const NetworkLayer* network = platform().network;
+  if (network) {
+    const auto& slots = network->connection_slots();
+    if (std::any_of(slots.begin(), slots.end(),
+                    [](const auto& slot) { return slot.has_value(); })) {
+      CurrentTutorialState(TutorialState::Connected);
+      return;
+    }
+  }
+  set_state_without_connection(!table->empty());
+}
+
+void UINetworkScrollView::ClientUpdate() {
+  RefreshNetworkList();
+  const Ref<const AnnouncementTable> table = received_table();
+  if (!table) return;
+  const NetworkLayer* network = platform().network;
+  if (network && network->active()) {
+    CurrentTutorialState(TutorialState::ConnectionInProgress);
+    return;
+  }
+  set_state_without_connection(!table->empty());
+}
+
+void UINetworkScrollView::set_state_without_connection(bool heard_any) {
+  if (heard_any) {
+    CurrentTutorialState(TutorialState::ServerFound);
+    return;
+  }
+  const AppServices* app = platform().app;
+  CurrentTutorialState(app && app->local_network_reachable() ? TutorialState::LookingForServer
+                                                             : TutorialState::NoNetwork);
+}
+
+void UINetworkScrollView::RefreshNetworkList() {
+  const Ref<const AnnouncementTable> table = received_table();
+  GameObject* content = _scrollViewContent.get();
+  if (!table || !content) return;
+  if (table->size() == content->child_count()) return;
+  Runtime& runtime = game_object().runtime();
+  // Detached first, so the list reads as empty at once; destruction waits for the frame's end.
+  while (content->child_count() > 0) {
+    GameObject& entry = content->child(content->child_count() - 1);
+    entry.set_active(false);
+    entry.set_parent(nullptr);
+    runtime.destroy(entry);
+  }
+  std::vector<std::string> labels;
+  for (const ReceivedAnnouncement& announcement : table->entries()) {
+    GameObject& copy = _singletonButtonList.instantiate(runtime, content);
+    auto* button = copy.get_component_in_children<UINetworkButton>(IncludeInactive::Yes);
+    if (!button) continue;
+    button->ConnectionToken({announcement.address, announcement});
+    const Text* label = button->_text.get();
+    labels.push_back(label ? label->text : std::string());
+  }
+  log_list(labels);
+}
+
+void UINetworkScrollView::ButtonConnectToSelected() {
+  GameObject* content = _scrollViewContent.get();
+  if (!content || content->child_count() == 0) {
+    if (Animator* animator = _tutorialAnimator.get()) animator->set_trigger("Tuto");
+    return;
+  }
+  auto* first = content->child(0).get_component_in_children<UINetworkButton>(IncludeInactive::Yes);
+  if (first) first->ButtonConnect();
+}
+
+void UINetworkScrollView::CurrentTutorialState(TutorialState state) {
+  if (state == _currentTutorialState) return;
+  _currentTutorialState = state;
+  const Ref<GameObject>* panels[] = {&_tutorialPanelNoNetwork, &_tutorialPanelLookingForServer,
+                                     &_tutorialPanelServerFound,
+                                     &_tutorialPanelConnectionInProgress, &_tutorialPanelConnected};
+  for (const Ref<GameObject>* panel : panels)
+    if (GameObject* o = panel->get()) o->set_active(false);
+  const auto index = static_cast<size_t>(state);
+  if (index < std::size(panels))
+    if (GameObject* o = panels[index]->get()) o->set_active(true);
+  log_info("guide: " + std::string(tutorial_state_name(state)));
+}
+
+}  // namespace tiltaim

@@ -1,0 +1,104 @@
+// One server-browser entry: its label (decoding, odd lengths, names that try to fake the address
+// line), and pressing it.
+#include <gtest/gtest.h>
+
+#include "connection/ui_network_button.h"
+#include "connection_fixture.h"
+#include "core/runtime.h"
+#include "core/ui/image.h"
+#include "core/ui/text.h"
+
+namespace tiltaim {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Entry {
+  UINetworkButton* button;
+  Text* label;
+  Image* image;
+};
+
+Entry make_entry(Runtime& rt) {
+  Runtime::BuildBatch batch(rt);
+  GameObject& o = rt.create_object("entry");
+  Entry e{&o.add_component<UINetworkButton>(), &o.create_child("label").add_component<Text>(),
+          &o.add_component<Image>()};
+  e.button->_text = Ref<Text>(e.label);
+  return e;
+}
+
+ConnectionTokenPair token(const std::string& address, Bytes data) {
+  return {address, ReceivedAnnouncement{address, std::move(data)}};
+}
+
+struct LabelCase {
+  const char* what;
+  Bytes data;
+  const char* label;
+};
+
+void PrintTo(const LabelCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class EntryLabel : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(EntryLabel, ShowsTheMarkerTheNameAndTheAddressOnItsOwnLine) {
+  Runtime rt;
+  Entry e = make_entry(rt);
+  e.button->ConnectionToken(token("192.168.1.20", GetParam().data));
+  EXPECT_EQ(e.label->text, GetParam().label);
+  EXPECT_EQ(e.button->ServerIp(), "192.168.1.20");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, EntryLabel,
+    ::testing::Values(
+        LabelCase{"Empty", {}, "> \n192.168.1.20"},
+        LabelCase{"Ascii", {'P', 0, 'C', 0}, "> PC\n192.168.1.20"},
+        LabelCase{"NonAscii",
+                  {'B', 0, 0xFC, 0, 'r', 0, 0x3D, 0xD8, 0xBB, 0xDC},  // "Bür" and U+1F4BB
+                  "> B\xC3\xBCr\xF0\x9F\x92\xBB\n192.168.1.20"},
+        LabelCase{"OddLength", {'P', 0, 'C', 0, 'X'}, "> PC\xEF\xBF\xBD\n192.168.1.20"},
+        // A name that would fake a second address line.
+        LabelCase{"LineBreak",
+                  {'P', 0, 'C', 0, '\n', 0, '1', 0, '.', 0, '2', 0},
+                  "> PC\xEF\xBF\xBD"
+                  "1.2\n192.168.1.20"},
+        LabelCase{"OtherControls",
+                  {'a', 0, 0, 0, 'b', 0, '\t', 0, 'c', 0, 0x7F, 0, 0x85, 0, 0x28, 0x20, 'd', 0},
+                  "> a\xEF\xBF\xBD"
+                  "b\xEF\xBF\xBD"
+                  "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+                  "d\n192.168.1.20"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(UINetworkButton, ServerNameIsTheDecodedDataOnlyTheLabelIsCleaned) {
+  Runtime rt;
+  Entry e = make_entry(rt);
+  e.button->ConnectionToken(token("10.0.0.5", {'P', 0, '\n', 0, 'C', 0}));
+  EXPECT_EQ(e.button->ServerName(), "P\nC");
+  EXPECT_EQ(UINetworkButton::BytesToString(Bytes{'P', 0, '\n', 0, 'C', 0}), "P\nC");
+}
+
+class EntryPress : public test::ConnectionFixture {};
+
+TEST_F(EntryPress, ConnectsToItsAddressAndTakesThePressedColourEvenBeforeItStarted) {
+  boot(BuildRole::Phone);
+  Entry e = make_entry(rt_);
+  e.button->_colorConnect = {1.0f, 0.5f, 0.0f, 1.0f};
+  e.button->ConnectionToken(token("10.0.0.5", {}));
+  e.button->ButtonConnect();
+  EXPECT_EQ(PersonalNetworkManager::lastConnectionIp, "10.0.0.5");
+  EXPECT_EQ(local_.network_address(), "10.0.0.5");
+  EXPECT_EQ(e.image->colour, (Colour{1.0f, 0.5f, 0.0f, 1.0f}));
+}
+
+TEST(UINetworkButton, PressedColourIsOpaqueGreenByDefault) {
+  Runtime rt;
+  EXPECT_EQ(make_entry(rt).button->_colorConnect, (Colour{0.0f, 1.0f, 0.0f, 1.0f}));
+}
+
+}  // namespace
+}  // namespace tiltaim
