@@ -1,0 +1,300 @@
+// The pointer stream over a lossy link: a desktop and a phone in two network namespaces joined
+// by a veth pair, with nftables dropping a share of the UDP packets each side receives. The
+// phone runs at 60 frames per second for 20 s, sending its position every frame (unreliable,
+// sequenced) and a press/release pair every half second (reliable), all on channel 0. Every
+// press and release must arrive, each after every position sent before it. Prints position
+// latency and the longest gap between positions. Needs root; skipped otherwise.
+
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/frame_loop.h"
+#include "core/log.h"
+#include "core/network.h"
+#include "core/network_behaviour.h"
+#include "core/platform.h"
+#include "core/runtime.h"
+#include "forked_child.h"
+#include "platform/enet/enet_transport.h"
+
+namespace tiltaim::test {
+namespace {
+
+constexpr int kFps = 60;
+constexpr int kStreamFrames = 20 * kFps;
+constexpr int kButtonPeriodFrames = kFps / 2;
+constexpr int kPairs = kStreamFrames / kButtonPeriodFrames;
+
+std::uint32_t monotonic_us() {
+  using namespace std::chrono;
+  return static_cast<std::uint32_t>(
+      duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+double monotonic_s() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The stream's component: the phone's copy sends, the desktop's copy records.
+class StreamProbe : public NetworkBehaviour {
+  TILTAIM_COMPONENT(StreamProbe)
+
+ public:
+  // desktop
+  static inline std::vector<double> latency_ms;
+  static inline std::vector<double> arrival_s;
+  static inline int presses = 0, releases = 0, violations = 0;
+  static inline std::uint32_t last_button_seq = 0;
+  static inline std::uint32_t positions_sent = 0;
+  static inline bool done = false;
+
+ protected:
+  void declare_remote_calls(RemoteCallTable& calls) override {
+    calls.command("CmdPosition", &StreamProbe::on_position, Delivery::UnreliableSequenced);
+    calls.command("CmdPress", &StreamProbe::on_press);
+    calls.command("CmdRelease", &StreamProbe::on_release);
+    calls.command("CmdDone", &StreamProbe::on_done);
+  }
+
+  void on_late_update() override {
+    if (!has_authority()) return;
+    if (frame_ < kStreamFrames) {
+      const float x = 0.5f + 0.001f * static_cast<float>(frame_ % 100);
+      send_command("CmdPosition", ++seq_, monotonic_us(), x, 0.5f);
+      ++sent_;
+      if (frame_ % kButtonPeriodFrames == 0) send_command("CmdPress", ++seq_, monotonic_us());
+      if (frame_ % kButtonPeriodFrames == 3) send_command("CmdRelease", ++seq_, monotonic_us());
+    } else if (frame_ == kStreamFrames) {
+      send_command("CmdDone", sent_);
+    } else if (frame_ > kStreamFrames + kFps) {
+      game_object().runtime().request_quit();
+    }
+    ++frame_;
+  }
+
+ private:
+  void on_position(std::uint32_t seq, std::uint32_t sent_us, float, float) {
+    latency_ms.push_back(static_cast<double>(monotonic_us() - sent_us) / 1000.0);
+    arrival_s.push_back(monotonic_s());
+    if (seq < last_button_seq) ++violations;  // a position overtaken by a later press
+  }
+  void on_button(std::uint32_t seq, bool press) {
+    if (seq < last_button_seq || press != (presses == releases)) ++violations;
+    last_button_seq = seq;
+    (press ? presses : releases)++;
+  }
+  void on_press(std::uint32_t seq, std::uint32_t) { on_button(seq, true); }
+  void on_release(std::uint32_t seq, std::uint32_t) { on_button(seq, false); }
+  void on_done(std::uint32_t sent) {
+    positions_sent = sent;
+    done = true;
+  }
+
+  int frame_ = 0;
+  std::uint32_t seq_ = 0;
+  std::uint32_t sent_ = 0;
+};
+
+bool run(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Two namespaces joined by a veth pair: desktop 10.77.0.1, phone 10.77.0.2.
+class LossLab {
+ public:
+  static std::unique_ptr<LossLab> create(std::string& why_not) {
+    if (::geteuid() != 0) {
+      why_not = "needs root to make network namespaces and nftables rules";
+      return nullptr;
+    }
+    if (!run("command -v ip") || !run("command -v nft")) {
+      why_not = "needs the ip (iproute2) and nft (nftables) programs";
+      return nullptr;
+    }
+    auto lab = std::unique_ptr<LossLab>(new LossLab(std::to_string(::getpid())));
+    if (!lab->build()) {
+      why_not = "could not make the network namespaces (no CAP_SYS_ADMIN / CAP_NET_ADMIN?)";
+      return nullptr;
+    }
+    return lab;
+  }
+  ~LossLab() {
+    run("ip netns del " + desktop_);
+    run("ip netns del " + phone_);
+  }
+  const std::string& desktop() const { return desktop_; }
+  const std::string& phone() const { return phone_; }
+
+  // Every UDP packet entering either namespace is dropped with this probability (percent).
+  bool set_loss(int percent) {
+    for (const std::string& ns : {desktop_, phone_}) {
+      const std::string nft = "ip netns exec " + ns + " nft ";
+      run(nft + "delete table inet loss");
+      if (!run(nft + "add table inet loss") ||
+          !run(nft + "'add chain inet loss input { type filter hook input priority 0; }'") ||
+          !run(nft + "add rule inet loss input meta l4proto udp numgen random mod 100 \\< " +
+               std::to_string(percent) + " drop"))
+        return false;
+    }
+    return true;
+  }
+
+ private:
+  explicit LossLab(const std::string& tag)
+      : desktop_("tiltaim-loss-d" + tag),
+        phone_("tiltaim-loss-p" + tag),
+        veth_d_("tlossd" + tag.substr(0, 8)),
+        veth_p_("tlossp" + tag.substr(0, 8)) {}
+  bool build() {
+    return run("ip netns add " + desktop_) && run("ip netns add " + phone_) &&
+           run("ip link add " + veth_d_ + " type veth peer name " + veth_p_) &&
+           run("ip link set " + veth_d_ + " netns " + desktop_) &&
+           run("ip link set " + veth_p_ + " netns " + phone_) &&
+           run("ip -n " + desktop_ + " addr add 10.77.0.1/24 dev " + veth_d_) &&
+           run("ip -n " + phone_ + " addr add 10.77.0.2/24 dev " + veth_p_) &&
+           run("ip -n " + desktop_ + " link set " + veth_d_ + " up") &&
+           run("ip -n " + phone_ + " link set " + veth_p_ + " up") &&
+           run("ip -n " + desktop_ + " link set lo up") &&
+           run("ip -n " + phone_ + " link set lo up");
+  }
+  std::string desktop_, phone_, veth_d_, veth_p_;
+};
+
+bool enter_namespace(const std::string& name) {
+  const int fd = ::open(("/var/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::setns(fd, CLONE_NEWNET) == 0;
+  ::close(fd);
+  return ok;
+}
+
+NetworkConfig stream_config() {
+  NetworkConfig config;
+  config.port = 0;
+  config.bind_address = "10.77.0.1";
+  config.player_template = [](GameObject& p) { p.add_component<StreamProbe>(); };
+  config.connected_scene.clear();
+  config.offline_scene.clear();
+  return config;
+}
+
+// One process's frame loop at 60 frames per second, waiting in the network service.
+void run_loop(Runtime& runtime, NetworkLayer& layer, double run_for_s) {
+  FrameLoopConfig loop_config;
+  loop_config.fps = kFps;
+  loop_config.run_for_s = run_for_s;
+  FrameLoop loop(runtime, loop_config, [&](double timeout_s) { layer.service(timeout_s); });
+  loop.run();
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1)))];
+}
+
+void desktop_body(const std::string& ns, ChildReport& report) {
+  if (!report.check(enter_namespace(ns), "enter the desktop namespace")) return;
+  Runtime runtime;
+  NetworkLayer layer(std::make_unique<EnetTransport>(), stream_config());
+  Platform services;
+  services.network = &layer;
+  ScopedPlatform scoped(services);
+  layer.attach(runtime);
+  if (!report.check(layer.start_server(), "start_server")) return;
+  report.say("port " + std::to_string(layer.server_port()));
+  runtime.add_pre_frame_hook([&] {
+    if (StreamProbe::done) runtime.request_quit();
+  });
+  run_loop(runtime, layer, 40.0);
+  double gap_ms = 0.0;
+  for (size_t i = 1; i < StreamProbe::arrival_s.size(); ++i)
+    gap_ms = std::max(gap_ms, 1000.0 * (StreamProbe::arrival_s[i] - StreamProbe::arrival_s[i - 1]));
+  char line[400];
+  std::snprintf(line, sizeof line,
+                "RESULT presses=%d releases=%d violations=%d sent=%u received=%zu p50=%.2f "
+                "p99=%.2f max=%.2f gap=%.1f",
+                StreamProbe::presses, StreamProbe::releases, StreamProbe::violations,
+                StreamProbe::positions_sent, StreamProbe::latency_ms.size(),
+                percentile(StreamProbe::latency_ms, 0.5), percentile(StreamProbe::latency_ms, 0.99),
+                percentile(StreamProbe::latency_ms, 1.0), gap_ms);
+  report.say(line);
+  layer.stop_server();
+}
+
+void phone_body(const std::string& ns, std::uint16_t port, ChildReport& report) {
+  if (!report.check(enter_namespace(ns), "enter the phone namespace")) return;
+  Runtime runtime;
+  NetworkLayer layer(std::make_unique<EnetTransport>(), stream_config());
+  Platform services;
+  services.network = &layer;
+  ScopedPlatform scoped(services);
+  layer.attach(runtime);
+  layer.set_network_address("10.77.0.1:" + std::to_string(port));
+  if (!report.check(layer.start_client(), "start_client")) return;
+  // The desktop leaves once it has the whole stream; the phone follows.
+  runtime.add_pre_frame_hook([&] {
+    if (!layer.active()) runtime.request_quit();
+  });
+  run_loop(runtime, layer, 40.0);
+  layer.stop_client();
+}
+
+TEST(PointerStreamOverLoss, EveryPressAndReleaseArrivesInOrderAfterThePositionsBeforeIt) {
+  std::string why_not;
+  auto lab = LossLab::create(why_not);
+  if (!lab) GTEST_SKIP() << why_not;
+  for (const int percent : {5, 20}) {
+    ASSERT_TRUE(lab->set_loss(percent));
+    ForkedChild desktop([&](ChildReport& r) { desktop_body(lab->desktop(), r); });
+    std::uint16_t port = 0;
+    for (int i = 0; i < 500 && port == 0; ++i) {
+      const std::string& said = desktop.report();
+      if (auto at = said.find("port ");
+          at != std::string::npos && said.find('\n', at) != std::string::npos)
+        port = static_cast<std::uint16_t>(std::stoi(said.substr(at + 5)));
+      else
+        ::usleep(10000);
+    }
+    ASSERT_NE(port, 0) << desktop.report();
+    ForkedChild phone([&](ChildReport& r) { phone_body(lab->phone(), port, r); });
+    for (int i = 0; i < 6000 && !(desktop.exited() && phone.exited()); ++i) ::usleep(10000);
+    ASSERT_EQ(desktop.exit_code(), 0) << desktop.report();
+    ASSERT_EQ(phone.exit_code(), 0) << phone.report() << desktop.report();
+    const std::string& said = desktop.report();
+    const auto at = said.find("RESULT");
+    ASSERT_NE(at, std::string::npos) << said;
+    int presses = 0, releases = 0, violations = 0;
+    unsigned sent = 0;
+    size_t received = 0;
+    double p50 = 0, p99 = 0, max = 0, gap = 0;
+    ASSERT_EQ(
+        std::sscanf(said.c_str() + at,
+                    "RESULT presses=%d releases=%d violations=%d sent=%u received=%zu "
+                    "p50=%lf p99=%lf max=%lf gap=%lf",
+                    &presses, &releases, &violations, &sent, &received, &p50, &p99, &max, &gap),
+        9);
+    std::cout << "loss " << percent << "% each way: positions " << received << "/" << sent
+              << " arrived; latency p50 " << p50 << " ms, p99 " << p99 << " ms, max " << max
+              << " ms; longest gap " << gap << " ms; presses " << presses << "/" << kPairs
+              << ", releases " << releases << "/" << kPairs << std::endl;
+    EXPECT_EQ(presses, kPairs);
+    EXPECT_EQ(releases, kPairs);
+    EXPECT_EQ(violations, 0);
+    EXPECT_EQ(sent, static_cast<unsigned>(kStreamFrames));
+  }
+}
+
+}  // namespace
+}  // namespace tiltaim::test
