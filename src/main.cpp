@@ -1,14 +1,19 @@
 // tiltaim's entry point: parses the command line and picks the backends of this process.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/application.h"
 #include "app/command_line.h"
+#include "connection/network_player_register.h"
 #include "core/build_role.h"
 #include "core/input.h"
 #include "core/log.h"
+#include "core/network.h"
 #include "core/platform.h"
+#include "link/client_cursor.h"
+#include "platform/enet/enet_transport.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/system_app_services.h"
 #include "platform/inject/injector_factory.h"
@@ -82,6 +87,20 @@ int main(int argc, char** argv) {
     }
   }
 
+  NetworkConfig network_config;
+  network_config.port = static_cast<std::uint16_t>(options.port);
+  // A connection attempt gives up after about the longest peer timeout.
+  network_config.timeout_max_ms =
+      std::max(network_config.timeout_min_ms,
+               static_cast<std::uint32_t>(options.connect_timeout_s * 1000.0));
+  // Both roles build the same player object: the registry entry and the cursor link.
+  network_config.player_template = [](GameObject& player) {
+    player.add_component<NetworkPlayerRegister>();
+    player.add_component<ClientCursor>();
+  };
+  // NOTE: declared before the runtime exists (run_application makes it), so it outlives it.
+  NetworkLayer network(std::make_unique<EnetTransport>(), network_config);
+
   Platform services;
   services.prefs = &prefs;
   services.input = &input;
@@ -89,10 +108,15 @@ int main(int argc, char** argv) {
   services.display = &display;
   services.injector = injector.injector.get();
   services.discovery = &discovery;
+  services.network = &network;
   services.head_tracking = head_tracking.service.get();
   ScopedPlatform scoped(services);
 
   ApplicationHooks hooks;
+  hooks.on_runtime_ready = [&network](Runtime& runtime) { network.attach(runtime); };
+  // The frame loop waits for the next frame inside the network service: messages are handled as
+  // they arrive, and an idle process sleeps in the kernel.
+  hooks.wait = [&network](double timeout_s) { network.service(timeout_s); };
   hooks.before_frame.push_back([&] {
     prefs.poll();
     discovery.poll();

@@ -7,6 +7,7 @@
 #include "core/head_tracking.h"
 #include "core/platform.h"
 #include "core/preferences.h"
+#include "link/client_cursor.h"
 
 namespace tiltaim {
 namespace {
@@ -76,10 +77,9 @@ float GyroToMouseConvertor::adjustCoordinate(float toConvert) {
 
 void GyroToMouseConvertor::DoCalibrate() {
   ScreenCenter = RemoveRoll(CurrentGyroscope());
-  // FIXME: set `GyroCalibrated` of the local cursor object here once the cursor link exists:
-  // if (ClientCursor* local = ClientCursor::InstanceLocal()) local->GyroCalibrated = true;
-  // That flag starts the pointer stream to the desktop; without a local cursor only the centre
+  // The flag starts the pointer stream to the desktop; without a local cursor only the centre
   // is stored.
+  if (ClientCursor* local = ClientCursor::InstanceLocal()) local->GyroCalibrated = true;
 }
 
 bool GyroToMouseConvertor::IsCalibrationDone() {

@@ -6,6 +6,7 @@
 #include "app/web_site_text.h"
 #include "connection/connection_operations.h"
 #include "core/operations.h"
+#include "link/link_operations.h"
 
 #include <stdexcept>
 
@@ -16,6 +17,7 @@ void register_all_operations() {
   if (done) return;
   done = true;
   register_aim_operations();
+  register_link_operations();
   register_connection_operations();
   auto& ops = Operations::instance();
   ops.add<UIDebug>("ButtonDebug", [](UIDebug& c, const OperationArg&) { c.ButtonDebug(); });

@@ -1,8 +1,12 @@
-// The player registry: connection order, and the order of list changes and notifications.
+// The player registry: connection order, and the order of list changes and notifications; the
+// player template's register component on real player objects of the networking layer, on the
+// desktop and on a phone.
 #include <gtest/gtest.h>
 
 #include "connection/network_player_manager.h"
 #include "core/runtime.h"
+#include "link/desktop_fixture.h"
+#include "link/phone_fixture.h"
 
 namespace tiltaim {
 namespace {
@@ -41,6 +45,60 @@ TEST(NetworkPlayerManager, RemovingAnAbsentObjectStillNotifies) {
   NetworkPlayerManager::DisconectedPlayerCallback.subscribe([&](GameObject*) { ++removed; });
   NetworkPlayerManager::RemovePlayer(a);
   EXPECT_EQ(removed, 1);
+  EXPECT_TRUE(NetworkPlayerManager::AllPlayerGameObject.empty());
+}
+
+using test::DesktopFixture;
+using test::FakePhone;
+using test::PhoneFixture;
+
+using DesktopRegistry = DesktopFixture;
+
+TEST_F(DesktopRegistry, APlayerObjectRegistersBeforeAnyOtherStartUpStepAndLeavesWithItsConnection) {
+  std::vector<std::string> seen;
+  NetworkPlayerManager::ConnectedPlayerCallback.subscribe([&](GameObject* p) {
+    const auto* cursor = p->get_component<ClientCursor>();
+    seen.push_back(std::string("+ listed ") +
+                   (NetworkPlayerManager::AllPlayerGameObject.back().get() == p ? "yes" : "no") +
+                   ", cursor " + (cursor && !cursor->woken() ? "not woken yet" : "?"));
+  });
+  NetworkPlayerManager::DisconectedPlayerCallback.subscribe([&](GameObject* p) {
+    seen.push_back(std::string("- listed ") +
+                   (NetworkPlayerManager::AllPlayerGameObject.empty() ? "no" : "yes") + ", " +
+                   p->name());
+  });
+  FakePhone& phone = connect_phone();
+  const std::string name = layer_.find_object(phone.own)->name();
+  EXPECT_FALSE(NetworkPlayerManager::MyPlayer) << "the desktop has no local player";
+  phone.leave();
+  frame();
+  EXPECT_EQ(seen, (std::vector<std::string>{"+ listed yes, cursor not woken yet",
+                                            "- listed no, " + name}));
+}
+
+using PhoneRegistry = PhoneFixture;
+
+TEST_F(PhoneRegistry, MyPlayerIsSetByTheLocalPlayerEventAndClearedWithItsObject) {
+  start_client();
+  std::vector<bool> my_player_at_creation;
+  NetworkPlayerManager::ConnectedPlayerCallback.subscribe(
+      [&](GameObject*) { my_player_at_creation.push_back(bool(NetworkPlayerManager::MyPlayer)); });
+  desktop_.spawn(3, false);  // another phone's object
+  desktop_.spawn(kOwn, true);
+  frame();
+  EXPECT_EQ(my_player_at_creation, (std::vector<bool>{false, false}))
+      << "empty until the networking layer's local-player event";
+  GameObject* mine = layer_.find_object(kOwn);
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(NetworkPlayerManager::MyPlayer.get(), mine);
+  EXPECT_EQ(NetworkPlayerManager::AllPlayerGameObject.size(), 2u);
+
+  desktop_.despawn(3);  // never the local player: MyPlayer stays
+  frame();
+  EXPECT_EQ(NetworkPlayerManager::MyPlayer.get(), mine);
+  desktop_.despawn(kOwn);
+  frame();
+  EXPECT_FALSE(NetworkPlayerManager::MyPlayer);
   EXPECT_TRUE(NetworkPlayerManager::AllPlayerGameObject.empty());
 }
 

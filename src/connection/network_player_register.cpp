@@ -1,0 +1,23 @@
+#include "connection/network_player_register.h"
+
+#include "connection/network_player_manager.h"
+#include "core/game_object.h"
+
+namespace tiltaim {
+
+void NetworkPlayerRegister::on_wake() {
+  NetworkPlayerManager::AddPlayer(game_object());
+}
+
+void NetworkPlayerRegister::on_start_local_player() {
+  NetworkBehaviour::on_start_local_player();
+  NetworkPlayerManager::MyPlayer = Ref<GameObject>(&game_object());
+}
+
+void NetworkPlayerRegister::on_destroy() {
+  NetworkPlayerManager::RemovePlayer(game_object());
+  if (NetworkPlayerManager::MyPlayer.get() == &game_object())
+    NetworkPlayerManager::MyPlayer.reset();
+}
+
+}  // namespace tiltaim

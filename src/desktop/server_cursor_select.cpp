@@ -1,0 +1,89 @@
+#include "desktop/server_cursor_select.h"
+
+#include <cmath>
+#include <limits>
+
+#include "connection/network_player_manager.h"
+#include "connection/personal_network_manager.h"
+#include "core/display.h"
+#include "core/game_object.h"
+#include "core/log.h"
+#include "core/platform.h"
+#include "core/runtime.h"
+#include "desktop/server_cursor_command.h"
+#include "link/client_cursor.h"
+
+namespace tiltaim {
+
+std::optional<std::int32_t> ServerCursorSelect::FractionToPixel(float resolution_px,
+                                                                float fraction) {
+  const float pixel = resolution_px * fraction;
+  if (std::isnan(pixel)) return std::nullopt;
+  // Converting a float outside the target's range is undefined; 2^31 is exact in a float.
+  constexpr float kTwoToThe31 = 2147483648.0f;
+  if (pixel >= kTwoToThe31) return std::numeric_limits<std::int32_t>::max();
+  if (pixel < -kTwoToThe31) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(pixel);
+}
+
+bool ServerCursorSelect::_mousePositionUpdate() const {
+  const ClientCursor* current = _currentCursor.get();
+  // A phone that has sent nothing yet has no position, even within 0.5 s of the desktop's start.
+  if (!current || !current->HasMousePosition()) return false;
+  const float now_s = static_cast<float>(game_object().runtime().time().unscaled_time_s);
+  return current->_lastTimeUpdateMousePos > now_s - kFreshness_s;
+}
+
+void ServerCursorSelect::on_start() {
+  if (!PersonalNetworkManager::ServerDesign) {
+    game_object().set_active(false);
+    return;
+  }
+  if (Display* display = platform().display) {
+    display->set_full_screen(false);
+    const Resolution res = display->current_resolution();
+    screenResX = static_cast<float>(res.width_px);
+    screenResY = static_cast<float>(res.height_px);
+  } else {
+    log_error(
+        "ServerCursorSelect: no display service is installed, so the desktop's resolution is "
+        "unknown and the cursor is not moved");
+  }
+  NetworkPlayerManager::ConnectedPlayerCallback.subscribe(
+      *this, [this](GameObject* player) { OnPlayerConnected(player); });
+  // One handler for the whole process, subscribed once more at every start. Its repeated runs
+  // find the leaving phone no longer current and do nothing.
+  static const Event<GameObject*>::Handler disconnect_handler = &OnPlayerDisconnected;
+  NetworkPlayerManager::DisconectedPlayerCallback.subscribe(disconnect_handler);
+}
+
+void ServerCursorSelect::OnPlayerConnected(GameObject* player) {
+  ClientCursor* cursor = player ? player->get_component<ClientCursor>() : nullptr;
+  _currentCursor = Ref<ClientCursor>(cursor);
+  if (cursor) cursor->ServerOnlyServerCursorSelect_ = Ref<ServerCursorSelect>(this);
+}
+
+void ServerCursorSelect::OnPlayerDisconnected(GameObject* player) {
+  // Compared by object: the leaving cursor may already be on its way out of its object.
+  ClientCursor* current = _currentCursor.get();
+  if (!current || &current->game_object() != player) return;
+  current->ServerOnlyServerCursorSelect_.reset();
+  _currentCursor.reset();
+  const auto& players = NetworkPlayerManager::GetAllPlayerGameObject();
+  if (players.empty()) return;
+  // The oldest connection still present; its back-link was set when it connected.
+  GameObject* oldest = players.front().get();
+  _currentCursor = Ref<ClientCursor>(oldest ? oldest->get_component<ClientCursor>() : nullptr);
+}
+
+void ServerCursorSelect::on_update() {
+  if (!_mousePositionUpdate()) return;
+  ServerCursorCommand* command = _serverCursorCommand.get();
+  if (!command || screenResX <= 0.0f || screenResY <= 0.0f) return;
+  const ClientCursor& current = *_currentCursor.get();
+  const auto x = FractionToPixel(screenResX, current._currentMousePosPercentX);
+  const auto y = FractionToPixel(screenResY, current._currentMousePosPercentY);
+  if (x && y) command->MousePosition(*x, *y);
+}
+
+}  // namespace tiltaim

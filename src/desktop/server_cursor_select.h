@@ -1,0 +1,60 @@
+#pragma once
+// The desktop's active-cursor driver. Of the phones connected, the newest connection drives the
+// desktop cursor; when it leaves, the oldest one still connected takes over. Every frame in
+// which the driving phone's latest position is less than 0.5 s old, its screen fractions become
+// pixels of the desktop's display (x = width * fraction, truncated towards zero, no flip, offset
+// or clamping) and the cursor is moved there; otherwise the physical mouse is left alone.
+// It also gives each connecting phone's cursor a back-link to itself, through which that
+// phone's button commands reach the injection component.
+//
+// In the phone role it switches its object off when it starts. The current cursor is
+// process-wide and outlives the component. Each start subscribes one connect handler bound to
+// this selector (skipped once the selector is destroyed) and one more use of a shared
+// disconnect handler; handlers are never withdrawn, so they accumulate across restarts.
+
+#include <cstdint>
+#include <optional>
+
+#include "core/component.h"
+#include "core/handle.h"
+
+namespace tiltaim {
+
+class ClientCursor;
+class GameObject;
+class ServerCursorCommand;
+
+class ServerCursorSelect : public Component {
+  TILTAIM_COMPONENT(ServerCursorSelect)
+
+ public:
+  // Seconds of real time a position stays fresh.
+  static constexpr float kFreshness_s = 0.5f;
+
+  // The injection component; set when the scene is built.
+  Ref<ServerCursorCommand> _serverCursorCommand;
+  // The display's resolution in pixels, read once when the component starts.
+  float screenResX = 0.0f;
+  float screenResY = 0.0f;
+
+  // The phone cursor that drives the desktop cursor; empty when no phone is connected.
+  static inline Ref<ClientCursor> _currentCursor;
+
+  // Whether the current cursor exists, has sent a position, and its latest one is strictly less
+  // than kFreshness_s old.
+  bool _mousePositionUpdate() const;
+
+  // `resolution_px * fraction` in 32-bit floats, truncated towards zero. Pixels beyond the
+  // 32-bit range saturate at its ends; nullopt for a fraction that is not finite.
+  static std::optional<std::int32_t> FractionToPixel(float resolution_px, float fraction);
+
+ protected:
+  void on_start() override;
+  void on_update() override;
+
+ private:
+  void OnPlayerConnected(GameObject* player);
+  static void OnPlayerDisconnected(GameObject* player);
+};
+
+}  // namespace tiltaim

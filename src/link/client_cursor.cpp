@@ -1,0 +1,244 @@
+#include "link/client_cursor.h"
+
+#include <cmath>
+
+#include "aim/gyro_to_mouse_convertor.h"
+#include "connection/network_player_manager.h"
+#include "connection/personal_network_manager.h"
+#include "core/frame_loop.h"
+#include "core/game_object.h"
+#include "core/platform.h"
+#include "core/preferences.h"
+#include "core/runtime.h"
+#include "desktop/server_cursor_command.h"
+#include "desktop/server_cursor_select.h"
+
+namespace tiltaim {
+
+ClientCursor* ClientCursor::InstanceLocal() {
+  if (PersonalNetworkManager::ServerDesign) {
+    _clientCursor = ServerCursorSelect::_currentCursor;
+    return _clientCursor.get();
+  }
+  if (ClientCursor* cached = _clientCursor.get()) return cached;
+  GameObject* mine = NetworkPlayerManager::MyPlayer.get();
+  if (!mine) return nullptr;
+  _clientCursor = Ref<ClientCursor>(mine->get_component<ClientCursor>());
+  return _clientCursor.get();
+}
+
+void ClientCursor::SetSpecialActionClic(SpecialActionClicType value) {
+  if (PersonalNetworkManager::ServerDesign) {
+    if (value == SpecialActionClic_) return;
+    SpecialActionClic_ = value;
+    set_dirty_bit(kSpecialActionClicBit);
+    return;
+  }
+  CmdChangeReloadOption(static_cast<std::int32_t>(value));
+  if (Preferences* prefs = platform().prefs)
+    prefs->set_int(kReloadClickKey, static_cast<int>(value));
+}
+
+// --- sending -----------------------------------------------------------------------------------
+
+void ClientCursor::CmdUpdateMousePosition(float x, float y) {
+  send_command("CmdUpdateMousePosition", x, y);
+}
+void ClientCursor::CmdLeftClic() {
+  send_command("CmdLeftClic");
+}
+void ClientCursor::CmdLeftRelease() {
+  send_command("CmdLeftRelease");
+}
+void ClientCursor::CmdRightClic() {
+  send_command("CmdRightClic");
+}
+void ClientCursor::CmdRightRelease() {
+  send_command("CmdRightRelease");
+}
+void ClientCursor::CmdFire() {
+  send_command("CmdFire");
+}
+void ClientCursor::CmdReload() {
+  send_command("CmdReload");
+}
+void ClientCursor::CmdSpecialActionClic() {
+  send_command("CmdSpecialActionClic");
+}
+void ClientCursor::CmdSpecialActionRelease() {
+  send_command("CmdSpecialActionRelease");
+}
+void ClientCursor::CmdChangeReloadOption(std::int32_t newReloadClickType) {
+  send_command("CmdChangeReloadOption", newReloadClickType);
+}
+void ClientCursor::RpcFireDone() {
+  send_rpc("RpcFireDone");
+}
+
+void ClientCursor::declare_remote_calls(RemoteCallTable& calls) {
+  calls.command("CmdUpdateMousePosition", &ClientCursor::handle_update_mouse_position,
+                Delivery::UnreliableSequenced);
+  calls.command("CmdLeftClic", &ClientCursor::handle_left_clic);
+  calls.command("CmdLeftRelease", &ClientCursor::handle_left_release);
+  calls.command("CmdRightClic", &ClientCursor::handle_right_clic);
+  calls.command("CmdRightRelease", &ClientCursor::handle_right_release);
+  calls.command("CmdFire", &ClientCursor::handle_fire);
+  calls.command("CmdReload", &ClientCursor::handle_reload);
+  calls.command("CmdSpecialActionClic", &ClientCursor::handle_special_action_clic);
+  calls.command("CmdSpecialActionRelease", &ClientCursor::handle_special_action_release);
+  calls.command("CmdChangeReloadOption", &ClientCursor::handle_change_reload_option);
+  calls.rpc("RpcFireDone", &ClientCursor::handle_fire_done);
+}
+
+// --- phone side --------------------------------------------------------------------------------
+
+void ClientCursor::on_start() {
+  // Only the phone's own cursor pushes the stored mode: the desktop's new copy starts at
+  // Nothing at every connection. Other phones' cursors here cannot send commands.
+  if (!is_client() || !has_authority()) return;
+  Preferences* prefs = platform().prefs;
+  if (!prefs || !prefs->has_key(kReloadClickKey)) return;
+  SetSpecialActionClic(static_cast<SpecialActionClicType>(prefs->get_int(kReloadClickKey, 0)));
+}
+
+void ClientCursor::on_late_update() {
+  if (!is_client()) return;
+  // The aim pointer's update of this frame has already run; no change detection on purpose, so
+  // a phone held still keeps the desktop's freshness window open.
+  const Vec2 pos = OverrideMouse ? OverrideMouseCoord : GyroToMouseConvertor::MediumMouseCoordinate;
+  _currentMousePosPercentX = pos.x;
+  _currentMousePosPercentY = pos.y;
+  if (GyroCalibrated) CmdUpdateMousePosition(pos.x, pos.y);
+}
+
+void ClientCursor::handle_fire_done() {
+  OverrideMouse = false;
+}
+
+// --- desktop side ------------------------------------------------------------------------------
+
+void ClientCursor::handle_update_mouse_position(float x, float y) {
+  // A fraction that is not finite cannot become a pixel (the conversion would be undefined);
+  // the desktop keeps the last good position and its time.
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
+  _currentMousePosPercentX = x;
+  _currentMousePosPercentY = y;
+  _lastTimeUpdateMousePos = static_cast<float>(real_time_s());
+  has_mouse_position_ = true;
+  // The driving phone's positions set the desktop's frame phase: the frame that moves the
+  // cursor starts right after the position arrived instead of up to a frame later.
+  if (ServerCursorSelect::_currentCursor.get() == this) request_early_frame();
+}
+
+ServerCursorCommand* ClientCursor::command_link() const {
+  ServerCursorSelect* select = ServerOnlyServerCursorSelect_.get();
+  return select ? select->_serverCursorCommand.get() : nullptr;
+}
+
+void ClientCursor::handle_left_clic() {
+  buttons_.press(MouseButton::Left, command_link(), "ClientCursor.CmdLeftClic");
+}
+void ClientCursor::handle_left_release() {
+  buttons_.release(MouseButton::Left, command_link(), "ClientCursor.CmdLeftRelease");
+}
+void ClientCursor::handle_right_clic() {
+  buttons_.press(MouseButton::Right, command_link(), "ClientCursor.CmdRightClic");
+}
+void ClientCursor::handle_right_release() {
+  buttons_.release(MouseButton::Right, command_link(), "ClientCursor.CmdRightRelease");
+}
+void ClientCursor::handle_fire() {
+  start_routine(DoFire());
+}
+void ClientCursor::handle_reload() {
+  start_routine(DoSpecialAction());
+}
+void ClientCursor::handle_special_action_clic() {
+  SpecialActionClicAction();
+}
+void ClientCursor::handle_special_action_release() {
+  SpecialActionReleaseAction();
+}
+void ClientCursor::handle_change_reload_option(std::int32_t newReloadClickType) {
+  SetSpecialActionClic(static_cast<SpecialActionClicType>(newReloadClickType));
+}
+
+void ClientCursor::press_special(SpecialActionClicType mode, const char* where) {
+  if (mode == SpecialActionClicType::RightClic)
+    buttons_.press(MouseButton::Right, command_link(), where);
+  else if (mode == SpecialActionClicType::MiddleClic)
+    buttons_.press(MouseButton::Middle, command_link(), where);
+}
+
+void ClientCursor::release_special(SpecialActionClicType mode, const char* where) {
+  if (mode == SpecialActionClicType::RightClic)
+    buttons_.release(MouseButton::Right, command_link(), where);
+  else if (mode == SpecialActionClicType::MiddleClic)
+    buttons_.release(MouseButton::Middle, command_link(), where);
+}
+
+void ClientCursor::SpecialActionClicAction() {
+  press_special(SpecialActionClic_, "ClientCursor.SpecialActionClicAction");
+}
+
+void ClientCursor::SpecialActionReleaseAction() {
+  release_special(SpecialActionClic_, "ClientCursor.SpecialActionReleaseAction");
+}
+
+double ClientCursor::real_time_s() const {
+  return game_object().runtime().time().unscaled_time_s;
+}
+
+bool ClientCursor::real_time_reached(double until_s) const {
+  // Frame lengths are summed in floats: a frame within 0.1 ms of the deadline has reached it,
+  // so a click of three 60 Hz frames does not take a fourth.
+  return real_time_s() >= until_s - 0.0001;
+}
+
+Routine ClientCursor::DoFire() {
+  buttons_.press(MouseButton::Left, command_link(), "ClientCursor.DoFire");
+  // Commands are handled between frames: the press happened at the start of the coming frame,
+  // not at the last one's, so the wait is measured from there.
+  co_await next_frame();
+  const double until_s = real_time_s() + TimeToDoubleAction;
+  while (!real_time_reached(until_s)) co_await next_frame();
+  buttons_.release(MouseButton::Left, command_link(), "ClientCursor.DoFire");
+  // Also without a back-link: the phone's precise-aim override ends only with this call.
+  RpcFireDone();
+}
+
+Routine ClientCursor::DoSpecialAction() {
+  // The release follows the button that was pressed, even if the mode changes meanwhile.
+  const SpecialActionClicType pressed = SpecialActionClic_;
+  press_special(pressed, "ClientCursor.DoSpecialAction");
+  co_await next_frame();
+  const double until_s = real_time_s() + TimeToDoubleAction;
+  while (!real_time_reached(until_s)) co_await next_frame();
+  release_special(pressed, "ClientCursor.DoSpecialAction");
+}
+
+void ClientCursor::on_destroy() {
+  // The routines of this object end at their wait without their release step.
+  buttons_.release_all("ClientCursor.on_destroy");
+}
+
+// --- replicated state --------------------------------------------------------------------------
+
+bool ClientCursor::on_serialize(Writer& writer, bool initial_state) {
+  if (initial_state) {
+    writer.write_i32(static_cast<std::int32_t>(SpecialActionClic_));
+    return true;
+  }
+  writer.write_packed_u32(dirty_mask());
+  if (!(dirty_mask() & kSpecialActionClicBit)) return false;
+  writer.write_i32(static_cast<std::int32_t>(SpecialActionClic_));
+  return true;
+}
+
+void ClientCursor::on_deserialize(Reader& reader, bool initial_state) {
+  if (!initial_state && !(reader.read_packed_u32() & kSpecialActionClicBit)) return;
+  const std::int32_t mode = reader.read_i32();
+  if (reader.ok()) SpecialActionClic_ = static_cast<SpecialActionClicType>(mode);
+}
+
+}  // namespace tiltaim

@@ -1,0 +1,153 @@
+#pragma once
+// The networked cursor object through which one phone drives the desktop: every player object
+// carries one, in the desktop process and in every phone process that holds that player.
+//
+// Phone (owning client): after every frame's updates it takes the pointer position (the
+// precise-aim override, or the aim pointer's smoothed position; screen fractions) and, while
+// GyroCalibrated is set, sends it with CmdUpdateMousePosition. The controls send the button
+// commands below. The phone's copy of the special-action mode follows the desktop's.
+//
+// Desktop (server): the desktop's copy of each phone's cursor stores the latest position for
+// the cursor selector (desktop/server_cursor_select.h), presses and releases real buttons
+// through the back-link that the selector sets, runs the timed fire and special-action clicks,
+// and replicates the special-action mode to the phones (change bit 1).
+//
+// Delivery: positions travel unreliable-sequenced (a lost one is replaced by the next frame's);
+// every other command and RpcFireDone are reliable, all on channel 0, so a press always lands
+// after the positions sent before it.
+//
+// Clicks the desktop finishes on its own (the fire and the special action) wait 0.05 s of real
+// time, not of the game clock: with the mini-game paused (time scale 0) a scaled wait would hold
+// the button down until the game resumed. A cursor object destroyed while it holds a button down
+// (its phone left during a click, or between a press and a release command) releases it.
+
+#include <cstdint>
+
+#include "core/handle.h"
+#include "core/input.h"
+#include "core/network_behaviour.h"
+#include "core/routine.h"
+#include "core/vector.h"
+#include "link/cursor_buttons.h"
+#include "link/special_action_clic_type.h"
+
+namespace tiltaim {
+
+class ServerCursorCommand;
+class ServerCursorSelect;
+
+class ClientCursor : public NetworkBehaviour {
+  TILTAIM_COMPONENT(ClientCursor)
+
+ public:
+  // Seconds of real time between the press and the release of the two timed clicks.
+  static constexpr float TimeToDoubleAction = 0.05f;
+  // The mode's bit in the replicated change mask.
+  static constexpr std::uint32_t kSpecialActionClicBit = 1u;
+  // Phone preference: the special-action mode last chosen here, as its member value (integer).
+  static constexpr const char* kReloadClickKey = "ReloadClick";
+
+  // --- process-wide state (main thread only) ---
+  // Cache of this device's cursor object; see InstanceLocal.
+  static inline Ref<ClientCursor> _clientCursor;
+  // Phone: the precise-aim override is active. One flag per phone process, shared by every
+  // cursor object in it; cleared by RpcFireDone, not by a disconnection.
+  static inline bool OverrideMouse = false;
+  // Phone: the overriding pointer position, screen fractions.
+  static inline Vec2 OverrideMouseCoord{0.0f, 0.0f};
+
+  // This device's cursor object, or nullptr. Desktop role: the selector's current cursor.
+  // Phone role: the cursor of this phone's own player object; a destroyed one counts as absent
+  // and is replaced by the next local player's.
+  static ClientCursor* InstanceLocal();
+
+  // --- per object ---
+  // Phone: the position stream is on. Not replicated: every process has its own copy.
+  bool GyroCalibrated = false;
+  // The special-action mode, replicated from the desktop to the phones.
+  SpecialActionClicType SpecialActionClic_ = SpecialActionClicType::Nothing;
+  // Phone: the pointer computed this frame, sent or not. Desktop: the latest position received
+  // (the last finite one). Screen fractions.
+  float _currentMousePosPercentX = 0.0f;
+  float _currentMousePosPercentY = 0.0f;
+  // Desktop: the real (unscaled) frame time, seconds, at which the latest position was handled.
+  // Real time, so the selector's freshness window keeps running while the game clock stands.
+  float _lastTimeUpdateMousePos = 0.0f;
+  // Desktop: the selector whose injection component carries this cursor's button events; set
+  // and cleared by the selector.
+  Ref<ServerCursorSelect> ServerOnlyServerCursorSelect_;
+
+  // The mode of this process's copy.
+  SpecialActionClicType SpecialActionClic() const { return SpecialActionClic_; }
+  // Desktop role: sets the mode and replicates a change. Phone role: asks the desktop with
+  // CmdChangeReloadOption and remembers the choice under "ReloadClick"; this copy changes only
+  // when the desktop's update arrives.
+  void SetSpecialActionClic(SpecialActionClicType value);
+
+  // --- commands, sent by the owning phone (elsewhere: an error line, nothing sent) ---
+  void CmdUpdateMousePosition(float x, float y);
+  void CmdLeftClic();
+  void CmdLeftRelease();
+  void CmdRightClic();
+  void CmdRightRelease();
+  void CmdFire();
+  void CmdReload();
+  void CmdSpecialActionClic();
+  void CmdSpecialActionRelease();
+  void CmdChangeReloadOption(std::int32_t newReloadClickType);
+  // --- remote call, sent by the desktop to every phone holding the object ---
+  void RpcFireDone();
+
+  // Desktop: presses / releases the special-action button of the current mode (right or
+  // middle; any other mode does nothing).
+  void SpecialActionClicAction();
+  void SpecialActionReleaseAction();
+
+  // Desktop routines: a left click, then RpcFireDone; a special-action click. Each command
+  // starts one of its own; running ones are neither cancelled nor merged.
+  Routine DoFire();
+  Routine DoSpecialAction();
+
+  // Desktop: whether any position has been received. Until then the cursor has nothing to
+  // show, whatever _lastTimeUpdateMousePos says.
+  bool HasMousePosition() const { return has_mouse_position_; }
+
+  // Which buttons this cursor holds down on the desktop.
+  const CursorButtons& buttons() const { return buttons_; }
+
+  bool on_serialize(Writer& writer, bool initial_state) override;
+  void on_deserialize(Reader& reader, bool initial_state) override;
+
+ protected:
+  void declare_remote_calls(RemoteCallTable& calls) override;
+  void on_start() override;
+  void on_late_update() override;
+  void on_destroy() override;
+
+ private:
+  // Handlers run on the desktop's copy (commands) or on each phone's copy (the remote call).
+  void handle_update_mouse_position(float x, float y);
+  void handle_left_clic();
+  void handle_left_release();
+  void handle_right_clic();
+  void handle_right_release();
+  void handle_fire();
+  void handle_reload();
+  void handle_special_action_clic();
+  void handle_special_action_release();
+  void handle_change_reload_option(std::int32_t newReloadClickType);
+  void handle_fire_done();
+
+  // The back-link's injection component, or nullptr.
+  ServerCursorCommand* command_link() const;
+  void press_special(SpecialActionClicType mode, const char* where);
+  void release_special(SpecialActionClicType mode, const char* where);
+  // This frame's real time, seconds since the runtime started.
+  double real_time_s() const;
+  bool real_time_reached(double until_s) const;
+
+  CursorButtons buttons_;
+  bool has_mouse_position_ = false;
+};
+
+}  // namespace tiltaim

@@ -1,0 +1,88 @@
+#include "link/cursor_buttons.h"
+
+#include <exception>
+
+#include "core/log.h"
+#include "core/runtime.h"
+#include "desktop/server_cursor_command.h"
+
+namespace tiltaim {
+namespace {
+
+using Operation = void (ServerCursorCommand::*)();
+
+Operation press_of(MouseButton button) {
+  switch (button) {
+    case MouseButton::Right:
+      return &ServerCursorCommand::MouseRightClick;
+    case MouseButton::Middle:
+      return &ServerCursorCommand::MouseMiddleClick;
+    default:
+      return &ServerCursorCommand::MouseLeftClick;
+  }
+}
+
+Operation release_of(MouseButton button) {
+  switch (button) {
+    case MouseButton::Right:
+      return &ServerCursorCommand::MouseRightRelease;
+    case MouseButton::Middle:
+      return &ServerCursorCommand::MouseMiddleRelease;
+    default:
+      return &ServerCursorCommand::MouseLeftRelease;
+  }
+}
+
+// True when the call went through. A failing injector must not end a routine half-way (its
+// release and RpcFireDone would be lost), so the error is reported here like a failing step.
+bool inject(ServerCursorCommand& via, Operation operation, std::string_view where) {
+  bool done = false;
+  const auto call = [&] {
+    (via.*operation)();
+    done = true;
+  };
+  if (Runtime::exists()) {
+    Runtime::current().run_guarded(where, call);
+  } else {
+    try {
+      call();
+    } catch (const std::exception& e) {
+      log_error(std::string(where) + ": " + e.what());
+    }
+  }
+  return done;
+}
+
+size_t index_of(MouseButton button) {
+  return button == MouseButton::Right ? 1 : button == MouseButton::Middle ? 2 : 0;
+}
+
+}  // namespace
+
+void CursorButtons::press(MouseButton button, ServerCursorCommand* via, std::string_view where) {
+  if (!via) return;
+  if (inject(*via, press_of(button), where)) held_via_[index_of(button)] = Ref(via);
+}
+
+void CursorButtons::release(MouseButton button, ServerCursorCommand* via, std::string_view where) {
+  Ref<ServerCursorCommand>& held = held_via_[index_of(button)];
+  ServerCursorCommand* through = via ? via : held.get();
+  held.reset();
+  if (through) inject(*through, release_of(button), where);
+}
+
+void CursorButtons::release_all(std::string_view where) {
+  for (MouseButton button : {MouseButton::Left, MouseButton::Right, MouseButton::Middle}) {
+    Ref<ServerCursorCommand>& held = held_via_[index_of(button)];
+    if (ServerCursorCommand* through = held.get()) {
+      held.reset();
+      inject(*through, release_of(button), where);
+    }
+  }
+}
+
+bool CursorButtons::held(MouseButton button) const {
+  return static_cast<bool>(held_via_[index_of(button)]);
+}
+
+}  // namespace tiltaim

@@ -1,0 +1,223 @@
+// The desktop's active-cursor driver: which phone drives the cursor, fractions to pixels, the
+// 0.5 s freshness window, handlers across restarts, the phone role, and the frame-phase lock to
+// the driving phone's stream.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/display.h"
+#include "core/frame_loop.h"
+#include "link/desktop_fixture.h"
+
+namespace tiltaim::test {
+namespace {
+
+struct PixelCase {
+  float resolution_px;
+  float fraction;
+  std::optional<std::int32_t> pixel;
+};
+
+class FractionToPixel : public ::testing::TestWithParam<PixelCase> {};
+
+TEST_P(FractionToPixel, MultipliesInFloatsAndTruncatesTowardsZero) {
+  EXPECT_EQ(ServerCursorSelect::FractionToPixel(GetParam().resolution_px, GetParam().fraction),
+            GetParam().pixel);
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FractionToPixel,
+    ::testing::Values(PixelCase{1920, 0.0f, 0}, PixelCase{1920, 0.5f, 960},
+                      PixelCase{1920, 1.0f, 1920},  // one past the last pixel
+                      PixelCase{1920, -0.05f, -96}, PixelCase{1920, 0.9999f, 1919},
+                      PixelCase{1920, 0.60526f, 1162}, PixelCase{1080, 0.39474f, 426},
+                      PixelCase{1920, -0.0001f, 0},  // -0.19 truncates to 0, not -1
+                      PixelCase{1920, 1.5f, 2880},
+                      // Beyond the 32-bit range the conversion would be undefined: saturate.
+                      PixelCase{1920, 1e30f, kMax}, PixelCase{1920, -1e30f, kMin},
+                      PixelCase{1920, kInf, kMax}, PixelCase{1920, kNaN, std::nullopt}));
+
+class Selector : public DesktopFixture {
+ protected:
+  Selector() : select_(add_selector()) { frame(); }
+
+  std::string last_move() const {
+    for (auto it = injected().rbegin(); it != injected().rend(); ++it)
+      if (it->rfind("SetCursorPos", 0) == 0) return *it;
+    return "";
+  }
+  int moves() const {
+    int n = 0;
+    for (const auto& c : injected()) n += c.rfind("SetCursorPos", 0) == 0 ? 1 : 0;
+    return n;
+  }
+
+  ServerCursorSelect& select_;
+};
+
+TEST_F(Selector, MapsTheCurrentPhonesFractionsToDesktopPixelsUnclamped) {
+  FakePhone& phone = connect_phone();
+  EXPECT_EQ(moves(), 0) << "a phone that has sent nothing moves nothing";
+  phone.position(-0.05f, 0.9999f);
+  frame();
+  EXPECT_EQ(last_move(), "SetCursorPos -96 1079");
+}
+
+TEST_F(Selector, RepeatsTheLastPositionUntilItIsHalfASecondOld) {
+  FakePhone& phone = connect_phone();
+  phone.position(0.5f, 0.25f);
+  frame();
+  // The position was handled before that frame, at the previous frame's time.
+  EXPECT_EQ(last_move(), "SetCursorPos 960 270");
+  forget_injected();
+  runtime_.step(0.45f);  // 0.47 s after the stamp
+  EXPECT_EQ(moves(), 1) << "the same position again, without a new one";
+  runtime_.step(0.04f);  // 0.51 s
+  EXPECT_EQ(moves(), 1) << "released to the physical mouse";
+  EXPECT_FALSE(select_._mousePositionUpdate());
+}
+
+TEST_F(Selector, TheNewestPhoneDrivesAndOthersLeavingChangeNothing) {
+  FakePhone& a = connect_phone();
+  FakePhone& b = connect_phone();
+  EXPECT_EQ(ServerCursorSelect::_currentCursor.get(), cursor_of(b));
+  b.position(0.5f, 0.5f);
+  a.position(0.25f, 0.25f);
+  frame();
+  EXPECT_EQ(last_move(), "SetCursorPos 960 540") << "A's positions are ignored";
+  // A's buttons still press, at wherever B put the cursor.
+  a.command("CmdLeftClic");
+  frame();
+  EXPECT_EQ(buttons(), std::vector<std::string>{kLeftDown});
+
+  FakePhone& c = connect_phone();
+  a.leave();
+  b.leave();  // neither is current: nothing changes
+  frame();
+  EXPECT_EQ(ServerCursorSelect::_currentCursor.get(), cursor_of(c));
+  c.leave();
+  frame();
+  EXPECT_EQ(ServerCursorSelect::_currentCursor.get(), nullptr) << "nobody is left";
+  EXPECT_FALSE(select_._mousePositionUpdate());
+}
+
+TEST_F(Selector, WhenTheCurrentPhoneLeavesTheOldestRemainingOneDrivesAtOnce) {
+  FakePhone& a = connect_phone();
+  FakePhone& b = connect_phone();
+  FakePhone& c = connect_phone();
+  c.leave();
+  frame();
+  EXPECT_EQ(ServerCursorSelect::_currentCursor.get(), cursor_of(a));
+  EXPECT_EQ(cursor_of(a)->ServerOnlyServerCursorSelect_.get(), &select_)
+      << "its back-link was set when it connected";
+  a.position(0.1f, 0.1f);
+  frame();
+  EXPECT_EQ(last_move(), "SetCursorPos 192 108");
+  b.leave();  // not current: nothing changes
+  frame();
+  EXPECT_EQ(ServerCursorSelect::_currentCursor.get(), cursor_of(a));
+}
+
+TEST_F(Selector, HandlersOfASelectorThatIsGoneDoNothingAndTheNewestSelectorLinks) {
+  FakePhone& a = connect_phone();
+  runtime_.destroy(select_.game_object());
+  frame();
+  ServerCursorSelect& second = add_selector();
+  frame();
+  ServerCursorSelect& third = add_selector();
+  frame();
+  FakePhone& b = connect_phone();
+  EXPECT_EQ(cursor_of(b)->ServerOnlyServerCursorSelect_.get(), &third)
+      << "connect handlers run in subscription order: the newest one's link stays";
+  EXPECT_EQ(cursor_of(a)->ServerOnlyServerCursorSelect_.get(), nullptr)
+      << "A's link went with the first selector";
+  (void)second;
+  // Three starts subscribed the shared disconnect handler three times; it promotes once.
+  FakePhone& c = connect_phone();
+  c.leave();
+  frame();
+  EXPECT_EQ(ServerCursorSelect::_currentCursor.get(), cursor_of(a));
+  b.command("CmdLeftClic");
+  frame();
+  EXPECT_EQ(buttons(), std::vector<std::string>{kLeftDown});
+}
+
+TEST_F(Selector, ReadsTheResolutionOnceWhenItStartsAndLeavesFullScreen) {
+  class ChangingDisplay final : public Display {
+   public:
+    Resolution resolution{1920, 1080};
+    bool full = true;
+    Resolution current_resolution() const override { return resolution; }
+    bool full_screen() const override { return full; }
+    void set_full_screen(bool f) override { full = f; }
+  } display;
+  platform().display = &display;
+  ServerCursorSelect& fresh = add_selector();
+  frame();
+  EXPECT_FALSE(display.full);
+  display.resolution = {800, 600};
+  FakePhone& phone = connect_phone();
+  phone.position(0.5f, 0.5f);
+  frame();
+  EXPECT_EQ(fresh.screenResX, 1920.0f);
+  EXPECT_EQ(last_move(), "SetCursorPos 960 540");
+}
+
+TEST(SelectorInThePhoneRole, SwitchesItsObjectOffAndSubscribesNothing) {
+  PersonalNetworkManager::ServerDesign = false;
+  Runtime runtime;
+  GameObject& o = runtime.create_object("ServerCursor");
+  o.add_component<ServerCursorSelect>();
+  runtime.step(0.02f);
+  EXPECT_FALSE(o.active_self());
+  EXPECT_EQ(NetworkPlayerManager::ConnectedPlayerCallback.subscriber_count(), 0u);
+  EXPECT_EQ(NetworkPlayerManager::DisconectedPlayerCallback.subscriber_count(), 0u);
+}
+
+// The frame-phase lock, on a fake clock: a phone sends a position every 1/60 s, arriving at
+// 80 % of the desktop's frame interval. The frame that uses it starts right after it arrived
+// when it comes from the driving phone, and on the normal grid otherwise.
+class PhaseLock : public Selector {
+ protected:
+  long early_frames_while(FakePhone& sender) {
+    double clock_s = 100.0;
+    double next_arrival_s = clock_s + 0.8 / 60.0;
+    FrameLoopConfig config;
+    config.fps = 60;
+    config.run_for_s = 1.0;
+    config.clock_s = [&] { return clock_s; };
+    FrameLoop loop(runtime_, config, [&](double timeout_s) {
+      if (next_arrival_s <= clock_s + timeout_s) {
+        clock_s = std::max(clock_s, next_arrival_s);
+        next_arrival_s += 1.0 / 60.0;
+        sender.position(0.5f, 0.5f);
+        layer_.service(0.0);
+      } else {
+        clock_s += timeout_s;
+      }
+    });
+    loop.run();
+    return loop.stats().early_frames;
+  }
+};
+
+TEST_F(PhaseLock, TheDrivingPhonesPositionsStartTheFrameThatUsesThem) {
+  connect_phone();
+  FakePhone& current = connect_phone();
+  EXPECT_GE(early_frames_while(current), 50);
+}
+
+TEST_F(PhaseLock, AnotherPhonesPositionsDoNot) {
+  FakePhone& other = connect_phone();
+  connect_phone();
+  EXPECT_EQ(early_frames_while(other), 0);
+}
+
+}  // namespace
+}  // namespace tiltaim::test

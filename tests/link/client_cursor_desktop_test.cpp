@@ -1,0 +1,218 @@
+// The desktop's copy of a phone's cursor: positions, button commands, the timed fire and
+// special-action clicks, the remote call back and the replicated mode, over the real networking
+// layer with hand-driven phones.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/log.h"
+#include "core/mouse_injector.h"
+#include "link/desktop_fixture.h"
+
+namespace tiltaim::test {
+namespace {
+
+class DesktopCursor : public DesktopFixture {
+ protected:
+  DesktopCursor() {
+    add_selector();
+    frame();  // the selector starts and subscribes
+  }
+};
+
+TEST_F(DesktopCursor, FireClicksWhereThePositionsBeforeItPutTheCursorThenAnswersTheFire) {
+  FakePhone& phone = connect_phone();
+  phone.position(0.25f, 0.5f);
+  frame();
+  phone.command("CmdFire");
+  frame();
+  // The press is injected as the command is handled, at the cursor's current position.
+  ASSERT_GE(injected().size(), 2u);
+  EXPECT_EQ(injected()[0], "SetCursorPos 480 540");
+  EXPECT_EQ(injected()[1], kLeftDown);
+  EXPECT_EQ(phone.fire_dones(), 0);
+  frame();
+  frame();
+  EXPECT_EQ(buttons(), std::vector<std::string>{kLeftDown}) << "released before 0.05 s";
+  frame();  // 0.06 s after the press
+  EXPECT_EQ(buttons(), (std::vector<std::string>{kLeftDown, kLeftUp}));
+  EXPECT_EQ(phone.fire_dones(), 1) << "RpcFireDone follows the release";
+}
+
+TEST_F(DesktopCursor, TwoFiresWithinTheClickOverlapAndBothAnswer) {
+  FakePhone& phone = connect_phone();
+  phone.command("CmdFire");
+  frame();
+  phone.command("CmdFire");
+  frames(5);
+  EXPECT_EQ(buttons(), (std::vector<std::string>{kLeftDown, kLeftDown, kLeftUp, kLeftUp}));
+  EXPECT_EQ(phone.fire_dones(), 2);
+}
+
+TEST_F(DesktopCursor, AFireOfOnePhoneAnswersEveryPhone) {
+  FakePhone& a = connect_phone();
+  FakePhone& b = connect_phone();
+  a.command("CmdFire");
+  frames(5);
+  // B holds A's object too, and its override is one flag per phone: it is told as well.
+  EXPECT_EQ(a.fire_dones(), 1);
+  ASSERT_EQ(b.fire_dones(), 1);
+  EXPECT_EQ(b.peer.calls(MessageType::Rpc).front().net_id, a.own);
+}
+
+TEST_F(DesktopCursor, ButtonCommandsPressAndReleaseTheirButtons) {
+  FakePhone& phone = connect_phone();
+  for (const char* name : {"CmdLeftClic", "CmdLeftRelease", "CmdRightClic", "CmdRightRelease"}) {
+    phone.command(name);
+    frame();
+  }
+  EXPECT_EQ(buttons(), (std::vector<std::string>{kLeftDown, kLeftUp, kRightDown, kRightUp}));
+}
+
+struct ModeCase {
+  std::int32_t mode;
+  std::vector<std::string> click;  // what the reload and the special-action commands inject
+};
+
+class SpecialActionByMode : public DesktopCursor, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(SpecialActionByMode, ReloadAndSpecialActionCommandsFollowTheMode) {
+  FakePhone& phone = connect_phone();
+  phone.command("CmdChangeReloadOption", GetParam().mode);
+  phone.command("CmdReload");
+  frame();
+  const size_t pressed = buttons().size();
+  frames(2);
+  EXPECT_EQ(buttons().size(), pressed) << "released before 0.05 s";
+  frame();
+  EXPECT_EQ(buttons(), GetParam().click);
+  forget_injected();
+  phone.command("CmdSpecialActionClic");
+  phone.command("CmdSpecialActionRelease");
+  frame();
+  EXPECT_EQ(buttons(), GetParam().click);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SpecialActionByMode,
+                         ::testing::Values(ModeCase{0, {}}, ModeCase{1, {kRightDown, kRightUp}},
+                                           ModeCase{2, {kMiddleDown, kMiddleUp}}, ModeCase{7, {}},
+                                           ModeCase{-1, {}}));
+
+TEST_F(DesktopCursor, AModeChangeDuringTheReloadReleasesTheButtonThatWasPressed) {
+  FakePhone& phone = connect_phone();
+  phone.command("CmdChangeReloadOption", std::int32_t{1});
+  phone.command("CmdReload");
+  phone.command("CmdChangeReloadOption", std::int32_t{2});
+  frames(4);
+  EXPECT_EQ(buttons(), (std::vector<std::string>{kRightDown, kRightUp}));
+}
+
+TEST_F(DesktopCursor, ModeChangesReplicateOnlyWhenTheModeChanges) {
+  FakePhone& a = connect_phone();
+  a.command("CmdChangeReloadOption", std::int32_t{1});
+  frame();
+  a.command("CmdChangeReloadOption", std::int32_t{1});
+  frame();
+  a.command("CmdChangeReloadOption", std::int32_t{2});
+  frame();
+  EXPECT_EQ(cursor_of(a)->SpecialActionClic(), SpecialActionClicType::MiddleClic);
+  EXPECT_EQ(a.modes_of(a.own), (std::vector<std::int32_t>{0, 1, 2}))
+      << "full state at first sight, then one update per change";
+  // A phone that connects later receives the current mode in the object's full state.
+  FakePhone& b = connect_phone();
+  EXPECT_EQ(b.modes_of(a.own), (std::vector<std::int32_t>{2}));
+}
+
+TEST_F(DesktopCursor, APositionThatIsNotFiniteIsIgnored) {
+  FakePhone& phone = connect_phone();
+  phone.position(0.5f, 0.5f);
+  frame();
+  const float stamped = cursor_of(phone)->_lastTimeUpdateMousePos;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (auto [x, y] : {std::pair{nan, 0.5f}, {0.5f, inf}, {-inf, nan}}) {
+    phone.position(x, y);
+    frame();
+  }
+  EXPECT_EQ(cursor_of(phone)->_currentMousePosPercentX, 0.5f);
+  EXPECT_EQ(cursor_of(phone)->_lastTimeUpdateMousePos, stamped) << "its time is not refreshed";
+  for (const auto& call : injected()) EXPECT_EQ(call, "SetCursorPos 960 540");
+}
+
+TEST_F(DesktopCursor, ACursorThatGoesAwayDuringAClickReleasesItsButtons) {
+  FakePhone& phone = connect_phone();
+  phone.command("CmdRightClic");
+  phone.command("CmdFire");
+  frame();
+  phone.leave();
+  frame();
+  EXPECT_EQ(cursor_of(phone), nullptr) << "the object went with its connection";
+  frames(5);
+  // Released at once, each exactly once; the fire ends at its wait without another release.
+  EXPECT_EQ(buttons(), (std::vector<std::string>{kRightDown, kLeftDown, kLeftUp, kRightUp}));
+}
+
+TEST_F(DesktopCursor, ReleasedButtonsAreNotReleasedAgainWhenTheCursorGoesAway) {
+  FakePhone& phone = connect_phone();
+  phone.command("CmdFire");
+  frames(4);
+  phone.leave();
+  frames(2);
+  EXPECT_EQ(buttons(), (std::vector<std::string>{kLeftDown, kLeftUp}));
+}
+
+// An injector that cannot inject, as on a desktop without any backend.
+class RefusingInjector final : public MouseInjector {
+ public:
+  void set_cursor_pos(int, int) override { throw NotSupportedError("SetCursorPos", "test"); }
+  void mouse_event(int, int, int, int, int) override {
+    throw NotSupportedError("mouse_event", "test");
+  }
+};
+
+TEST_F(DesktopCursor, AnInjectorThatCannotInjectIsReportedOnceAndTheFireStillAnswers) {
+  RefusingInjector refusing;
+  platform().injector = &refusing;
+  LogCapture log;
+  FakePhone& phone = connect_phone();
+  phone.position(0.5f, 0.5f);
+  for (int i = 0; i < 3; ++i) {
+    phone.command("CmdFire");
+    frames(4);
+  }
+  EXPECT_EQ(phone.fire_dones(), 3) << "a failing press does not end the click";
+  EXPECT_EQ(log.count_containing(LogLevel::Error, "mouse_event is not supported here"), 1);
+  EXPECT_EQ(runtime_.error_count("ClientCursor.DoFire", "mouse_event is not supported here: test"),
+            6);
+  EXPECT_EQ(log.count(LogLevel::Error,
+                      "ServerCursorSelect.update: SetCursorPos is not supported here: test"),
+            1);
+}
+
+// A phone connected before any selector had started: no back-link, not current.
+class DesktopWithoutSelector : public DesktopFixture {};
+
+TEST_F(DesktopWithoutSelector, APhoneWithoutABackLinkInjectsNothingButItsFireIsAnswered) {
+  FakePhone& phone = connect_phone();
+  add_selector();
+  frame();
+  phone.position(0.5f, 0.5f);
+  phone.command("CmdLeftClic");
+  phone.command("CmdFire");
+  frames(5);
+  EXPECT_TRUE(injected().empty());
+  EXPECT_EQ(phone.fire_dones(), 1);
+}
+
+TEST_F(DesktopCursor, TheClickWaitsOnRealTimeWhileTheGameClockStands) {
+  FakePhone& phone = connect_phone();
+  runtime_.set_time_scale(0.0f);
+  phone.command("CmdFire");
+  frames(4);
+  EXPECT_EQ(buttons(), (std::vector<std::string>{kLeftDown, kLeftUp}));
+  EXPECT_EQ(phone.fire_dones(), 1);
+}
+
+}  // namespace
+}  // namespace tiltaim::test
