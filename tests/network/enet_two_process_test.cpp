@@ -220,8 +220,9 @@ TEST_F(EnetTwoProcess, SendingInTheWrongRoleLogsTheRuleAndSendsNothing) {
   on_server->CmdFire();
   EXPECT_EQ(log.count(LogLevel::Error, "Command function CmdFire called on server."), 1);
   EXPECT_EQ(server().layer().stats().messages_sent, sent);
-  EXPECT_EQ(serve_until_exit(*child), 0) << child->report();
+  // Read before the child leaves: its departure destroys the server's copy of the player.
   EXPECT_EQ(on_server->fire_done.size(), 0u);
+  EXPECT_EQ(serve_until_exit(*child), 0) << child->report();
 }
 
 TEST_F(EnetTwoProcess, AStopDeliversWhatWasSentBeforeItAndClearsBothSides) {
