@@ -190,9 +190,10 @@ double ClientCursor::real_time_s() const {
 }
 
 bool ClientCursor::real_time_reached(double until_s) const {
-  // Frame lengths are summed in floats: a frame within 0.1 ms of the deadline has reached it,
-  // so a click of three 60 Hz frames does not take a fourth.
-  return real_time_s() >= until_s - 0.0001;
+  // The frame that starts nearest to the deadline ends the wait: 0.05 s at 60 Hz is three
+  // frames, and a stream-locked frame that starts a little early does not add a fourth.
+  const FrameTime& t = game_object().runtime().time();
+  return t.unscaled_time_s + 0.5 * t.unscaled_delta_s >= until_s;
 }
 
 Routine ClientCursor::DoFire() {

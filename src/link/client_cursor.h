@@ -144,6 +144,7 @@ class ClientCursor : public NetworkBehaviour {
   void release_special(SpecialActionClicType mode, const char* where);
   // This frame's real time, seconds since the runtime started.
   double real_time_s() const;
+  // Whether this frame is the one nearest to `until_s` (real time) or later.
   bool real_time_reached(double until_s) const;
 
   CursorButtons buttons_;

@@ -76,9 +76,9 @@ TEST_F(Selector, RepeatsTheLastPositionUntilItIsHalfASecondOld) {
   // The position was handled before that frame, at the previous frame's time.
   EXPECT_EQ(last_move(), "SetCursorPos 960 270");
   forget_injected();
-  runtime_.step(0.45f);  // 0.47 s after the stamp
+  runtime_.step(0.45f);  // 0.465 s after the stamp
   EXPECT_EQ(moves(), 1) << "the same position again, without a new one";
-  runtime_.step(0.04f);  // 0.51 s
+  runtime_.step(0.04f);  // 0.505 s
   EXPECT_EQ(moves(), 1) << "released to the physical mouse";
   EXPECT_FALSE(select_._mousePositionUpdate());
 }

@@ -35,7 +35,7 @@ TEST_F(DesktopCursor, FireClicksWhereThePositionsBeforeItPutTheCursorThenAnswers
   frame();
   frame();
   EXPECT_EQ(buttons(), std::vector<std::string>{kLeftDown}) << "released before 0.05 s";
-  frame();  // 0.06 s after the press
+  frame();  // 0.045 s after the frame of the press: the frame nearest to 0.05 s
   EXPECT_EQ(buttons(), (std::vector<std::string>{kLeftDown, kLeftUp}));
   EXPECT_EQ(phone.fire_dones(), 1) << "RpcFireDone follows the release";
 }

@@ -2,7 +2,7 @@
 // The desktop side of the cursor link in one process: a runtime in the desktop role with the
 // real networking layer serving over the in-process loopback transport, a cursor selector and
 // its injection component, a recording injector and a 1920x1080 headless display. Phones are
-// raw loopback peers that the test drives message by message. Frames last 0.02 s, so the 0.05 s
+// raw loopback peers that the test drives message by message. Frames last 0.015 s, so the 0.05 s
 // clicks end in the third frame after their press.
 
 #include <gtest/gtest.h>
@@ -92,7 +92,7 @@ class FakePhone {
 
 class DesktopFixture : public ::testing::Test {
  protected:
-  static constexpr float kFrame_s = 0.02f;
+  static constexpr float kFrame_s = 0.015f;
 
   DesktopFixture()
       : layer_(std::make_unique<LoopbackTransport>(wire_), network_config()), scoped_(services()) {

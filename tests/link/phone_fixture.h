@@ -2,7 +2,7 @@
 // The phone side of the cursor link in one process: a runtime in the phone role with the aim
 // pointer (on a fake head-tracking service and preference store) and the real networking layer
 // as client over the in-process loopback transport, connected to a desktop that the test drives
-// message by message. Frames last 0.02 s.
+// message by message. Frames last 0.015 s.
 
 #include <gtest/gtest.h>
 
@@ -100,7 +100,7 @@ class FakeDesktop {
 
 class PhoneFixture : public ::testing::Test {
  protected:
-  static constexpr float kFrame_s = 0.02f;
+  static constexpr float kFrame_s = 0.015f;
   static constexpr NetId kOwn = 7;
 
   PhoneFixture()

@@ -1,0 +1,94 @@
+#pragma once
+// The pointer road as a user runs it on one machine: `tiltaim desktop` with a given injector and
+// display size, and `tiltaim phone` that replays an orientation file and runs a script, both
+// headless over loopback on ports the test picks. The desktop is started first and waited for
+// until its server runs; the phone's script then connects to it directly.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/process.h"
+
+namespace tiltaim::test {
+
+class PointerRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (tiltaim_binary().empty()) GTEST_SKIP() << "TILTAIM_BINARY is not set";
+    game_port_ = std::to_string(free_udp_port());
+    do discovery_port_ = std::to_string(free_udp_port());
+    while (discovery_port_ == game_port_);
+  }
+
+  std::vector<std::string> common(const char* role) const {
+    return {role,
+            "--headless",
+            "--verbose",
+            "--log-file",
+            (dir_ / (std::string(role) + ".log")).string(),
+            "--prefs",
+            (dir_ / (std::string(role) + ".prefs")).string(),
+            "--port",
+            game_port_,
+            "--discovery-port",
+            discovery_port_,
+            "--broadcast-address",
+            "127.255.255.255"};
+  }
+
+  // Starts the desktop with `extra` options and waits until its server runs.
+  void start_desktop(const std::vector<std::string>& extra) {
+    auto a = common("desktop");
+    a.insert(a.end(), extra.begin(), extra.end());
+    desktop_ = std::make_unique<ChildProcess>(tiltaim_binary(), a, dir_ / "desktop.out");
+    ASSERT_TRUE(wait_for_file_text(dir_ / "desktop.log", "server started on port " + game_port_,
+                                   std::chrono::seconds(10)))
+        << read_file(dir_ / "desktop.out");
+  }
+
+  // Runs the phone with the replay file and the script (times in seconds since its start) to
+  // its end, calling `meanwhile` about every millisecond until then and for `linger_s` after;
+  // the script's connect line is written here. Returns its exit code.
+  int run_phone(const std::string& replay, const std::function<void()>& meanwhile,
+                const std::string& script_after_connect, double linger_s = 0.3) {
+    const auto r = dir_.write("phone.replay", replay);
+    const auto s = dir_.write("phone.script", "0.3 call PersonalNetworkManager.Connect 127.0.0.1:" +
+                                                  game_port_ + "\n" + script_after_connect);
+    auto a = common("phone");
+    for (const std::string& extra : {std::string("--orientation"), "replay:" + r.string(),
+                                     std::string("--script"), s.string()})
+      a.push_back(extra);
+    ChildProcess phone(tiltaim_binary(), a, dir_ / "phone.out");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::optional<int> code;
+    while (!code && std::chrono::steady_clock::now() < deadline) {
+      meanwhile();
+      code = phone.wait_exit(std::chrono::milliseconds(1));
+    }
+    const auto linger_until =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(linger_s);
+    while (std::chrono::steady_clock::now() < linger_until) {
+      meanwhile();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return code.value_or(-1);
+  }
+
+  std::string phone_output() const { return read_file(dir_ / "phone.out"); }
+  std::string desktop_output() const { return read_file(dir_ / "desktop.out"); }
+
+  TempDir dir_;
+  std::string game_port_;
+  std::string discovery_port_;
+  std::unique_ptr<ChildProcess> desktop_;
+};
+
+}  // namespace tiltaim::test
