@@ -1,7 +1,10 @@
 #include "connection/personal_network_manager.h"
 
+#include <algorithm>
+
 #include "app/scene_names.h"
 #include "app/ui_confirmation_display.h"
+#include "connection/network_player_manager.h"
 #include "core/app_services.h"
 #include "core/build_role.h"
 #include "core/discovery.h"
@@ -55,6 +58,22 @@ void PersonalNetworkManager::on_update() {
   // The phone's back key; the desktop leaves through its exit button only.
   const Input* input = platform().input;
   if (!ServerDesign && input && input->key_down(Key::Escape)) ManualDisconnect();
+  log_player_count();
+}
+
+void PersonalNetworkManager::log_player_count() {
+  // Compared by checked reference: a phone that leaves and another that joins in one frame
+  // still differ, even when the new object reuses the old one's memory.
+  const auto& players = NetworkPlayerManager::GetAllPlayerGameObject();
+  const bool same = players.size() == logged_players_.size() &&
+                    std::equal(players.begin(), players.end(), logged_players_.begin(),
+                               [](const Ref<GameObject>& now, const Ref<GameObject>& logged) {
+                                 return now.get() == logged.get();
+                               });
+  if (same) return;
+  logged_players_ = players;
+  const size_t n = players.size();
+  log_info("player registry: " + std::to_string(n) + (n == 1 ? " player" : " players"));
 }
 
 void PersonalNetworkManager::on_application_pause(bool paused) {

@@ -12,16 +12,23 @@
 // Timing: the periodic check runs on the first frame at which more than 3.0 s of scaled frame
 // time has gathered since the previous one; the timer starts at 2.0 s, so the first check comes
 // about 1 s after the component starts updating. With time scale 0 the checks stand still.
+//
+// With --verbose it logs "player registry: N players" whenever the registered player objects
+// change, so a person or a test reading the log sees who is connected.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/component.h"
+#include "core/handle.h"
 #include "core/routine.h"
 
 namespace tiltaim {
 
 class Discovery;
+class GameObject;
 
 class PersonalNetworkManager : public Component {
   TILTAIM_COMPONENT(PersonalNetworkManager)
@@ -71,7 +78,10 @@ class PersonalNetworkManager : public Component {
   void on_application_pause(bool paused) override;
 
  private:
-  bool removed_ = false;  // a duplicate on the same object, on its way out
+  void log_player_count();
+
+  bool removed_ = false;                         // a duplicate on the same object, on its way out
+  std::vector<Ref<GameObject>> logged_players_;  // the registry as last logged
 };
 
 }  // namespace tiltaim

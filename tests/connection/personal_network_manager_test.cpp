@@ -2,6 +2,7 @@
 // discovery restarts, connecting, the leave decision table, pause and resume, reconnecting.
 #include <gtest/gtest.h>
 
+#include "connection/network_player_manager.h"
 #include "connection/network_re_connect.h"
 #include "connection/personal_network_manager.h"
 #include "connection_fixture.h"
@@ -407,6 +408,23 @@ TEST_F(ManagerTest, DesktopResumeRestartsBroadcastingAndKeepsServingItsPhone) {
   EXPECT_TRUE(remote_.is_client_connected());
   EXPECT_EQ(rt_.active_scene(), kSceneGame);
   EXPECT_EQ(log.count(LogLevel::Info, "server stopped"), 0);
+}
+
+// --- diagnostics ----------------------------------------------------------------------------
+
+TEST_F(ManagerTest, LogsTheRegistryWheneverItsPlayersChangeEvenAtTheSameCount) {
+  boot(BuildRole::Desktop);
+  LogCapture log;
+  GameObject& first = rt_.create_object("first");
+  NetworkPlayerManager::AddPlayer(first);
+  frames(2);
+  EXPECT_EQ(log.count(LogLevel::Info, "player registry: 1 player"), 1);
+  NetworkPlayerManager::RemovePlayer(first);
+  rt_.destroy_immediate(first);
+  NetworkPlayerManager::AddPlayer(rt_.create_object("second"));
+  frames(2);
+  EXPECT_EQ(log.count(LogLevel::Info, "player registry: 1 player"), 2);
+  EXPECT_EQ(log.count_containing(LogLevel::Info, "player registry"), 2);
 }
 
 // --- scenes ---------------------------------------------------------------------------------
