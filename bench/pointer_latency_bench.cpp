@@ -1,0 +1,376 @@
+// Motion to cursor over loopback: a phone process and a desktop process, both at 60 frames per
+// second with their real frame loops, the ENet transport on 127.0.0.1 and the whole pointer road
+// (orientation, aim conversion, cursor link, selector, injection). The phone's orientation steps
+// at random moments; each step's latency runs from the moment the orientation changed to the
+// injection call at the desktop that shows it, split into
+//   phone frame wait: the change until the phone's frame that sends it flushes its packet;
+//   network:          that flush until the desktop's networking layer receives the packet;
+//   desktop wait:     that arrival until the injection call.
+// Beside it, the floor: one UDP datagram from one process to another on loopback and one
+// injection call. Also: how soon after arrival every position is injected once the stream has
+// run for a second, the desktop's frame rate while the phone streams, and its CPU use idle.
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "aim/gyro_to_mouse_convertor.h"
+#include "connection/personal_network_manager.h"
+#include "core/frame_loop.h"
+#include "core/head_tracking.h"
+#include "core/log.h"
+#include "core/network.h"
+#include "core/platform.h"
+#include "core/runtime.h"
+#include "desktop/server_cursor_command.h"
+#include "desktop/server_cursor_select.h"
+#include "platform/enet/enet_transport.h"
+#include "platform/headless/headless_display.h"
+#include "platform/prefs/memory_preferences.h"
+#include "pointer_bench_support.h"
+
+namespace tiltaim::bench {
+namespace {
+
+constexpr int kChanges = 1100;
+constexpr int kFps = 60;
+constexpr float kDisplayWidth = 1920.0f;
+
+// Written by the phone, read by the desktop once the phone has ended. Lives in memory shared
+// by the two processes (mapped before the fork).
+struct Shared {
+  std::atomic<int> port{0};
+  std::atomic<int> phone_done{0};
+  std::atomic<int> schedule_ready{0};
+  double change_s[kChanges];  // when the orientation changed
+  double sent_s[kChanges];    // the flush of the first packet that carried it; 0: not seen
+  float sent_x[kChanges];     // the x fraction that packet carried
+  long phone_frames = 0;
+  double phone_elapsed_s = 0.0;
+};
+
+// The orientation of step i: 0.5-degree steps to the right, back to the left end every 40.
+float yaw_of(int step) {
+  return step < 0 ? 0.0f : -10.0f + 0.5f * static_cast<float>(step % 40);
+}
+
+Quat held(float yaw_deg) {
+  return Quat::angle_axis(yaw_deg, {0, 1, 0}) * kQuarterTurnAboutX;
+}
+
+// The phone's orientation follows the shared schedule on the monotonic clock.
+class StaircaseTracking final : public HeadTracking {
+ public:
+  explicit StaircaseTracking(const Shared& shared) : shared_(shared) {}
+  int step() const { return step_; }
+
+  std::vector<std::string> supported_devices() const override { return {"None", "staircase"}; }
+  bool load_device(std::string_view) override { return true; }
+  std::string loaded_device() const override { return "staircase"; }
+  void set_stereo_display(StereoDisplay) override {}
+  StereoDisplay stereo_display() const override { return StereoDisplay::Off; }
+  Quat centre_eye_rotation() const override { return held(yaw_of(step_)); }
+  void poll() override {
+    if (!shared_.schedule_ready.load()) return;
+    const double now = now_s();
+    while (step_ + 1 < kChanges && shared_.change_s[step_ + 1] <= now) ++step_;
+  }
+
+ private:
+  const Shared& shared_;
+  int step_ = -1;
+};
+
+NetworkConfig config() {
+  NetworkConfig c;
+  c.bind_address = "127.0.0.1";
+  c.port = 0;
+  c.player_template = build_player;
+  c.connected_scene.clear();
+  c.offline_scene.clear();
+  return c;
+}
+
+[[noreturn]] void run_phone(Shared& shared) {
+  LogCapture quiet;
+  PersonalNetworkManager::ServerDesign = false;
+  MemoryPreferences prefs;
+  StaircaseTracking tracking(shared);
+  auto owned = std::make_unique<TimedTransport>(std::make_unique<EnetTransport>());
+  TimedTransport* transport = owned.get();
+  NetworkLayer layer(std::move(owned), config());
+  Platform services;
+  services.prefs = &prefs;
+  services.head_tracking = &tracking;
+  services.network = &layer;
+  ScopedPlatform scoped(services);
+  {
+    Runtime runtime;
+    layer.attach(runtime);
+    runtime.create_object("Aim").add_component<GyroToMouseConvertor>();
+    const double give_up_s = now_s() + 10.0;
+    while (!shared.port.load() && now_s() < give_up_s)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    layer.set_network_address("127.0.0.1:" + std::to_string(shared.port.load()));
+    layer.start_client();
+
+    bool calibrated = false;
+    int recorded = -1;
+    runtime.add_pre_frame_hook([&] { tracking.poll(); });
+    runtime.add_post_update_hook([&] {
+      ClientCursor* cursor = ClientCursor::InstanceLocal();
+      if (!calibrated) {
+        if (!cursor) return;
+        GyroToMouseConvertor::DoCalibrate();
+        calibrated = true;
+        // The stream runs for a second before the first step. Steps come 1/30 s apart plus a
+        // random part of a frame, so they fall at every phase of the phone's frames.
+        std::mt19937 random(12345);
+        std::uniform_real_distribution<double> jitter(0.0, 1.0 / kFps);
+        const double first = now_s() + 1.0;
+        for (int i = 0; i < kChanges; ++i) shared.change_s[i] = first + i / 30.0 + jitter(random);
+        shared.schedule_ready.store(1);
+        return;
+      }
+      // This frame's packet (flushed just before, by the layer's own post-update step) carries
+      // the step the frame's poll saw.
+      if (cursor && tracking.step() > recorded) {
+        recorded = tracking.step();
+        shared.sent_s[recorded] = transport->last_flush_s;
+        shared.sent_x[recorded] = cursor->_currentMousePosPercentX;
+      }
+      if (recorded == kChanges - 1 && now_s() > shared.change_s[kChanges - 1] + 0.5)
+        runtime.request_quit();
+    });
+    FrameLoopConfig loop_config;
+    loop_config.fps = kFps;
+    loop_config.run_for_s = 120.0;
+    FrameLoop loop(runtime, loop_config, [&](double t) { layer.service(t); });
+    loop.run();
+    shared.phone_frames = loop.stats().frames;
+    shared.phone_elapsed_s = loop.stats().elapsed_s;
+    layer.stop_client();
+  }
+  shared.phone_done.store(1);
+  _exit(0);
+}
+
+struct DesktopRecord {
+  std::vector<TimedInjector::Move> moves;
+  std::vector<double> frame_starts_s;
+  double idle_cpu_fraction = 0.0;
+};
+
+double cpu_s() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+DesktopRecord run_desktop(Shared& shared) {
+  LogCapture quiet;
+  PersonalNetworkManager::ServerDesign = true;
+  HeadlessDisplay display({1920, 1080});
+  auto owned = std::make_unique<TimedTransport>(std::make_unique<EnetTransport>());
+  TimedTransport* transport = owned.get();
+  TimedInjector injector(transport);
+  NetworkLayer layer(std::move(owned), config());
+  Platform services;
+  services.display = &display;
+  services.injector = &injector;
+  services.network = &layer;
+  ScopedPlatform scoped(services);
+  DesktopRecord record;
+  {
+    Runtime runtime;
+    layer.attach(runtime);
+    GameObject& o = runtime.create_object("ServerCursor");
+    auto& command = o.add_component<ServerCursorCommand>();
+    o.add_component<ServerCursorSelect>()._serverCursorCommand = Ref(&command);
+    layer.start_server();
+    shared.port.store(layer.server_port());
+
+    double idle_from_s = 0.0, idle_cpu_from_s = 0.0;
+    runtime.add_pre_frame_hook([&] {
+      const double now = now_s();
+      record.frame_starts_s.push_back(now);
+      if (!shared.phone_done.load()) return;
+      // The phone has gone: one second of an idle desktop.
+      if (idle_from_s == 0.0) {
+        idle_from_s = now;
+        idle_cpu_from_s = cpu_s();
+      } else if (now - idle_from_s >= 1.0) {
+        record.idle_cpu_fraction = (cpu_s() - idle_cpu_from_s) / (now - idle_from_s);
+        runtime.request_quit();
+      }
+    });
+    FrameLoopConfig loop_config;
+    loop_config.fps = kFps;
+    loop_config.run_for_s = 150.0;
+    FrameLoop loop(runtime, loop_config, [&](double t) { layer.service(t); });
+    loop.run();
+  }
+  record.moves = std::move(injector.moves);
+  return record;
+}
+
+// Prints one line and adds the counters `key`_p50_us and `key`_p99_us.
+void report(benchmark::State& state, const char* key, const char* text, const Percentiles& p) {
+  state.counters[std::string(key) + "_p50_us"] = p.p50;
+  state.counters[std::string(key) + "_p99_us"] = p.p99;
+  std::printf("  %-38s p50 %8.1f us   p99 %8.1f us   max %8.1f us   (n = %zu)\n", text, p.p50,
+              p.p99, p.max, p.count);
+}
+
+void BM_MotionToCursor(benchmark::State& state) {
+  for (auto _ : state) {
+    void* memory =
+        mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+      state.SkipWithError("cannot map shared memory");
+      return;
+    }
+    Shared& shared = *new (memory) Shared();
+    const double started_s = now_s();
+    const pid_t phone = fork();
+    if (phone == 0) run_phone(shared);
+    const DesktopRecord desktop = run_desktop(shared);
+    int status = 0;
+    waitpid(phone, &status, 0);
+
+    // Each step shows first as the pixel of the x its first packet carried: the staircase only
+    // climbs between resets, so that pixel cannot have been shown before the step.
+    std::vector<double> total, phone_wait, network, desktop_wait;
+    size_t k = 0;
+    for (int i = 0; i < kChanges; ++i) {
+      if (shared.sent_s[i] == 0.0) continue;
+      const auto pixel = ServerCursorSelect::FractionToPixel(kDisplayWidth, shared.sent_x[i]);
+      while (k < desktop.moves.size() && desktop.moves[k].at_s < shared.change_s[i]) ++k;
+      size_t j = k;
+      while (j < desktop.moves.size() && desktop.moves[j].x != *pixel) ++j;
+      if (j == desktop.moves.size()) continue;
+      const auto& move = desktop.moves[j];
+      total.push_back(move.at_s - shared.change_s[i]);
+      phone_wait.push_back(shared.sent_s[i] - shared.change_s[i]);
+      network.push_back(move.after_arrival_s - shared.sent_s[i]);
+      desktop_wait.push_back(move.at_s - move.after_arrival_s);
+    }
+    // Every position, from the first step on (the stream has run for a second by then): the
+    // first move after each arrival.
+    std::vector<double> every_position;
+    double last_arrival = 0.0;
+    for (const auto& move : desktop.moves) {
+      if (move.after_arrival_s == last_arrival) continue;
+      last_arrival = move.after_arrival_s;
+      if (move.after_arrival_s >= shared.change_s[0])
+        every_position.push_back(move.at_s - move.after_arrival_s);
+    }
+    long frames = 0;
+    for (double t : desktop.frame_starts_s)
+      frames += (t >= shared.change_s[0] && t < shared.change_s[kChanges - 1]) ? 1 : 0;
+    const double fps = frames / (shared.change_s[kChanges - 1] - shared.change_s[0]);
+
+    state.SetIterationTime(now_s() - started_s);
+    std::printf("\nMotion to cursor over loopback, phone and desktop at %d fps, %zu of %d steps:\n",
+                kFps, total.size(), kChanges);
+    report(state, "total", "total: orientation to injection", percentiles_us(total));
+    report(state, "phone", "  phone frame wait", percentiles_us(phone_wait));
+    report(state, "network", "  network", percentiles_us(network));
+    report(state, "desktop", "  desktop wait", percentiles_us(desktop_wait));
+    report(state, "every_position", "arrival to injection, every position",
+           percentiles_us(every_position));
+    state.counters["desktop_fps_streaming"] = fps;
+    state.counters["desktop_idle_cpu_percent"] = desktop.idle_cpu_fraction * 100.0;
+    std::printf("  desktop frame rate while streaming: %.2f fps (target %d, %+.2f %%)\n", fps, kFps,
+                (fps / kFps - 1.0) * 100.0);
+    std::printf("  phone frame rate: %.2f fps\n", shared.phone_frames / shared.phone_elapsed_s);
+    std::printf("  desktop CPU while idle: %.2f %% of one core\n\n",
+                desktop.idle_cpu_fraction * 100.0);
+    munmap(memory, sizeof(Shared));
+  }
+}
+BENCHMARK(BM_MotionToCursor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The floor: a datagram of a position's size from this process to another one waiting in
+// poll() on loopback, and one injection call there.
+void BM_LoopbackFloor(benchmark::State& state) {
+  constexpr int kDatagrams = 1000;
+  struct FloorShared {
+    std::atomic<int> port{0};
+    std::atomic<int> received{0};
+    double latency_s[kDatagrams];
+  };
+  for (auto _ : state) {
+    void* memory = mmap(nullptr, sizeof(FloorShared), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+      state.SkipWithError("cannot map shared memory");
+      return;
+    }
+    FloorShared& shared = *new (memory) FloorShared();
+    const double started_s = now_s();
+    const pid_t receiver = fork();
+    if (receiver == 0) {
+      const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+      socklen_t len = sizeof a;
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+      TimedInjector injector(nullptr);
+      MouseInjector& call = injector;
+      shared.port.store(ntohs(a.sin_port));
+      for (int i = 0; i < kDatagrams; ++i) {
+        pollfd p{fd, POLLIN, 0};
+        poll(&p, 1, 2000);
+        double sent_s = 0;
+        char buffer[64];
+        if (recv(fd, buffer, sizeof buffer, 0) >= static_cast<ssize_t>(sizeof sent_s))
+          std::memcpy(&sent_s, buffer, sizeof sent_s);
+        call.set_cursor_pos(960, 540);
+        shared.latency_s[i] = injector.moves.back().at_s - sent_s;
+        shared.received.store(i + 1);
+      }
+      _exit(0);
+    }
+    while (!shared.port.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<std::uint16_t>(shared.port.load()));
+    char datagram[24] = {};  // about an ENet packet carrying one position
+    for (int i = 0; i < kDatagrams; ++i) {
+      // Spaced out, so that every datagram finds the receiver asleep, as a frame's does.
+      std::this_thread::sleep_for(std::chrono::microseconds(2000));
+      const double sent_s = now_s();
+      std::memcpy(datagram, &sent_s, sizeof sent_s);
+      sendto(fd, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    int status = 0;
+    waitpid(receiver, &status, 0);
+    close(fd);
+    std::vector<double> latency(shared.latency_s, shared.latency_s + shared.received.load());
+    state.SetIterationTime(now_s() - started_s);
+    std::printf("\nFloor:\n");
+    report(state, "floor", "one loopback datagram + injection call", percentiles_us(latency));
+    munmap(memory, sizeof(FloorShared));
+  }
+}
+BENCHMARK(BM_LoopbackFloor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tiltaim::bench
