@@ -169,6 +169,7 @@ NetworkConfig config() {
 struct DesktopRecord {
   std::vector<TimedInjector::Move> moves;
   std::vector<double> frame_starts_s;
+  double idle_from_s = 0.0;  // the phone had gone
   double idle_cpu_fraction = 0.0;
 };
 
@@ -202,7 +203,8 @@ DesktopRecord run_desktop(Shared& shared) {
     layer.start_server();
     shared.port.store(layer.server_port());
 
-    double idle_from_s = 0.0, idle_cpu_from_s = 0.0;
+    double& idle_from_s = record.idle_from_s;
+    double idle_cpu_from_s = 0.0;
     runtime.add_pre_frame_hook([&] {
       const double now = now_s();
       record.frame_starts_s.push_back(now);
@@ -296,6 +298,11 @@ void BM_MotionToCursor(benchmark::State& state) {
     std::printf("  desktop frame rate while streaming: %.2f fps (target %d, %+.2f %%)\n", fps, kFps,
                 (fps / kFps - 1.0) * 100.0);
     std::printf("  phone frame rate: %.2f fps\n", shared.phone_frames / shared.phone_elapsed_s);
+    long idle_frames = 0;
+    for (double t : desktop.frame_starts_s)
+      idle_frames += (t >= desktop.idle_from_s && t < desktop.idle_from_s + 1.0) ? 1 : 0;
+    state.counters["desktop_fps_after_stream"] = static_cast<double>(idle_frames);
+    std::printf("  desktop frame rate in the second after the phone left: %ld fps\n", idle_frames);
     std::printf("  desktop CPU while idle: %.2f %% of one core\n\n",
                 desktop.idle_cpu_fraction * 100.0);
     munmap(memory, sizeof(Shared));

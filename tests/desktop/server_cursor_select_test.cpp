@@ -87,6 +87,7 @@ TEST_F(Selector, TheNewestPhoneDrivesAndOthersLeavingChangeNothing) {
   FakePhone& a = connect_phone();
   FakePhone& b = connect_phone();
   EXPECT_EQ(ServerCursorSelect::_currentCursor.get(), cursor_of(b));
+  EXPECT_EQ(ClientCursor::InstanceLocal(), cursor_of(b)) << "the desktop's local cursor";
   b.position(0.5f, 0.5f);
   a.position(0.25f, 0.25f);
   frame();

@@ -153,6 +153,7 @@ TEST_F(PointerRoadLog, TheLogShowsTheMovesTheClickAndTheEndOfTheStream) {
   size_t first_of_last = watched_.size() - 1;
   while (first_of_last > 0 && watched_[first_of_last - 1].text == last) --first_of_last;
   const double window_s = watched_.back().seen_s - watched_[first_of_last].seen_s;
+  std::printf("moves went on %.3f s after the last position arrived\n", window_s);
   EXPECT_GT(window_s, 0.42) << "moves ended too soon after the last position";
   EXPECT_LT(window_s, 0.56) << "moves went on after the window";
   EXPECT_GT(all.back().a, 1162) << "the slow turn moved the cursor until the stream stopped";
