@@ -51,9 +51,11 @@ int FrameLoop::run() {
     const double hold_until = locked ? deadline + config_.lock_slack * interval : deadline;
     early_requested_ = false;
     bool early = false;
+    bool requested = false;
     while (true) {
       const double now = now_s();
       if (early_requested_) {
+        requested = true;
         last_request_s_ = now;
         early_requested_ = false;
         if (now >= frame_start + config_.early_frame_after * interval) {
@@ -70,6 +72,9 @@ int FrameLoop::run() {
       else
         std::this_thread::sleep_for(std::chrono::duration<double>(until - now));
     }
+    // A whole interval (and its hold) without a message: the stream has stopped, so stop holding
+    // frames open for it.
+    if (locked && !requested) last_request_s_ = -1.0;
     const double now = now_s();
     // The next interval counts from an early or held frame's real start; an on-time frame keeps
     // the deadline grid so wake-up latency does not drift the rate; after a stall, no catching up.

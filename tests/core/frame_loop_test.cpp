@@ -98,6 +98,15 @@ TEST_P(PhaseLock, LocksToAStreamWhateverItsPhase) {
 
 INSTANTIATE_TEST_SUITE_P(Phases, PhaseLock, ::testing::Values(0.05, 0.3, 0.5, 0.8, 0.97));
 
+TEST(FrameLoop, WhenTheStreamStopsTheRateReturnsToItsTargetAtOnce) {
+  FakeWorld world;
+  for (int k = 0; k < 120; ++k) world.arrivals_s.push_back(100.0 + (0.6 + k) / 60.0);
+  run(world, 4.0);
+  int frames = 0;
+  for (double t : world.frame_starts_s) frames += (t >= 102.05 && t < 103.05) ? 1 : 0;
+  EXPECT_NEAR(frames, 60, 1);
+}
+
 TEST(FrameLoop, AFasterStreamDoesNotRaiseTheFrameRateMuch) {
   FakeWorld world;
   for (int k = 0; k < 480; ++k) world.arrivals_s.push_back(100.0 + 0.3 / 60.0 + k / 120.0);
