@@ -2,7 +2,6 @@
 // pointer really goes where the phone points, and an X client window under it receives the
 // fire's left press and release, 0.05 s apart.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -11,10 +10,8 @@
 #include <string>
 
 #include "e2e/pointer_road_fixture.h"
+#include "inject/x_client.h"
 #include "inject/xvfb_server.h"
-
-// Xlib last: its macros clash with ordinary names.
-#include <X11/Xlib.h>
 
 namespace tiltaim::test {
 namespace {
@@ -22,64 +19,12 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
-// A second X client: a window over the whole screen that records button events, and a view of
-// where the pointer is.
-class WatchingWindow {
- public:
-  explicit WatchingWindow(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
-    if (!display_) return;
-    XSetWindowAttributes attributes{};
-    attributes.event_mask = ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
-    attributes.override_redirect = True;
-    window_ = XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, kWidth, kHeight, 0,
-                            CopyFromParent, InputOutput, CopyFromParent,
-                            CWEventMask | CWOverrideRedirect, &attributes);
-    XMapWindow(display_, window_);
-    XFlush(display_);
-    XEvent event;
-    mapped_ = next_event(event, MapNotify, 5.0);
-  }
-  ~WatchingWindow() {
-    if (display_) XCloseDisplay(display_);
-  }
-  bool ready() const { return display_ && mapped_; }
-
-  void pointer(int& x, int& y) const {
-    ::Window root, child;
-    int wx = 0, wy = 0;
-    unsigned mask = 0;
-    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &wx, &wy, &mask);
-  }
-
-  // The next event of `type` (others are skipped), waiting up to `timeout_s`.
-  bool next_event(XEvent& out, int type, double timeout_s) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
-    for (;;) {
-      while (XPending(display_) > 0) {
-        XNextEvent(display_, &out);
-        if (out.type == type) return true;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      pollfd p{ConnectionNumber(display_), POLLIN, 0};
-      ::poll(&p, 1, static_cast<int>(left.count()));
-    }
-  }
-
- private:
-  ::Display* display_;
-  ::Window window_ = 0;
-  bool mapped_ = false;
-};
-
 TEST_F(PointerRoad, TheXPointerGoesWhereThePhonePointsAndAWindowReceivesTheClick) {
   XvfbServer server(kWidth, kHeight);
   if (server.skipped()) GTEST_SKIP() << server.error();
   ASSERT_FALSE(server.display().empty()) << server.error();
-  WatchingWindow window(server.display());
-  ASSERT_TRUE(window.ready());
+  XClient window(server.display());
+  ASSERT_TRUE(window.connected() && window.map_window(kWidth, kHeight));
   // The desktop (a child process) finds the X server through DISPLAY.
   ::setenv("DISPLAY", server.display().c_str(), 1);
   ASSERT_NO_FATAL_FAILURE(start_desktop({"--injector", "xtest", "--display",
@@ -96,7 +41,9 @@ TEST_F(PointerRoad, TheXPointerGoesWhereThePhonePointsAndAWindowReceivesTheClick
       "0 0 0 0\n2.0 5 0 0\n",
       [&] {
         if (!reached) {
-          window.pointer(at_x, at_y);
+          const PointerAt at = window.pointer();
+          at_x = at.x;
+          at_y = at.y;
           reached = std::abs(at_x - want_x) <= 1 && std::abs(at_y - want_y) <= 1;
         }
         if (!pressed) pressed = window.next_event(press, ButtonPress, 0.0);

@@ -1,7 +1,6 @@
 // The X11 backend against a real X server (Xvfb, started by each test): the pointer goes where
 // it is sent, and an X client window under it receives the button presses and releases.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -10,91 +9,16 @@
 #include <vector>
 
 #include "desktop/mouse_event_flags.h"
+#include "inject/x_client.h"
 #include "inject/xvfb_server.h"
 #include "platform/inject/injector_factory.h"
 #include "platform/inject/xtest_injector.h"
-
-// Xlib last: its macros clash with ordinary names.
-#include <X11/Xlib.h>
 
 namespace tiltaim {
 namespace {
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
-
-struct PointerAt {
-  int x, y;
-  friend bool operator==(const PointerAt&, const PointerAt&) = default;
-};
-
-// A second X client that watches the pointer and owns a window covering the whole screen.
-class XClient {
- public:
-  explicit XClient(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
-  ~XClient() {
-    if (display_) XCloseDisplay(display_);
-  }
-  bool connected() const { return display_ != nullptr; }
-
-  PointerAt pointer() const {
-    ::Window root, child;
-    int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
-    unsigned mask = 0;
-    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &root_x, &root_y, &win_x,
-                  &win_y, &mask);
-    return {root_x, root_y};
-  }
-
-  // The pointer once it is at `expected`, or where it is after `timeout_s`. The injector's
-  // connection is another one, so the server may answer a query before it has read the move.
-  PointerAt pointer_once_at(PointerAt expected, double timeout_s = 5.0) const {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
-    PointerAt seen = pointer();
-    while (!(seen == expected) && std::chrono::steady_clock::now() < deadline) {
-      ::poll(nullptr, 0, 1);
-      seen = pointer();
-    }
-    return seen;
-  }
-
-  // Maps the window and waits until the server has shown it.
-  bool map_window_under_pointer() {
-    XSetWindowAttributes attributes{};
-    attributes.event_mask = ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
-    attributes.override_redirect = True;
-    window_ = XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, kWidth, kHeight, 0,
-                            CopyFromParent, InputOutput, CopyFromParent,
-                            CWEventMask | CWOverrideRedirect, &attributes);
-    XSelectInput(display_, window_, ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
-    XMapWindow(display_, window_);
-    XFlush(display_);
-    XEvent event;
-    return next_event(event, MapNotify);
-  }
-
-  // The next event of `type` (others are skipped), waiting up to `timeout_s`.
-  bool next_event(XEvent& out, int type, double timeout_s = 5.0) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
-    for (;;) {
-      while (XPending(display_) > 0) {
-        XNextEvent(display_, &out);
-        if (out.type == type) return true;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      pollfd p{ConnectionNumber(display_), POLLIN, 0};
-      ::poll(&p, 1, static_cast<int>(left.count()));
-    }
-  }
-
- private:
-  ::Display* display_;
-  ::Window window_ = 0;
-};
 
 class XTestInjectorTest : public ::testing::Test {
  protected:
@@ -132,7 +56,7 @@ TEST_F(XTestInjectorTest, PointerGoesToTheRootWindowPixel) {
 }
 
 TEST_F(XTestInjectorTest, WindowUnderThePointerReceivesPressAndRelease) {
-  ASSERT_TRUE(client_->map_window_under_pointer());
+  ASSERT_TRUE(client_->map_window(kWidth, kHeight));
   const struct {
     MouseEventFlags press, release;
     unsigned x_button;
