@@ -47,25 +47,13 @@ class DesktopAndPhone : public ::testing::Test {
  protected:
   void SetUp() override {
     if (test::tiltaim_binary().empty()) GTEST_SKIP() << "TILTAIM_BINARY is not set";
-    game_port_ = std::to_string(test::free_udp_port());
-    do discovery_port_ = std::to_string(test::free_udp_port());
-    while (discovery_port_ == game_port_);
+    const auto ports = test::LanPorts::pick();
+    ports_ = ports;
+    game_port_ = ports.game;
   }
 
   std::vector<std::string> args(const char* role, const std::filesystem::path& log) const {
-    return {role,
-            "--headless",
-            "--verbose",
-            "--log-file",
-            log.string(),
-            "--prefs",
-            (dir_ / (std::string(role) + ".prefs")).string(),
-            "--port",
-            game_port_,
-            "--discovery-port",
-            discovery_port_,
-            "--broadcast-address",
-            "127.255.255.255"};
+    return test::instance_args(role, log, dir_ / (std::string(role) + ".prefs"), ports_);
   }
 
   // The desktop, once it announces itself and serves.
@@ -118,8 +106,8 @@ class DesktopAndPhone : public ::testing::Test {
   test::TempDir dir_;
   std::filesystem::path desktop_log_ = dir_ / "desktop.log";
   std::filesystem::path phone_log_ = dir_ / "phone.log";
+  test::LanPorts ports_;
   std::string game_port_;
-  std::string discovery_port_;
   std::unique_ptr<ChildProcess> desktop_;
   std::unique_ptr<ChildProcess> phone_;
   Clock::time_point phone_started_;

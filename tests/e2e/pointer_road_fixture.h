@@ -23,25 +23,13 @@ class PointerRoad : public ::testing::Test {
  protected:
   void SetUp() override {
     if (tiltaim_binary().empty()) GTEST_SKIP() << "TILTAIM_BINARY is not set";
-    game_port_ = std::to_string(free_udp_port());
-    do discovery_port_ = std::to_string(free_udp_port());
-    while (discovery_port_ == game_port_);
+    ports_ = LanPorts::pick();
+    game_port_ = ports_.game;
   }
 
   std::vector<std::string> common(const char* role) const {
-    return {role,
-            "--headless",
-            "--verbose",
-            "--log-file",
-            (dir_ / (std::string(role) + ".log")).string(),
-            "--prefs",
-            (dir_ / (std::string(role) + ".prefs")).string(),
-            "--port",
-            game_port_,
-            "--discovery-port",
-            discovery_port_,
-            "--broadcast-address",
-            "127.255.255.255"};
+    return instance_args(role, dir_ / (std::string(role) + ".log"),
+                         dir_ / (std::string(role) + ".prefs"), ports_);
   }
 
   // Starts the desktop with `extra` options and waits until its server runs.
@@ -87,7 +75,7 @@ class PointerRoad : public ::testing::Test {
 
   TempDir dir_;
   std::string game_port_;
-  std::string discovery_port_;
+  LanPorts ports_;
   std::unique_ptr<ChildProcess> desktop_;
 };
 

@@ -146,3 +146,33 @@ int count_of(const std::string& text, const std::string& part) {
 }
 
 }  // namespace tiltaim::test
+
+namespace tiltaim::test {
+
+LanPorts LanPorts::pick() {
+  LanPorts p;
+  p.game = std::to_string(free_udp_port());
+  do p.discovery = std::to_string(free_udp_port());
+  while (p.discovery == p.game);
+  return p;
+}
+
+std::vector<std::string> instance_args(const char* role, const std::filesystem::path& log_file,
+                                       const std::filesystem::path& prefs_file,
+                                       const LanPorts& ports) {
+  return {role,
+          "--headless",
+          "--verbose",
+          "--log-file",
+          log_file.string(),
+          "--prefs",
+          prefs_file.string(),
+          "--port",
+          ports.game,
+          "--discovery-port",
+          ports.discovery,
+          "--broadcast-address",
+          "127.255.255.255"};
+}
+
+}  // namespace tiltaim::test

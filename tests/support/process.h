@@ -69,3 +69,21 @@ bool wait_for_file_text(const std::filesystem::path& path, const std::string& te
 int count_of(const std::string& text, const std::string& part);
 
 }  // namespace tiltaim::test
+
+namespace tiltaim::test {
+
+// Two distinct free UDP ports for one desktop-and-phone pair: the game port and the discovery
+// port, as decimal text for the command line.
+struct LanPorts {
+  std::string game;
+  std::string discovery;
+  static LanPorts pick();
+};
+
+// The options every instance of an end-to-end test gets: headless, verbose, its log file and
+// preference file, the pair's ports, and broadcasts kept on the loopback network.
+std::vector<std::string> instance_args(const char* role, const std::filesystem::path& log_file,
+                                       const std::filesystem::path& prefs_file,
+                                       const LanPorts& ports);
+
+}  // namespace tiltaim::test
