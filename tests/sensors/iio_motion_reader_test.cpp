@@ -42,6 +42,28 @@ TEST(IioMotionReaderTest, ReadsScaledValuesFromOneDevice) {
   EXPECT_EQ(reader->description(), "IIO iio:device0 (gyroscope), iio:device0 (accelerometer)");
 }
 
+TEST(IioMotionReaderTest, TheMountMatrixTakesChipAxesToPhoneAxes) {
+  ScratchTree tree;
+  // A chip turned a quarter about z: its x is the phone's y, its y the phone's -x.
+  write_axes(tree, "iio:device0", "anglvel", {"1", "2", "3"});
+  tree.write("iio:device0/in_anglvel_scale", "1");
+  tree.write("iio:device0/in_anglvel_mount_matrix", "0, -1, 0; 1, 0, 0; 0, 0, 1\n");
+  write_axes(tree, "iio:device0", "accel", {"4", "5", "6"});
+  tree.write("iio:device0/in_accel_scale", "1");
+  tree.write("iio:device0/mount_matrix", "-1, 0, 0; 0, -1, 0; 0, 0, 1");
+  std::string error;
+  auto reader = IioMotionReader::open(tree.root(), error);
+  ASSERT_TRUE(reader) << error;
+  MotionSample sample;
+  ASSERT_TRUE(reader->read(sample, error)) << error;
+  expect_vec(sample.angular_velocity_rad_s, {-2.0f, 1.0f, 3.0f});
+  expect_vec(sample.acceleration_m_s2, {-4.0f, -5.0f, 6.0f});
+
+  tree.write("iio:device0/in_anglvel_mount_matrix", "0, -1, 0; 1, 0");
+  EXPECT_FALSE(IioMotionReader::open(tree.root(), error));
+  EXPECT_NE(error.find("mount matrix"), std::string::npos) << error;
+}
+
 TEST(IioMotionReaderTest, PerAxisScaleAndOffsetWinOverTheSharedOnes) {
   ScratchTree tree;
   write_axes(tree, "iio:device3", "anglvel", {"10", "10", "10"});

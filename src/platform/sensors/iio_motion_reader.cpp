@@ -53,6 +53,33 @@ std::optional<double> read_attribute(const fs::path& dir, const std::string& kin
   return read_number(dir / ("in_" + kind + "_" + attribute));
 }
 
+// The driver's mount matrix, "x1, y1, z1; x2, y2, z2; x3, y3, z3" (one row per phone axis), from
+// the channel's own attribute or the device's shared one. False when present but malformed.
+bool read_mount_matrix(const fs::path& dir, const std::string& kind, double (&m)[3][3],
+                       std::string& text) {
+  for (const fs::path& path : {dir / ("in_" + kind + "_mount_matrix"), dir / "mount_matrix"}) {
+    std::ifstream in(path);
+    if (!in) continue;
+    std::getline(in, text);
+    const char* p = text.c_str();
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        char* end = nullptr;
+        const double v = std::strtod(p, &end);
+        if (end == p || !std::isfinite(v)) return false;
+        m[row][col] = v;
+        p = end;
+        while (*p == ' ') ++p;
+        const char expected = col < 2 ? ',' : (row < 2 ? ';' : '\0');
+        if (*p != expected) return false;
+        if (*p) ++p;
+      }
+    }
+    return true;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<IioMotionReader> IioMotionReader::open(const fs::path& root, std::string& error) {
@@ -79,6 +106,11 @@ bool IioMotionReader::find_triad(const fs::path& root, const char* kind_name, Tr
     });
     if (!complete) continue;
     triad.device = dir.filename().string();
+    if (std::string text; !read_mount_matrix(dir, kind, triad.mount, text)) {
+      error = "the " + std::string(what) + " mount matrix of " + triad.device + " (\"" + text +
+              "\") is not nine numbers in rows \"x1, y1, z1; x2, y2, z2; x3, y3, z3\"";
+      return false;
+    }
     for (int i = 0; i < 3; ++i) {
       Channel& channel = triad.axis[i];
       const auto scale = read_attribute(dir, kind, kAxes[i], "scale");
@@ -125,7 +157,11 @@ bool IioMotionReader::read_triad(Triad& triad, Vec3& value, std::string& error) 
     }
     v[i] = (raw + channel.offset) * channel.scale;
   }
-  value = {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
+  double phone[3] = {};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) phone[row] += triad.mount[row][col] * v[col];
+  value = {static_cast<float>(phone[0]), static_cast<float>(phone[1]),
+           static_cast<float>(phone[2])};
   return true;
 }
 

@@ -41,6 +41,9 @@ class IioMotionReader final : public MotionReader {
   struct Triad {
     std::string device;  // "iio:device0"
     Channel axis[3];
+    // How the chip sits in the phone: phone vector = mount * chip vector (rows as the driver
+    // gives them). Identity when the driver gives none.
+    double mount[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   };
   IioMotionReader() = default;
   static bool find_triad(const std::filesystem::path& root, const char* kind, Triad& triad,
