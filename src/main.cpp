@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
 
   NetworkConfig network_config;
   network_config.port = static_cast<std::uint16_t>(options.port);
-  // A connection attempt gives up after about the longest peer timeout.
+  // A connection attempt, and a peer that went silent, give up after about the longest peer
+  // timeout.
   network_config.timeout_max_ms =
       std::max(network_config.timeout_min_ms,
                static_cast<std::uint32_t>(options.connect_timeout_s * 1000.0));

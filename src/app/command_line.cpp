@@ -61,7 +61,8 @@ Options:
   --broadcast-address A    where the desktop announces itself (repeatable; default the limited
                            broadcast and each interface's directed broadcast)
   --connect-timeout SECONDS
-                           phone: give up a connection attempt after this (default 5)
+                           give up a connection attempt, or a peer that went silent, after
+                           this (default 3)
   --orientation SOURCE     phone: motion | replay:FILE | emulated | none (default motion)
   --injector NAME          desktop: auto | xtest | uinput | user32 | log:FILE | none (default auto)
   --display WxH            headless display size in pixels (default 1920x1080)

@@ -22,7 +22,7 @@ struct Options {
   int port = 7777;                               // game port (UDP, ENet)
   int discovery_port = 47777;                    // LAN discovery port (UDP broadcast)
   std::vector<std::string> broadcast_addresses;  // empty: the limited and directed broadcasts
-  double connect_timeout_s = 5.0;                // phone: give up a connection attempt after this
+  double connect_timeout_s = 3.0;  // give up a connection attempt, or a silent peer, after this
   // Pointer road.
   std::string orientation = "motion";  // motion | replay:FILE | emulated | none
   std::string injector = "auto";       // auto | xtest | uinput | user32 | log:FILE | none
