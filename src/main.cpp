@@ -1,5 +1,6 @@
 // tiltaim's entry point: parses the command line and picks the backends of this process.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/log.h"
 #include "core/network.h"
 #include "core/platform.h"
+#include "core/runtime.h"
 #include "link/client_cursor.h"
 #include "platform/enet/enet_transport.h"
 #include "platform/headless/headless_display.h"
@@ -25,6 +27,18 @@
 #include "platform/sensors/head_tracking_factory.h"
 
 using namespace tiltaim;
+
+namespace {
+
+// Ctrl-C or a polite kill ends the loop at the next frame, so pending preferences are saved and
+// connections are closed cleanly.
+volatile std::sig_atomic_t g_stop_requested = 0;
+
+void request_stop(int) {
+  g_stop_requested = 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -114,7 +128,14 @@ int main(int argc, char** argv) {
   ScopedPlatform scoped(services);
 
   ApplicationHooks hooks;
-  hooks.on_runtime_ready = [&network](Runtime& runtime) { network.attach(runtime); };
+  hooks.on_runtime_ready = [&network](Runtime& runtime) {
+    network.attach(runtime);
+    runtime.add_pre_frame_hook([&runtime] {
+      if (g_stop_requested) runtime.request_quit(0);
+    });
+  };
+  std::signal(SIGINT, request_stop);
+  std::signal(SIGTERM, request_stop);
   // The frame loop waits for the next frame inside the network service: messages are handled as
   // they arrive, and an idle process sleeps in the kernel.
   hooks.wait = [&network](double timeout_s) { network.service(timeout_s); };
