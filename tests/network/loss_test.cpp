@@ -243,9 +243,22 @@ void phone_body(const std::string& ns, std::uint16_t port, ChildReport& report) 
   layer.attach(runtime);
   layer.set_network_address("10.77.0.1:" + std::to_string(port));
   if (!report.check(layer.start_client(), "start_client")) return;
+  // At 20 % loss each way a connection attempt fails now and then (ENet's first retransmits of
+  // its handshake wait on its default 500 ms round trip), as a user on such a link would see and
+  // retry; this test is about the stream, so the phone tries again, a few times at most.
+  int attempts = 1;
+  bool connected = false;
   // The desktop leaves once it has the whole stream; the phone follows.
   runtime.add_pre_frame_hook([&] {
-    if (!layer.active()) runtime.request_quit();
+    connected = connected || layer.is_client_connected();
+    if (layer.active()) return;
+    if (connected || attempts >= 5) {
+      runtime.request_quit();
+      return;
+    }
+    ++attempts;
+    report.say("connection attempt " + std::to_string(attempts));
+    layer.start_client();
   });
   run_loop(runtime, layer, 40.0);
   layer.stop_client();
