@@ -16,6 +16,7 @@ extern char** environ;
 namespace tiltaim {
 
 void SystemAppServices::open_url(std::string_view url) {
+  reap_openers();
   // Only web addresses: anything else (a file path, an option-looking text) is not passed on.
   const std::string u(url);
   if (u.rfind("http://", 0) != 0 && u.rfind("https://", 0) != 0) {
@@ -30,9 +31,20 @@ void SystemAppServices::open_url(std::string_view url) {
               "); install xdg-utils to open web addresses");
     return;
   }
-  // Reap it without blocking the frame: the opener returns at once, a browser forks away.
-  int status = 0;
-  for (int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(1000);
+  openers_.push_back(pid);
+  reap_openers();
+}
+
+void SystemAppServices::reap_openers() {
+  // Never blocks the frame: an opener that is still running is reaped on a later call.
+  std::erase_if(openers_, [](pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) != 0;
+  });
+}
+
+SystemAppServices::~SystemAppServices() {
+  reap_openers();
 }
 
 std::string SystemAppServices::device_name() const {

@@ -3,8 +3,11 @@
 // (started without a shell, so the address cannot run commands), the host name as device name,
 // and LAN reachability through a function given at construction. Does not: app-store pages.
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/app_services.h"
 
@@ -15,14 +18,20 @@ class SystemAppServices : public AppServices {
   // `reachable` answers local_network_reachable(); without one the answer is false.
   explicit SystemAppServices(std::function<bool()> reachable = {}, std::string opener = "xdg-open")
       : reachable_(std::move(reachable)), opener_(std::move(opener)) {}
+  ~SystemAppServices() override;
+  SystemAppServices(const SystemAppServices&) = delete;
+  SystemAppServices& operator=(const SystemAppServices&) = delete;
 
   void open_url(std::string_view url) override;
   std::string device_name() const override;
   bool local_network_reachable() const override { return reachable_ ? reachable_() : false; }
 
  private:
+  void reap_openers();
+
   std::function<bool()> reachable_;
   std::string opener_;
+  std::vector<pid_t> openers_;  // started openers not yet reaped
 };
 
 }  // namespace tiltaim
