@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/enet/enet_transport.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/system_app_services.h"
+#include "platform/headless/terminal_keys.h"
 #include "platform/inject/injector_factory.h"
 #include "platform/lan/lan_discovery.h"
 #include "platform/lan/reachability_cache.h"
@@ -139,7 +141,12 @@ int main(int argc, char** argv) {
   // The frame loop waits for the next frame inside the network service: messages are handled as
   // they arrive, and an idle process sleeps in the kernel.
   hooks.wait = [&network](double timeout_s) { network.service(timeout_s); };
+  // Until a window exists, a phone run in a terminal takes its keys from it: the arrows steer the
+  // emulated orientation and Escape is the back key.
+  std::optional<TerminalKeys> terminal;
+  if (options.role == Role::Phone) terminal.emplace();
   hooks.before_frame.push_back([&] {
+    if (terminal) terminal->poll(input);
     prefs.poll();
     discovery.poll();
     if (head_tracking.service) head_tracking.service->poll();
