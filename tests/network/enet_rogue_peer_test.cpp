@@ -97,8 +97,7 @@ TEST(EnetRoguePeer, ServerRefusesForeignCommandsAndDropsWhatIsMalformedOrMisdire
   EXPECT_EQ(stats.wrong_role, 1u);
   EXPECT_EQ(stats.unknown_target, 1u);
   EXPECT_EQ(stats.malformed, 3u);  // the unknown type, the truncated command, CmdMove's arguments
-  EXPECT_EQ(log.count_containing(LogLevel::Warning, "refused command CmdFire from connection "),
-            1);
+  EXPECT_EQ(log.count_containing(LogLevel::Warning, "refused command CmdFire from connection "), 1);
   EXPECT_EQ(log.count(LogLevel::Error, "RPC RpcFireDone called on server."), 1);
   for (TestPlayer* p : server.players()) EXPECT_TRUE(p->moves.empty());
   int total_fires = 0;

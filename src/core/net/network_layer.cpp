@@ -416,7 +416,8 @@ void NetworkLayer::server_hello(PeerId peer, Peer& state, const HelloMessage& he
   spawned.owner_peer = peer;
   for (auto& b : spawned.identity->behaviours_)
     if (NetworkBehaviour* nb = b.get())
-      guarded(runtime(), std::string(nb->type_name()) + ".on_start_server", [&] { nb->on_start_server(); });
+      guarded(runtime(), std::string(nb->type_name()) + ".on_start_server",
+              [&] { nb->on_start_server(); });
   if (!spawned.identity) return;  // a hook destroyed it
   message_.clear();
   encode_full_state(message_, spawned, false);
@@ -546,7 +547,8 @@ void NetworkLayer::client_spawn(const SpawnMessage& spawn) {
   const Ref<NetworkIdentity> identity(id);
   for (size_t i = 0; identity && i < identity->behaviours_.size(); ++i)
     if (NetworkBehaviour* b = identity->behaviours_[i].get())
-      guarded(runtime(), std::string(b->type_name()) + ".on_start_client", [&] { b->on_start_client(); });
+      guarded(runtime(), std::string(b->type_name()) + ".on_start_client",
+              [&] { b->on_start_client(); });
   if (!spawn.local_player) return;
   for (size_t i = 0; identity && i < identity->behaviours_.size(); ++i)
     if (NetworkBehaviour* b = identity->behaviours_[i].get())
