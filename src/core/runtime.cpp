@@ -135,13 +135,21 @@ void Runtime::dont_destroy_on_load(GameObject& object) {
 void Runtime::teardown(GameObject& object) {
   object.destroying_ = true;
   for (size_t i = 0; i < object.children_.size(); ++i) teardown(*object.children_[i]);
-  for (size_t i = 0; i < object.components_.size(); ++i) {
-    Component& c = *object.components_[i];
-    if (c.destroying_) continue;
-    if (c.live_) set_live(c, false);
-    c.destroying_ = true;
-    if (c.woken_) invoke(c, Step::Destroy, [&] { c.on_destroy(); });
-    stop_routines_of(c);
+  for (size_t i = 0; i < object.components_.size(); ++i) retire(*object.components_[i]);
+}
+
+void Runtime::retire(Component& c) {
+  if (c.destroying_) return;
+  if (c.live_) set_live(c, false);
+  c.destroying_ = true;
+  if (c.woken_) invoke(c, Step::Destroy, [&] { c.on_destroy(); });
+  stop_routines_of(c);
+}
+
+void Runtime::drop_slot(Component& c) {
+  if (c.slot_ < components_.size() && components_[c.slot_] == &c) {
+    components_[c.slot_] = nullptr;
+    ++dead_components_;
   }
 }
 
@@ -153,12 +161,7 @@ void Runtime::destroy_object_now(GameObject& object) {
   while (!stack.empty()) {
     GameObject* o = stack.back();
     stack.pop_back();
-    for (auto& c : o->components_) {
-      if (c->slot_ < components_.size() && components_[c->slot_] == c.get()) {
-        components_[c->slot_] = nullptr;
-        ++dead_components_;
-      }
-    }
+    for (auto& c : o->components_) drop_slot(*c);
     for (auto& child : o->children_) stack.push_back(child.get());
   }
   auto& from = object.parent_ ? object.parent_->children_ : roots_;
@@ -171,14 +174,8 @@ void Runtime::destroy_object_now(GameObject& object) {
 
 void Runtime::destroy_component_now(Component& c) {
   if (c.destroying_) return;
-  if (c.live_) set_live(c, false);
-  c.destroying_ = true;
-  if (c.woken_) invoke(c, Step::Destroy, [&] { c.on_destroy(); });
-  stop_routines_of(c);
-  if (c.slot_ < components_.size() && components_[c.slot_] == &c) {
-    components_[c.slot_] = nullptr;
-    ++dead_components_;
-  }
+  retire(c);
+  drop_slot(c);
   auto& list = c.object_->components_;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
   if (it != list.end()) {
@@ -259,16 +256,17 @@ void Runtime::invoke(Component& c, Step step, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    std::string where(c.type_name());
-    where += ".";
-    where += step_name(step);
-    report_error(where, e.what());
+    report_step_error(c.type_name(), step, e.what());
   } catch (...) {
-    std::string where(c.type_name());
-    where += ".";
-    where += step_name(step);
-    report_error(where, "unknown exception");
+    report_step_error(c.type_name(), step, "unknown exception");
   }
+}
+
+void Runtime::report_step_error(std::string_view type, Step step, std::string_view what) {
+  std::string where(type);
+  where += ".";
+  where += step_name(step);
+  report_error(where, what);
 }
 
 std::string_view Runtime::step_name(Step step) {
@@ -314,6 +312,15 @@ void Runtime::run_start_phase() {
   });
 }
 
+void Runtime::run_phase(Step step, void (Component::*method)()) {
+  // Components created during the phase start in the next frame, so the count is taken first.
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->live_) invoke(*c, step, [&] { (c->*method)(); });
+  }
+}
+
 void Runtime::step(float unscaled_delta_s) {
   const float dt = std::max(0.0f, unscaled_delta_s);
   time_.unscaled_delta_s = dt;
@@ -334,32 +341,13 @@ void Runtime::step(float unscaled_delta_s) {
       break;
     }
     fixed_accumulator_s_ -= config_.fixed_delta_s;
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c && c->started_ && c->live_)
-        invoke(*c, Step::FixedUpdate, [&] { c->on_fixed_update(); });
-    }
+    run_phase(Step::FixedUpdate, &Component::on_fixed_update);
     if (physics_step_) physics_step_(config_.fixed_delta_s);
   }
 
-  {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c && c->started_ && c->live_) invoke(*c, Step::Update, [&] { c->on_update(); });
-    }
-  }
-
+  run_phase(Step::Update, &Component::on_update);
   run_routines();
-
-  {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c && c->started_ && c->live_) invoke(*c, Step::LateUpdate, [&] { c->on_late_update(); });
-    }
-  }
+  run_phase(Step::LateUpdate, &Component::on_late_update);
 
   for (size_t i = 0; i < post_hooks_.size(); ++i) run_guarded("post-update hook", post_hooks_[i]);
 
@@ -422,47 +410,44 @@ RoutineId Runtime::start_routine(Component& owner, Routine routine) {
   Routine::Handle h = routine.release();
   if (!h) return {};
   if (h.done() || owner.destroying_) {
-    if (h.done() && h.promise().error) {
-      try {
-        std::rethrow_exception(h.promise().error);
-      } catch (const std::exception& e) {
-        report_error(std::string(owner.type_name()) + ".routine", e.what());
-      } catch (...) {
-        report_error(std::string(owner.type_name()) + ".routine", "unknown exception");
-      }
-    }
+    if (h.done()) report_routine_error(owner, h);
     h.destroy();
     return {};
   }
   RoutineId id{next_routine_id_++};
-  routines_.push_back({id, h, &owner, owner.life_token()});
+  routines_.push_back({id, h, &owner});
   return id;
 }
 
-void Runtime::stop_routine(RoutineId id) {
-  for (auto& r : routines_) {
-    if (r.id == id && r.handle) {
-      if (r.handle == g_resuming) {
-        r.owner = nullptr;  // destroyed once it suspends again
-      } else {
-        r.handle.destroy();
-        r.handle = {};
-      }
-    }
+void Runtime::report_routine_error(const Component& owner, Routine::Handle h) {
+  if (!h.promise().error) return;
+  try {
+    std::rethrow_exception(h.promise().error);
+  } catch (const std::exception& e) {
+    report_step_error(owner.type_name(), Step::Routine, e.what());
+  } catch (...) {
+    report_step_error(owner.type_name(), Step::Routine, "unknown exception");
   }
 }
 
-void Runtime::stop_routines_of(const Component& owner) {
-  for (auto& r : routines_) {
-    if (r.owner == &owner && r.handle) {
-      if (r.handle == g_resuming) {
-        r.owner = nullptr;
-      } else {
-        r.handle.destroy();
-        r.handle = {};
-      }
-    }
+void Runtime::end_routine(RoutineEntry& r) {
+  if (!r.handle) return;
+  if (r.handle == g_resuming) {
+    r.owner = nullptr;  // it is running: destroyed once it suspends again
+  } else {
+    r.handle.destroy();
+    r.handle = {};
   }
+}
+
+void Runtime::stop_routine(RoutineId id) {
+  for (auto& r : routines_)
+    if (r.id == id) end_routine(r);
+}
+
+void Runtime::stop_routines_of(const Component& owner) {
+  for (auto& r : routines_)
+    if (r.owner == &owner) end_routine(r);
 }
 
 size_t Runtime::running_routine_count() const {
@@ -476,13 +461,8 @@ void Runtime::run_routines() {
   for (size_t i = 0; i < n; ++i) {
     if (!routines_[i].handle) continue;
     Routine::Handle h = routines_[i].handle;
-    const auto life = routines_[i].owner_life.lock();
+    // A component that goes away ends its routines (retire), so a live entry has a live owner.
     Component* owner = routines_[i].owner;
-    if (!owner || !life || !life->alive || owner->destroying_) {
-      h.destroy();
-      routines_[i].handle = {};
-      continue;
-    }
     if (!owner->game_object().active_in_hierarchy()) continue;
     const RoutineWait& w = h.promise().wait;
     const bool ready = w.kind == RoutineWait::Kind::NextFrame ? time_.frame_count > w.after_frame
@@ -495,15 +475,7 @@ void Runtime::run_routines() {
     // The vector may have grown during the resume; index again.
     RoutineEntry& entry = routines_[i];
     if (h.done()) {
-      if (h.promise().error) {
-        try {
-          std::rethrow_exception(h.promise().error);
-        } catch (const std::exception& e) {
-          report_error(std::string(owner->type_name()) + ".routine", e.what());
-        } catch (...) {
-          report_error(std::string(owner->type_name()) + ".routine", "unknown exception");
-        }
-      }
+      report_routine_error(*owner, h);
       h.destroy();
       entry.handle = {};
     } else if (!entry.owner) {

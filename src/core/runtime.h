@@ -167,8 +167,7 @@ class Runtime {
   struct RoutineEntry {
     RoutineId id;
     Routine::Handle handle;
-    Component* owner;
-    std::weak_ptr<LifeToken> owner_life;
+    Component* owner;  // nullptr once stopped while it was running
   };
   struct PendingDestroy {
     Ref<GameObject> object;
@@ -183,6 +182,14 @@ class Runtime {
   void set_live(Component& component, bool live);
   void destroy_object_now(GameObject& object);
   void destroy_component_now(Component& component);
+  // Disable, on_destroy and routines of a component that is going away; idempotent.
+  void retire(Component& component);
+  // Takes a component out of the frame lists (they are compacted at the end of the frame).
+  void drop_slot(Component& component);
+  void report_step_error(std::string_view type, Step step, std::string_view what);
+  void report_routine_error(const Component& owner, Routine::Handle handle);
+  void end_routine(RoutineEntry& entry);
+  void run_phase(Step step, void (Component::*method)());
   void teardown(GameObject& object);
   void run_start_phase();
   void run_routines();
