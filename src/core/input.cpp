@@ -14,26 +14,21 @@ std::optional<Touch> Input::first_touch() const {
 }
 
 bool Input::button_down(std::string_view name) const {
-  std::string key(name);
-  if (auto it = named_.find(key); it != named_.end() && it->second.down) return true;
-  const ButtonBinding* b = binding(name);
-  if (!b) return false;
-  for (Key k : b->keys)
-    if (key_down(k)) return true;
-  for (MouseButton m : b->mouse_buttons)
-    if (mouse_button_down(m)) return true;
-  return false;
+  return named_state(name, &KeyState::down);
 }
 
 bool Input::button_held(std::string_view name) const {
-  std::string key(name);
-  if (auto it = named_.find(key); it != named_.end() && it->second.held) return true;
+  return named_state(name, &KeyState::held);
+}
+
+bool Input::named_state(std::string_view name, bool KeyState::*field) const {
+  if (auto it = named_.find(name); it != named_.end() && it->second.*field) return true;
   const ButtonBinding* b = binding(name);
   if (!b) return false;
   for (Key k : b->keys)
-    if (key_held(k)) return true;
+    if (keys_[idx(k)].*field) return true;
   for (MouseButton m : b->mouse_buttons)
-    if (mouse_button_held(m)) return true;
+    if (mouse_[midx(m)].*field) return true;
   return false;
 }
 
@@ -42,7 +37,7 @@ void Input::bind(std::string name, ButtonBinding binding) {
 }
 
 const ButtonBinding* Input::binding(std::string_view name) const {
-  auto it = bindings_.find(std::string(name));
+  auto it = bindings_.find(name);
   return it == bindings_.end() ? nullptr : &it->second;
 }
 

@@ -77,13 +77,22 @@ class Input {
     std::string name;
     Vec2 position;
   };
+  // Lets the maps be searched with a string_view, so a per-frame query builds no string.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  template <class T>
+  using NameMap = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
+
+  bool named_state(std::string_view name, bool KeyState::*field) const;
   static size_t idx(Key k) { return static_cast<size_t>(k); }
   static size_t midx(MouseButton b) { return static_cast<size_t>(b); }
 
   KeyState keys_[static_cast<size_t>(Key::Count)];
   KeyState mouse_[static_cast<size_t>(MouseButton::Count)];
-  std::unordered_map<std::string, KeyState> named_;
-  std::unordered_map<std::string, ButtonBinding> bindings_;
+  NameMap<KeyState> named_;
+  NameMap<ButtonBinding> bindings_;
   std::vector<Touch> touches_;
   Vec2 mouse_position_;
   std::vector<Event> queue_;
