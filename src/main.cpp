@@ -145,8 +145,8 @@ int main(int argc, char** argv) {
   // emulated orientation and Escape is the back key.
   std::optional<TerminalKeys> terminal;
   if (options.role == Role::Phone) terminal.emplace();
+  if (terminal) hooks.feed_input.push_back([&] { terminal->poll(input); });
   hooks.before_frame.push_back([&] {
-    if (terminal) terminal->poll(input);
     prefs.poll();
     discovery.poll();
     if (head_tracking.service) head_tracking.service->poll();

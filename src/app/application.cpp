@@ -31,13 +31,14 @@ int run_application(const Options& options, ApplicationHooks hooks) {
     script = std::make_unique<ScriptRunner>(std::move(parsed.actions));
   }
 
-  // Scripted input is queued first so that it takes effect in the frame that begins now.
+  // Scripted and backend input is queued first so that it takes effect in the frame that begins
+  // now.
   runtime.add_pre_frame_hook([&] {
     if (script) script->run_due(runtime);
+    for (auto& feed : hooks.feed_input) feed();
     if (Input* input = platform().input) input->begin_frame();
   });
   for (auto& hook : hooks.before_frame) runtime.add_pre_frame_hook(hook);
-  for (auto& hook : hooks.after_update) runtime.add_post_update_hook(hook);
   if (hooks.on_runtime_ready) hooks.on_runtime_ready(runtime);
 
   runtime.load_scene_now(kSceneBoot);

@@ -14,10 +14,12 @@ class Runtime;
 struct ApplicationHooks {
   // Waits up to the given seconds for outside events, dispatching them (the network service).
   std::function<void(double)> wait;
-  // Backend polls run at the start of every frame (discovery, sensors, preferences).
+  // Input backends that feed the input model, run at the start of every frame before the input
+  // begins its frame, so what they read counts in this frame (terminal keys).
+  std::vector<std::function<void()>> feed_input;
+  // Backend polls run at the start of every frame, after the input began its frame (discovery,
+  // sensors, preferences).
   std::vector<std::function<void()>> before_frame;
-  // Run after the after-update step of every frame (the network flush).
-  std::vector<std::function<void()>> after_update;
   // Run once the runtime exists and scenes are registered, before the boot scene loads.
   std::function<void(Runtime&)> on_runtime_ready;
 };
