@@ -66,42 +66,8 @@ double FilePreferences::now_s() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void FilePreferences::mark_dirty(Changed changed) {
+void FilePreferences::wrote(Changed changed) {
   if (changed == Changed::Yes && !config_.path.empty()) dirty_ = true;
-}
-
-int FilePreferences::get_int(std::string_view key, int default_value) const {
-  return table_.get_int(key, default_value);
-}
-
-float FilePreferences::get_float(std::string_view key, float default_value) const {
-  return table_.get_float(key, default_value);
-}
-
-std::string FilePreferences::get_string(std::string_view key,
-                                        std::string_view default_value) const {
-  return table_.get_string(key, default_value);
-}
-
-void FilePreferences::set_int(std::string_view key, int value) {
-  mark_dirty(table_.set(key, value));
-}
-
-void FilePreferences::set_float(std::string_view key, float value) {
-  mark_dirty(table_.set(key, value));
-}
-
-void FilePreferences::set_string(std::string_view key, std::string_view value) {
-  mark_dirty(table_.set(key, std::string(value)));
-}
-
-bool FilePreferences::has_key(std::string_view key) const {
-  return table_.has_key(key);
-}
-
-void FilePreferences::delete_all() {
-  table_.clear();
-  mark_dirty(Changed::Yes);
 }
 
 void FilePreferences::poll() {

@@ -15,9 +15,8 @@
 #include <set>
 #include <utility>
 
-#include "core/preferences.h"
 #include "platform/prefs/preference_file_io.h"
-#include "platform/prefs/preference_table.h"
+#include "platform/prefs/table_preferences.h"
 
 namespace tiltaim {
 
@@ -32,7 +31,7 @@ struct FilePreferencesConfig {
   std::function<double()> clock_s = nullptr;
 };
 
-class FilePreferences final : public Preferences {
+class FilePreferences final : public TablePreferences {
  public:
   explicit FilePreferences(FilePreferencesConfig config);
   // Saves pending changes; a failure is logged, never thrown.
@@ -40,15 +39,6 @@ class FilePreferences final : public Preferences {
   FilePreferences(const FilePreferences&) = delete;
   FilePreferences& operator=(const FilePreferences&) = delete;
 
-  int get_int(std::string_view key, int default_value) const override;
-  float get_float(std::string_view key, float default_value) const override;
-  std::string get_string(std::string_view key, std::string_view default_value) const override;
-  // A set that changes nothing (same type, same value) does not make the store dirty.
-  void set_int(std::string_view key, int value) override;
-  void set_float(std::string_view key, float value) override;
-  void set_string(std::string_view key, std::string_view value) override;
-  bool has_key(std::string_view key) const override;
-  void delete_all() override;
   // Saves now if there are unsaved changes, whatever the interval. While another process is
   // saving the same file, waits for it for up to about half a second.
   void flush() override;
@@ -59,20 +49,19 @@ class FilePreferences final : public Preferences {
   bool dirty() const { return dirty_; }
   // Saves that reached the disk since construction.
   std::int64_t saves() const { return saves_; }
-  std::size_t key_count() const { return table_.size(); }
   const std::filesystem::path& path() const { return config_.path; }
 
  private:
   enum class SaveResult { Saved, Busy, Failed };
 
   void load();
-  void mark_dirty(Changed changed);
+  // A set that changes nothing (same type, same value) does not make the store dirty.
+  void wrote(Changed changed) override;
   double now_s() const;
   SaveResult save();
   void report(const WriteFailure& failure);
 
   FilePreferencesConfig config_;
-  PreferenceTable table_;
   bool dirty_ = false;
   bool attempted_ = false;  // a save has been tried, so last_attempt_s_ holds
   double last_attempt_s_ = 0.0;
