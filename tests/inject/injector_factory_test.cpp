@@ -7,8 +7,8 @@
 
 #include "core/log.h"
 #include "core/mouse_injector.h"
-#include "inject/scratch_dir.h"
 #include "platform/inject/injector_factory.h"
+#include "support/process.h"
 
 namespace tiltaim {
 namespace {
@@ -23,14 +23,14 @@ std::string failure_of(const std::function<void()>& call) {
 }
 
 TEST(InjectorFactory, LogWritesToTheNamedFile) {
-  ScratchDir dir;
-  const auto path = dir.file("calls.log");
+  test::TempDir dir;
+  const auto path = dir / "calls.log";
   const InjectorChoice choice = make_injector("log:" + path.string());
   ASSERT_TRUE(choice.injector) << choice.error;
   EXPECT_EQ(choice.backend, "log");
   choice.injector->set_cursor_pos(-96, 1919);
   choice.injector->mouse_event(4, 0, 0, 0, 0);
-  EXPECT_EQ(read_file(path), "SetCursorPos -96 1919\nmouse_event 4 0 0 0 0\n");
+  EXPECT_EQ(test::read_file(path), "SetCursorPos -96 1919\nmouse_event 4 0 0 0 0\n");
 }
 
 TEST(InjectorFactory, NoneFailsEveryCallNamingItsFunction) {
@@ -61,10 +61,10 @@ TEST(InjectorFactory, User32OffWindowsFailsEveryCallSayingWhy) {
 }
 
 TEST(InjectorFactory, BadOptionsAreOneLineErrorsNamingTheOption) {
-  ScratchDir dir;
+  test::TempDir dir;
   InjectorConfig config;
   config.x_display = ":4095";  // no server there
-  config.uinput_path = dir.file("uinput").string();
+  config.uinput_path = (dir / "uinput").string();
   const struct {
     std::string option;
     std::string message_part;
@@ -72,7 +72,7 @@ TEST(InjectorFactory, BadOptionsAreOneLineErrorsNamingTheOption) {
       {"mouse", "--injector mouse: unknown injector; give auto, xtest, uinput, user32, log:FILE"},
       {"", "--injector : unknown injector"},
       {"log:", "--injector log:: give the file to write after log: (log:FILE)"},
-      {"log:" + dir.file("missing-folder/x.log").string(), "cannot open the injector log"},
+      {"log:" + (dir / "missing-folder/x.log").string(), "cannot open the injector log"},
       {"xtest", "--injector xtest: cannot open X display ':4095'"},
       {"uinput", "--injector uinput: " + config.uinput_path + " does not exist"},
   };
@@ -86,7 +86,7 @@ TEST(InjectorFactory, BadOptionsAreOneLineErrorsNamingTheOption) {
 }
 
 TEST(InjectorFactory, AutoWithNothingAvailableWarnsOnceAndInjectsNothing) {
-  ScratchDir dir;
+  test::TempDir dir;
   const struct {
     const char* display;  // nullptr: unset
     const char* x_part;
@@ -99,7 +99,7 @@ TEST(InjectorFactory, AutoWithNothingAvailableWarnsOnceAndInjectsNothing) {
       ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     InjectorConfig config;
-    config.uinput_path = dir.file("uinput").string();
+    config.uinput_path = (dir / "uinput").string();
     LogCapture log;
     const InjectorChoice choice = make_injector("auto", config);
     ASSERT_TRUE(choice.injector) << choice.error;

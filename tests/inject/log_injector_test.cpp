@@ -7,15 +7,15 @@
 #include <functional>
 #include <stdexcept>
 
-#include "inject/scratch_dir.h"
 #include "platform/inject/log_injector.h"
+#include "support/process.h"
 
 namespace tiltaim {
 namespace {
 
 TEST(LogInjector, WritesOneDecimalLinePerCallAtOnce) {
-  ScratchDir dir;
-  const auto path = dir.file("moves.log");
+  test::TempDir dir;
+  const auto path = dir / "moves.log";
   std::string error;
   auto injector = LogInjector::open(path.string(), error);
   ASSERT_TRUE(injector) << error;
@@ -36,24 +36,24 @@ TEST(LogInjector, WritesOneDecimalLinePerCallAtOnce) {
     c.call();
     expected += c.line;
     // Read while the injector is still open: nothing may wait in a buffer.
-    EXPECT_EQ(read_file(path), expected);
+    EXPECT_EQ(test::read_file(path), expected);
   }
 }
 
 TEST(LogInjector, AppendsToAnExistingFile) {
-  ScratchDir dir;
-  const auto path = dir.file("moves.log");
+  test::TempDir dir;
+  const auto path = dir / "moves.log";
   std::ofstream(path) << "earlier run\n";
   std::string error;
   auto injector = LogInjector::open(path.string(), error);
   ASSERT_TRUE(injector) << error;
   injector->set_cursor_pos(1, 2);
-  EXPECT_EQ(read_file(path), "earlier run\nSetCursorPos 1 2\n");
+  EXPECT_EQ(test::read_file(path), "earlier run\nSetCursorPos 1 2\n");
 }
 
 TEST(LogInjector, UnopenableFileIsAnErrorNamingIt) {
-  ScratchDir dir;
-  const auto path = dir.file("no-such-folder") / "moves.log";
+  test::TempDir dir;
+  const auto path = dir / "no-such-folder" / "moves.log";
   std::string error;
   EXPECT_FALSE(LogInjector::open(path.string(), error));
   EXPECT_NE(error.find(path.string()), std::string::npos) << error;

@@ -6,13 +6,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
 #include "core/mouse_injector.h"
 #include "desktop/mouse_event_flags.h"
-#include "inject/scratch_dir.h"
 #include "platform/inject/uinput_injector.h"
+#include "support/process.h"
 
 namespace tiltaim {
 namespace {
@@ -130,15 +131,15 @@ TEST(UinputAxes, RangeIsZeroToOneLessThanTheSize) {
 }
 
 TEST(UinputDevice, CreationErrorsSayWhatToDo) {
-  ScratchDir dir;
-  const auto plain_file = dir.file("not-a-device");
+  test::TempDir dir;
+  const auto plain_file = dir / "not-a-device";
   { std::ofstream(plain_file) << ""; }
   const struct {
     std::string path;
     Resolution display;
     const char* message_part;
   } cases[] = {
-      {dir.file("uinput").string(), {1920, 1080}, "does not exist: load the uinput kernel module"},
+      {(dir / "uinput").string(), {1920, 1080}, "does not exist: load the uinput kernel module"},
       {plain_file.string(), {1920, 1080}, "UI_SET_EVBIT failed"},
       {plain_file.string(), {0, 1080}, "display size 0x1080 is not usable"},
   };
@@ -148,7 +149,7 @@ TEST(UinputDevice, CreationErrorsSayWhatToDo) {
     EXPECT_FALSE(UinputInjector::create(c.path, c.display, error));
     EXPECT_NE(error.find(c.message_part), std::string::npos) << error;
   }
-  EXPECT_NE(uinput_access_problem(dir.file("uinput").string()).find("modprobe uinput"),
+  EXPECT_NE(uinput_access_problem((dir / "uinput").string()).find("modprobe uinput"),
             std::string::npos);
   EXPECT_EQ(uinput_access_problem(plain_file.string()), "");
 }

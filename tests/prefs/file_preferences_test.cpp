@@ -137,7 +137,7 @@ TEST_F(FilePreferencesTest, DeleteAllIsSaved) {
     EXPECT_TRUE(prefs->dirty());
   }
   EXPECT_EQ(open()->key_count(), 0u);
-  EXPECT_EQ(read_text_file(file), "# tiltaim preferences 1\n");
+  EXPECT_EQ(test::read_file(file), "# tiltaim preferences 1\n");
 }
 
 // --- files that cannot be used ---
@@ -170,7 +170,7 @@ TEST_P(CorruptFile, IsMovedAsideWithOneErrorAndDefaultsAreUsed) {
     EXPECT_NE(line.find("moved to " + corrupt_path_for(file).string()), std::string::npos) << line;
     EXPECT_NE(line.find("defaults are used"), std::string::npos) << line;
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(read_text_file(corrupt_path_for(file)), c.contents) << "kept as it was";
+    EXPECT_EQ(test::read_file(corrupt_path_for(file)), c.contents) << "kept as it was";
 
     prefs->set_int("after", 1);
   }
@@ -247,7 +247,7 @@ TEST_F(FilePreferencesTest, BadFileThatCannotBeMovedAsideStillGivesDefaults) {
   EXPECT_NE(line.find("is corrupt (line 1"), std::string::npos) << line;
   EXPECT_NE(line.find("cannot be moved to"), std::string::npos) << line;
   EXPECT_NE(line.find("defaults are used"), std::string::npos) << line;
-  EXPECT_EQ(read_text_file(file), "junk\n") << "left where it was";
+  EXPECT_EQ(test::read_file(file), "junk\n") << "left where it was";
 }
 
 // --- saves that fail ---
