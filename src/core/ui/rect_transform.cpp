@@ -1,7 +1,6 @@
 #include "core/ui/rect_transform.h"
 
 #include <cmath>
-#include <vector>
 
 #include "core/game_object.h"
 #include "core/ui/canvas.h"
@@ -17,33 +16,28 @@ struct Placement {
   Vec2 scale{1.0f, 1.0f};
 };
 
-// The widgets from `self` up to (not including) the tree's root, nearest first, and the root
-// rectangle. The root is the nearest Canvas, `self` included.
-Rect collect_chain(const RectTransform& self, std::vector<const RectTransform*>& chain) {
-  for (const GameObject* o = &self.game_object(); o; o = o->parent()) {
-    if (const Canvas* canvas = o->get_component<Canvas>()) return canvas->rect();
-    if (const RectTransform* r = o->get_component<RectTransform>()) chain.push_back(r);
+// The placement of the rectangle that widgets on `o` are placed in: the nearest Canvas at or
+// above `o` (its rectangle), or else the nearest RectTransform at or above `o`, placed in turn
+// in whatever is above its object. Recursion depth is the widget tree's depth.
+Placement place_at(const GameObject* o, bool with_scale) {
+  for (; o; o = o->parent()) {
+    if (const Canvas* canvas = o->get_component<Canvas>()) return {canvas->rect()};
+    if (const RectTransform* r = o->get_component<RectTransform>()) {
+      Placement p = place_at(o->parent(), with_scale);
+      const Rect rect = r->rect_in(p.rect);
+      if (with_scale) {
+        const Vec3 s3 = o->transform().local_scale;
+        const Vec2 s{s3.x, s3.y};
+        const Vec2 pivot_point = rect.min + multiply_each(rect.size, r->pivot);
+        // Scaling about the pivot inside the parent's map.
+        p.offset = p.offset + multiply_each(p.scale, pivot_point - multiply_each(s, pivot_point));
+        p.scale = multiply_each(p.scale, s);
+      }
+      p.rect = rect;
+      return p;
+    }
   }
   return {};
-}
-
-Placement place(const RectTransform& self, bool with_scale) {
-  std::vector<const RectTransform*> chain;
-  Placement p{collect_chain(self, chain)};
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    const RectTransform& r = **it;
-    const Rect rect = r.rect_in(p.rect);
-    if (with_scale) {
-      const Vec3 s3 = r.game_object().transform().local_scale;
-      const Vec2 s{s3.x, s3.y};
-      const Vec2 pivot_point = rect.min + multiply_each(rect.size, r.pivot);
-      // Scaling about the pivot inside the parent's map.
-      p.offset = p.offset + multiply_each(p.scale, pivot_point - multiply_each(s, pivot_point));
-      p.scale = multiply_each(p.scale, s);
-    }
-    p.rect = rect;
-  }
-  return p;
 }
 
 }  // namespace
@@ -58,20 +52,18 @@ Rect RectTransform::rect_in(const Rect& parent) const {
 }
 
 Rect RectTransform::rect_in_canvas() const {
-  return place(*this, false).rect;
+  return place_at(&game_object(), false).rect;
 }
 
 Rect RectTransform::parent_rect_in_canvas() const {
-  std::vector<const RectTransform*> chain;
-  Rect parent = collect_chain(*this, chain);
-  // chain[0] is this widget; the chain is empty when this widget's own object holds the Canvas,
-  // and then the canvas rectangle is the answer.
-  for (size_t i = chain.size(); i > 1; --i) parent = chain[i - 1]->rect_in(parent);
-  return parent;
+  // When this widget's own object holds the Canvas, the canvas rectangle is the answer.
+  const GameObject& self = game_object();
+  if (const Canvas* canvas = self.get_component<Canvas>()) return canvas->rect();
+  return place_at(self.parent(), false).rect;
 }
 
 Rect RectTransform::screen_rect() const {
-  const Placement p = place(*this, true);
+  const Placement p = place_at(&game_object(), true);
   const Vec2 a = p.offset + multiply_each(p.scale, p.rect.min);
   const Vec2 b = p.offset + multiply_each(p.scale, p.rect.min + p.rect.size);
   return {{std::fmin(a.x, b.x), std::fmin(a.y, b.y)}, {std::fabs(b.x - a.x), std::fabs(b.y - a.y)}};
