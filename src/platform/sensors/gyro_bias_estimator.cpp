@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/sensors/motion_reader.h"
+
 namespace tiltaim {
-namespace {
-constexpr float kStandardGravity_m_s2 = 9.80665f;
-}
 
 void GyroBiasEstimator::update(Vec3 gyro_rad_s, Vec3 accel_m_s2, float dt_s) {
   if (!(dt_s > 0.0f)) return;

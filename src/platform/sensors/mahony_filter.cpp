@@ -5,7 +5,6 @@
 
 namespace tiltaim {
 namespace {
-constexpr float kStandardGravity_m_s2 = 9.80665f;
 constexpr float kDegPerRad = 57.29578f;
 constexpr Vec3 kWorldUp{0.0f, 0.0f, 1.0f};
 

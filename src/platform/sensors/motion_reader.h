@@ -8,6 +8,9 @@
 
 namespace tiltaim {
 
+// Standard gravity, m/s²: the acceleration magnitude of a phone at rest.
+inline constexpr float kStandardGravity_m_s2 = 9.80665f;
+
 // One reading in the phone's device frame: x right, y towards the top edge, z out of the screen
 // (right-handed).
 struct MotionSample {
