@@ -13,12 +13,16 @@
 // container's top-left corner and keeps each child's pivot and size, so an animation or a script
 // that moves a laid-out child is overwritten on the next pass.
 
+#include <vector>
+
 #include "core/component.h"
 #include "core/ui/alignment.h"
+#include "core/ui/rect.h"
 
 namespace tiltaim {
 
 class GameObject;
+class RectTransform;
 
 struct Padding {
   float left_px = 0.0f;
@@ -44,7 +48,14 @@ class LayoutGroup : public Component {
   void on_late_update() override { arrange(); }
 
  private:
+  struct Item {
+    RectTransform* rect;
+    Vec2 size;  // pixels, as it was when the pass began
+  };
+
   LayoutAxis axis_;
+  // Scratch for one pass, kept so the per-frame pass does not allocate; empty between passes.
+  std::vector<Item> items_;
 };
 
 class HorizontalLayoutGroup : public LayoutGroup {
