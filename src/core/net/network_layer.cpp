@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <variant>
 
@@ -35,18 +36,33 @@ Runtime* runtime_or_null() {
   return Runtime::exists() ? &Runtime::current() : nullptr;
 }
 
-// Runs user code (component hooks, handlers) so that a throw is reported like any component
-// step and the dispatch of the remaining network input goes on.
-template <class F>
-void guarded(Runtime* rt, const std::string& where, F&& f) {
-  if (rt) {
-    rt->run_guarded(where, std::forward<F>(f));
-    return;
+// Names a step of user code, "Type.step" (or just `type` without a step). This runs for every
+// packet and every dirty component, so the text is only made when the step threw.
+struct StepName {
+  std::string_view type;
+  std::string_view step;
+  std::string text() const {
+    std::string out(type);
+    if (!step.empty()) out.append(".").append(step);
+    return out;
   }
+};
+
+// Runs user code (component hooks, handlers) so that a throw is reported like any component
+// step and the dispatch of the remaining network input goes on. Without a runtime only
+// std::exception is caught, and logged.
+template <class F>
+void guarded(Runtime* rt, const StepName& where, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    log_error(where + ": " + e.what());
+    if (rt)
+      rt->report_error(where.text(), e.what());
+    else
+      log_error(where.text() + ": " + e.what());
+  } catch (...) {
+    if (!rt) throw;
+    rt->report_error(where.text(), "unknown exception");
   }
 }
 
@@ -233,7 +249,7 @@ void NetworkLayer::send_dirty_state() {
       Writer& part = parts_[i];
       part.clear();
       bool changed = false;
-      guarded(runtime(), std::string(b->type_name()) + ".on_serialize",
+      guarded(runtime(), {b->type_name(), "on_serialize"},
               [&] { changed = b->on_serialize(part, false); });
       b->dirty_mask_ = 0;
       if (changed) {
@@ -416,8 +432,7 @@ void NetworkLayer::server_hello(PeerId peer, Peer& state, const HelloMessage& he
   spawned.owner_peer = peer;
   for (auto& b : spawned.identity->behaviours_)
     if (NetworkBehaviour* nb = b.get())
-      guarded(runtime(), std::string(nb->type_name()) + ".on_start_server",
-              [&] { nb->on_start_server(); });
+      guarded(runtime(), {nb->type_name(), "on_start_server"}, [&] { nb->on_start_server(); });
   if (!spawned.identity) return;  // a hook destroyed it
   message_.clear();
   encode_full_state(message_, spawned, false);
@@ -456,7 +471,7 @@ void NetworkLayer::server_command(PeerId peer, Peer& state, const CommandMessage
   }
   Reader args(command.args);
   bool decoded = true;
-  guarded(runtime(), std::string(target->type_name()) + "." + call->name,
+  guarded(runtime(), {target->type_name(), call->name},
           [&] { decoded = call->invoke(*target, args); });
   if (!decoded)
     drop(stats_.malformed, "dropped command " + call->name + " from " + peer_name(state) +
@@ -538,7 +553,7 @@ void NetworkLayer::client_spawn(const SpawnMessage& spawn) {
     NetworkBehaviour* b = id->behaviours_[i].get();
     if (!b) continue;
     Reader reader(spawn.states[i]);
-    guarded(runtime(), std::string(b->type_name()) + ".on_deserialize",
+    guarded(runtime(), {b->type_name(), "on_deserialize"},
             [&] { b->on_deserialize(reader, true); });
     if (!reader.ok() || !reader.at_end())
       drop(stats_.malformed, "the full state of " + b->description() + " did not decode");
@@ -547,12 +562,11 @@ void NetworkLayer::client_spawn(const SpawnMessage& spawn) {
   const Ref<NetworkIdentity> identity(id);
   for (size_t i = 0; identity && i < identity->behaviours_.size(); ++i)
     if (NetworkBehaviour* b = identity->behaviours_[i].get())
-      guarded(runtime(), std::string(b->type_name()) + ".on_start_client",
-              [&] { b->on_start_client(); });
+      guarded(runtime(), {b->type_name(), "on_start_client"}, [&] { b->on_start_client(); });
   if (!spawn.local_player) return;
   for (size_t i = 0; identity && i < identity->behaviours_.size(); ++i)
     if (NetworkBehaviour* b = identity->behaviours_[i].get())
-      guarded(runtime(), std::string(b->type_name()) + ".on_start_local_player",
+      guarded(runtime(), {b->type_name(), "on_start_local_player"},
               [&] { b->on_start_local_player(); });
   if (identity) local_player_started.raise(&identity->game_object());
 }
@@ -578,7 +592,7 @@ void NetworkLayer::client_state(const StateMessage& state) {
     NetworkBehaviour* b = identity->behaviours_[i].get();
     if (!b) continue;
     Reader reader(state.states[i]);
-    guarded(runtime(), std::string(b->type_name()) + ".on_deserialize",
+    guarded(runtime(), {b->type_name(), "on_deserialize"},
             [&] { b->on_deserialize(reader, false); });
     if (!reader.ok() || !reader.at_end())
       drop(stats_.malformed, "the state update of " + b->description() + " did not decode");
@@ -596,7 +610,7 @@ void NetworkLayer::client_rpc(const RpcMessage& rpc) {
   }
   Reader args(rpc.args);
   bool decoded = true;
-  guarded(runtime(), std::string(target->type_name()) + "." + call->name,
+  guarded(runtime(), {target->type_name(), call->name},
           [&] { decoded = call->invoke(*target, args); });
   if (!decoded)
     drop(stats_.malformed,
@@ -624,7 +638,7 @@ GameObject* NetworkLayer::build_object(NetId net_id, SpawnSide side, ConnectionI
     id.owner_ = owner;
     id.local_player_ = local_player;
     if (config_.player_template)
-      guarded(rt, "player template", [&] { config_.player_template(*object); });
+      guarded(rt, {"player template", {}}, [&] { config_.player_template(*object); });
     std::vector<NetworkBehaviour*> found;
     object->get_components_in_children(found, IncludeInactive::Yes);
     if (found.size() > kMaxNetworkedComponents)
@@ -650,7 +664,7 @@ void NetworkLayer::encode_full_state(Writer& out, const Spawned& spawned, bool l
   for (size_t i = 0; i < id->behaviours_.size(); ++i) {
     parts_[i].clear();
     if (NetworkBehaviour* b = id->behaviours_[i].get())
-      guarded(runtime(), std::string(b->type_name()) + ".on_serialize",
+      guarded(runtime(), {b->type_name(), "on_serialize"},
               [&] { (void)b->on_serialize(parts_[i], true); });
     spawn.states[i] = parts_[i].bytes();
   }
