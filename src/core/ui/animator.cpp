@@ -32,10 +32,8 @@ void write_track(GameObject& target, AnimatedProperty property, Vec3 v) {
 
 void Animator::set_controller(std::shared_ptr<const AnimatorController> controller) {
   controller_ = std::move(controller);
-  triggers_.clear();
-  state_ = -1;
-  time_s_ = 0.0f;
-  if (is_active_and_enabled() && controller_ && !controller_->states().empty()) enter(0);
+  leave_state();
+  if (is_active_and_enabled()) enter_default_state();
 }
 
 void Animator::set_trigger(std::string_view name) {
@@ -92,14 +90,11 @@ bool Animator::play(std::string_view state_name) {
 }
 
 void Animator::on_enable() {
-  if (state_ < 0 && controller_ && !controller_->states().empty()) enter(0);
+  if (state_ < 0) enter_default_state();
 }
 
 void Animator::on_disable() {
-  if (disable_behaviour == DisableBehaviour::KeepState) return;
-  triggers_.clear();
-  state_ = -1;
-  time_s_ = 0.0f;
+  if (disable_behaviour == DisableBehaviour::ResetState) leave_state();
 }
 
 void Animator::on_late_update() {
@@ -122,8 +117,20 @@ void Animator::enter(int state) {
   time_s_ = 0.0f;
 }
 
+void Animator::enter_default_state() {
+  if (controller_ && !controller_->states().empty()) enter(0);
+}
+
+void Animator::leave_state() {
+  triggers_.clear();
+  state_ = -1;
+  time_s_ = 0.0f;
+}
+
 void Animator::write_pose() {
-  const std::shared_ptr<const AnimationClip> clip = controller_->states()[state_].clip;
+  // NOTE: no counted copy needed: on_late_update holds the controller, and with it this clip, so
+  // a handler run by an Active track that replaces controller_ cannot free it.
+  const AnimationClip* clip = controller_->states()[state_].clip.get();
   if (!clip) return;
   const float t = clip->clip_time_s(time_s_);
   for (const AnimationTrack& track : clip->tracks()) {

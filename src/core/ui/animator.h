@@ -68,6 +68,10 @@ class Animator : public Component {
 
  private:
   void enter(int state);
+  // The controller's first state, when there is a controller with states.
+  void enter_default_state();
+  // No state current, no triggers set.
+  void leave_state();
   void write_pose();
   int pick_transition() const;
 
