@@ -18,12 +18,6 @@ const RemoteCall* RemoteCallTable::find(RemoteCallKind kind, std::string_view na
   return nullptr;
 }
 
-const RemoteCall* RemoteCallTable::find_any(std::uint16_t id) const {
-  for (const auto& c : calls_)
-    if (c.id == id) return &c;
-  return nullptr;
-}
-
 void RemoteCallTable::add(RemoteCallKind kind, std::string_view name, Delivery delivery,
                           std::uint8_t channel, std::string_view signature,
                           std::function<bool(NetworkBehaviour&, Reader&)> invoke) {

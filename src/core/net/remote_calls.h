@@ -115,8 +115,6 @@ class RemoteCallTable {
 
   const RemoteCall* find(RemoteCallKind kind, std::uint16_t id) const;
   const RemoteCall* find(RemoteCallKind kind, std::string_view name) const;
-  // A call of the other kind with this id, for naming a call that came the wrong way.
-  const RemoteCall* find_any(std::uint16_t id) const;
   const std::vector<RemoteCall>& calls() const { return calls_; }
 
  private:
