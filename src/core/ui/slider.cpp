@@ -5,11 +5,19 @@
 
 namespace tiltaim {
 
+float Slider::low() const {
+  return std::min(min_, max_);
+}
+
+float Slider::high() const {
+  return std::max(min_, max_);
+}
+
 float Slider::constrain(float value) const {
   if (values_ == SliderValues::WholeNumbers) value = std::round(value);
   // Clamped after rounding, so the value never leaves the range even when its ends are not
   // whole numbers.
-  return std::clamp(value, std::min(min_, max_), std::max(min_, max_));
+  return std::clamp(value, low(), high());
 }
 
 void Slider::set(float value, Notify notify) {
@@ -22,15 +30,15 @@ void Slider::set(float value, Notify notify) {
 }
 
 float Slider::normalized_value() const {
-  const float lo = std::min(min_, max_);
-  const float hi = std::max(min_, max_);
+  const float lo = low();
+  const float hi = high();
   return hi > lo ? (value_ - lo) / (hi - lo) : 0.0f;
 }
 
 void Slider::set_normalized_value(float fraction) {
   if (std::isnan(fraction)) return;
-  const float lo = std::min(min_, max_);
-  const float hi = std::max(min_, max_);
+  const float lo = low();
+  const float hi = high();
   set_value(lo + (hi - lo) * std::clamp(fraction, 0.0f, 1.0f));
 }
 

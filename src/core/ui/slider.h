@@ -50,6 +50,9 @@ class Slider : public Component {
 
  private:
   void set(float value, Notify notify);
+  // The ends of the range, whichever order min_ and max_ are in.
+  float low() const;
+  float high() const;
   float constrain(float value) const;
   void update_visuals();
 
