@@ -45,19 +45,36 @@ void log_list(const std::vector<std::string>& labels) {
 }  // namespace
 
 void UINetworkScrollView::on_update() {
-  if (!PersonalNetworkManager::discovery || !received_table()) {
+  // The table is resolved once per frame and handed down: each lookup is a virtual call and a
+  // checked-reference copy.
+  const Ref<const AnnouncementTable> table = received_table();
+  const AnnouncementTable* heard = table.get();
+  if (!heard) {
     CurrentTutorialState(TutorialState::LookingForServer);
     return;
   }
   if (PersonalNetworkManager::ServerDesign)
-    ServerUpdate();
+    server_update(*heard);
   else
-    ClientUpdate();
+    client_update(*heard);
 }
 
 void UINetworkScrollView::ServerUpdate() {
   const Ref<const AnnouncementTable> table = received_table();
-  if (!table) return;
+  if (const AnnouncementTable* heard = table.get()) server_update(*heard);
+}
+
+void UINetworkScrollView::ClientUpdate() {
+  const Ref<const AnnouncementTable> table = received_table();
+  if (const AnnouncementTable* heard = table.get()) client_update(*heard);
+}
+
+void UINetworkScrollView::RefreshNetworkList() {
+  const Ref<const AnnouncementTable> table = received_table();
+  if (const AnnouncementTable* heard = table.get()) refresh_list(*heard);
+}
+
+void UINetworkScrollView::server_update(const AnnouncementTable& table) {
   const NetworkLayer* network = platform().network;
   if (network) {
     const auto& slots = network->connection_slots();
@@ -67,19 +84,17 @@ void UINetworkScrollView::ServerUpdate() {
       return;
     }
   }
-  set_state_without_connection(!table->empty());
+  set_state_without_connection(!table.empty());
 }
 
-void UINetworkScrollView::ClientUpdate() {
-  RefreshNetworkList();
-  const Ref<const AnnouncementTable> table = received_table();
-  if (!table) return;
+void UINetworkScrollView::client_update(const AnnouncementTable& table) {
+  refresh_list(table);
   const NetworkLayer* network = platform().network;
   if (network && network->active()) {
     CurrentTutorialState(TutorialState::ConnectionInProgress);
     return;
   }
-  set_state_without_connection(!table->empty());
+  set_state_without_connection(!table.empty());
 }
 
 void UINetworkScrollView::set_state_without_connection(bool heard_any) {
@@ -92,11 +107,10 @@ void UINetworkScrollView::set_state_without_connection(bool heard_any) {
                                                              : TutorialState::NoNetwork);
 }
 
-void UINetworkScrollView::RefreshNetworkList() {
-  const Ref<const AnnouncementTable> table = received_table();
+void UINetworkScrollView::refresh_list(const AnnouncementTable& table) {
   GameObject* content = _scrollViewContent.get();
-  if (!table || !content) return;
-  if (table->size() == content->child_count()) return;
+  if (!content) return;
+  if (table.size() == content->child_count()) return;
   Runtime& runtime = game_object().runtime();
   // Detached first, so the list reads as empty at once; destruction waits for the frame's end.
   while (content->child_count() > 0) {
@@ -106,7 +120,7 @@ void UINetworkScrollView::RefreshNetworkList() {
     runtime.destroy(entry);
   }
   std::vector<std::string> labels;
-  for (const ReceivedAnnouncement& announcement : table->entries()) {
+  for (const ReceivedAnnouncement& announcement : table.entries()) {
     GameObject& copy = _singletonButtonList.instantiate(runtime, content);
     auto* button = copy.get_component_in_children<UINetworkButton>(IncludeInactive::Yes);
     if (!button) continue;

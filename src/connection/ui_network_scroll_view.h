@@ -12,6 +12,7 @@
 
 namespace tiltaim {
 
+class AnnouncementTable;
 class Animator;
 class GameObject;
 
@@ -45,6 +46,10 @@ class UINetworkScrollView : public Component {
   void on_update() override;
 
  private:
+  // The per-frame halves and the rebuild, on a table that exists.
+  void server_update(const AnnouncementTable& table);
+  void client_update(const AnnouncementTable& table);
+  void refresh_list(const AnnouncementTable& table);
   // Found, else looking on a local-area network, else no network.
   void set_state_without_connection(bool heard_any);
 
