@@ -27,11 +27,15 @@ std::optional<std::int32_t> ServerCursorSelect::FractionToPixel(float resolution
 }
 
 bool ServerCursorSelect::_mousePositionUpdate() const {
+  return fresh_cursor() != nullptr;
+}
+
+const ClientCursor* ServerCursorSelect::fresh_cursor() const {
   const ClientCursor* current = _currentCursor.get();
   // A phone that has sent nothing yet has no position, even within 0.5 s of the desktop's start.
-  if (!current || !current->HasMousePosition()) return false;
+  if (!current || !current->HasMousePosition()) return nullptr;
   const float now_s = static_cast<float>(game_object().runtime().time().unscaled_time_s);
-  return current->_lastTimeUpdateMousePos > now_s - kFreshness_s;
+  return current->_lastTimeUpdateMousePos > now_s - kFreshness_s ? current : nullptr;
 }
 
 void ServerCursorSelect::on_start() {
@@ -77,12 +81,12 @@ void ServerCursorSelect::OnPlayerDisconnected(GameObject* player) {
 }
 
 void ServerCursorSelect::on_update() {
-  if (!_mousePositionUpdate()) return;
+  const ClientCursor* current = fresh_cursor();
+  if (!current) return;
   ServerCursorCommand* command = _serverCursorCommand.get();
   if (!command || screenResX <= 0.0f || screenResY <= 0.0f) return;
-  const ClientCursor& current = *_currentCursor.get();
-  const auto x = FractionToPixel(screenResX, current._currentMousePosPercentX);
-  const auto y = FractionToPixel(screenResY, current._currentMousePosPercentY);
+  const auto x = FractionToPixel(screenResX, current->_currentMousePosPercentX);
+  const auto y = FractionToPixel(screenResY, current->_currentMousePosPercentY);
   if (x && y) command->MousePosition(*x, *y);
 }
 

@@ -53,6 +53,9 @@ class ServerCursorSelect : public Component {
   void on_update() override;
 
  private:
+  // The current cursor when its latest position is fresh (see _mousePositionUpdate), else
+  // nullptr; one lookup serves the check and the move.
+  const ClientCursor* fresh_cursor() const;
   void OnPlayerConnected(GameObject* player);
   static void OnPlayerDisconnected(GameObject* player);
 };
