@@ -12,12 +12,7 @@ void Toggle::click() {
 void Toggle::set(bool on, Notify notify) {
   if (on == is_on_) return;
   ToggleGroup* group = group_.get();
-  if (!on && group && !group->allow_switch_off) {
-    const Toggle* other_on = nullptr;
-    for (Toggle* t : group->members())
-      if (t != this && t->is_on_) other_on = t;
-    if (!other_on) return;
-  }
+  if (!on && group && !group->allow_switch_off && !group->any_on_besides(*this)) return;
   is_on_ = on;
   // This one is on before the others go off, so none of them is refused as the last one on.
   if (on && group) group->switch_others_off(*this, notify);

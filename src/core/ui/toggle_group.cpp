@@ -12,6 +12,12 @@ Toggle* ToggleGroup::first_on() const {
   return nullptr;
 }
 
+bool ToggleGroup::any_on_besides(const Toggle& toggle) const {
+  for (const Ref<Toggle>& m : members_)
+    if (Toggle* t = m.get(); t && t != &toggle && t->is_on()) return true;
+  return false;
+}
+
 std::vector<Toggle*> ToggleGroup::members() const {
   std::vector<Toggle*> out;
   for (const Ref<Toggle>& m : members_)

@@ -29,6 +29,7 @@ class ToggleGroup : public Component {
 
  private:
   friend class Toggle;
+  bool any_on_besides(const Toggle& toggle) const;
   void add(Toggle& toggle);
   void remove(const Toggle& toggle);
   void switch_others_off(const Toggle& keep, Notify notify);
