@@ -48,10 +48,18 @@ Vec3 AnimationTrack::sample(float time_s) const {
   return a.value + (b.value - a.value) * f;
 }
 
+const AnimationTrack* AnimationClip::find_track(std::string_view target,
+                                                AnimatedProperty property) const {
+  if (target == ".") target = {};
+  for (const AnimationTrack& t : tracks_)
+    if (t.target() == target && t.property() == property) return &t;
+  return nullptr;
+}
+
 AnimationTrack& AnimationClip::track(std::string target, AnimatedProperty property) {
-  const std::string_view wanted = target == "." ? std::string_view() : std::string_view(target);
-  for (AnimationTrack& t : tracks_)
-    if (t.target() == wanted && t.property() == property) return t;
+  // The track found is one of this clip's own, which are not const here.
+  if (const AnimationTrack* found = find_track(target, property))
+    return const_cast<AnimationTrack&>(*found);
   return tracks_.emplace_back(std::move(target), property);
 }
 

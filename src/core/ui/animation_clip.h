@@ -75,6 +75,8 @@ class AnimationClip {
   // NOTE: the reference stays valid as more tracks are added (they are kept in a deque).
   AnimationTrack& track(std::string target, AnimatedProperty property);
   const std::deque<AnimationTrack>& tracks() const { return tracks_; }
+  // The track of that target ("" or "." for the animator's own object) and property, or nullptr.
+  const AnimationTrack* find_track(std::string_view target, AnimatedProperty property) const;
 
   // Seconds: the length set, or else the time of the latest key of any track (0 without keys).
   float length_s() const;

@@ -109,12 +109,10 @@ class ClipParser {
       if (!property)
         throw ParseError{"unknown property \"" + words[2] +
                          "\"; use local_scale, anchored_position, alpha or active"};
-      const std::string target = words[1] == "." ? std::string() : words[1];
-      for (const AnimationTrack& t : clip_->tracks())
-        if (t.target() == target && t.property() == *property)
-          throw ParseError{"the track \"" + words[1] + " " + words[2] +
-                           "\" appears twice; put all its keys under one `track` line"};
-      track_ = &clip_->track(target, *property);
+      if (clip_->find_track(words[1], *property))
+        throw ParseError{"the track \"" + words[1] + " " + words[2] +
+                         "\" appears twice; put all its keys under one `track` line"};
+      track_ = &clip_->track(words[1], *property);
       track_line_ = line_number_;
     } else if (kind == "key") {
       if (!track_) throw ParseError{"a `key` needs a `track TARGET PROPERTY` line above it"};
