@@ -7,18 +7,9 @@ namespace {
 
 constexpr std::uint8_t kSpawnLocalPlayer = 0x01;
 
-DecodeError reader_error(const Reader& r) {
-  return r.ok() ? DecodeError::None : DecodeError::Truncated;
-}
-
-// Reads `count` length-prefixed slices; false when one does not fit.
+// Reads one length-prefixed slice; false (and the reader failed) when it does not fit.
 bool read_slice(Reader& r, std::span<const std::uint8_t>& out) {
-  const std::uint32_t size = r.read_packed_u32();
-  if (!r.ok() || size > r.remaining()) {
-    r.fail();
-    return false;
-  }
-  out = r.read_bytes(size);
+  out = r.read_bytes(r.read_packed_u32());
   return r.ok();
 }
 
@@ -90,7 +81,7 @@ DecodedMessage decode_message(std::span<const std::uint8_t> bytes) {
       const std::uint8_t flags = r.read_u8();
       m.net_id = r.read_packed_u32();
       m.component_count = r.read_packed_u32();
-      if (!r.ok()) return {reader_error(r), {}};
+      if (!r.ok()) return {DecodeError::Truncated, {}};
       if ((flags & ~kSpawnLocalPlayer) != 0 || m.net_id == 0 ||
           m.component_count > kMaxNetworkedComponents)
         return {DecodeError::BadValue, {}};
@@ -109,7 +100,7 @@ DecodedMessage decode_message(std::span<const std::uint8_t> bytes) {
       StateMessage m;
       m.net_id = r.read_packed_u32();
       m.components = r.read_packed_u32();
-      if (!r.ok()) return {reader_error(r), {}};
+      if (!r.ok()) return {DecodeError::Truncated, {}};
       if (m.net_id == 0 || m.components == 0) return {DecodeError::BadValue, {}};
       for (std::size_t i = 0; i < kMaxNetworkedComponents; ++i)
         if ((m.components >> i) & 1u)
@@ -122,7 +113,7 @@ DecodedMessage decode_message(std::span<const std::uint8_t> bytes) {
       m.net_id = r.read_packed_u32();
       m.component = r.read_u8();
       m.call = r.read_u16();
-      if (!r.ok()) return {reader_error(r), {}};
+      if (!r.ok()) return {DecodeError::Truncated, {}};
       if (m.net_id == 0 || m.component >= kMaxNetworkedComponents)
         return {DecodeError::BadValue, {}};
       m.args = r.read_rest();
