@@ -13,13 +13,18 @@ struct ParseError {
   std::string what;
 };
 
+// Spaces, tabs and the carriage return of a CRLF line end separate words.
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+
 // Splits a line into words; a word that starts with '"' runs to the next '"'.
 std::vector<std::string> split_words(std::string_view line) {
   std::vector<std::string> words;
   size_t i = 0;
   while (i < line.size()) {
     const char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r') {
+    if (is_blank(c)) {
       ++i;
     } else if (c == '#') {
       break;
@@ -29,13 +34,11 @@ std::vector<std::string> split_words(std::string_view line) {
         throw ParseError{"a quoted name is not closed; add the closing \""};
       words.emplace_back(line.substr(i + 1, end - i - 1));
       i = end + 1;
-      if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+      if (i < line.size() && !is_blank(line[i]))
         throw ParseError{"put a space after the closing \" of a quoted name"};
     } else {
       size_t end = i;
-      while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
-             line[end] != '#')
-        ++end;
+      while (end < line.size() && !is_blank(line[end]) && line[end] != '#') ++end;
       words.emplace_back(line.substr(i, end - i));
       i = end;
     }
