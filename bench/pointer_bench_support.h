@@ -1,18 +1,27 @@
 #pragma once
-// Pieces shared by the pointer-road benchmarks: the program's player template, a monotonic
-// clock, a transport that notes when packets arrive and leave, an injector that notes when it
-// is called, and percentiles.
+// Pieces shared by the pointer-road benchmarks: the program's player template and the
+// networking settings of both ends, the phone's services, a scripted head-tracking service,
+// memory shared with a forked process, a monotonic clock, a transport that notes when packets
+// arrive and leave, an injector that notes when it is called, and percentiles.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "connection/network_player_register.h"
 #include "core/game_object.h"
+#include "core/head_tracking.h"
 #include "core/mouse_injector.h"
 #include "core/net/transport.h"
+#include "core/network.h"
+#include "core/platform.h"
 #include "link/client_cursor.h"
 
 namespace tiltaim::bench {
@@ -26,6 +35,71 @@ inline void build_player(GameObject& player) {
   player.add_component<NetworkPlayerRegister>();
   player.add_component<ClientCursor>();
 }
+
+// Either end's networking settings: the server listens on 127.0.0.1 at a free port, the client
+// is given the port in its address; the program's player object; no scene changes.
+inline NetworkConfig loopback_config() {
+  NetworkConfig c;
+  c.bind_address = "127.0.0.1";
+  c.port = 0;
+  c.player_template = build_player;
+  c.connected_scene.clear();
+  c.offline_scene.clear();
+  return c;
+}
+
+// The services a benchmark's phone runs on.
+inline Platform phone_services(Preferences& prefs, HeadTracking& tracking, NetworkLayer& layer) {
+  Platform services;
+  services.prefs = &prefs;
+  services.head_tracking = &tracking;
+  services.network = &layer;
+  return services;
+}
+
+// A phone held like a remote, screen up, turned `yaw_deg` degrees to the right.
+inline Quat held_at_yaw(float yaw_deg) {
+  return Quat::angle_axis(yaw_deg, {0, 1, 0}) * kQuarterTurnAboutX;
+}
+
+// A head-tracking service with one device whose orientation the benchmark scripts: subclasses
+// give the rotation and what a poll changes.
+class ScriptedTracking : public HeadTracking {
+ public:
+  explicit ScriptedTracking(std::string device) : device_(std::move(device)) {}
+
+  std::vector<std::string> supported_devices() const override { return {"None", device_}; }
+  bool load_device(std::string_view) override { return true; }
+  std::string loaded_device() const override { return device_; }
+  void set_stereo_display(StereoDisplay) override {}
+  StereoDisplay stereo_display() const override { return StereoDisplay::Off; }
+
+ private:
+  std::string device_;
+};
+
+// A T in memory that processes forked after its creation share with this one; unmapped when it
+// goes (a forked child that ends with _exit leaves the mapping to its parent).
+template <class T>
+class SharedMapping {
+ public:
+  SharedMapping() {
+    void* memory =
+        mmap(nullptr, sizeof(T), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory != MAP_FAILED) value_ = new (memory) T();
+  }
+  ~SharedMapping() {
+    if (value_) munmap(value_, sizeof(T));
+  }
+  SharedMapping(const SharedMapping&) = delete;
+  SharedMapping& operator=(const SharedMapping&) = delete;
+
+  // Null when the memory could not be mapped.
+  T* get() const { return value_; }
+
+ private:
+  T* value_ = nullptr;
+};
 
 // Forwards to another transport, noting when the last packet was handed to the layer and when
 // the last flush began (the moment queued packets go out).

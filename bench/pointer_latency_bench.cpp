@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -65,22 +64,14 @@ float yaw_of(int step) {
   return step < 0 ? 0.0f : -10.0f + 0.5f * static_cast<float>(step % 40);
 }
 
-Quat held(float yaw_deg) {
-  return Quat::angle_axis(yaw_deg, {0, 1, 0}) * kQuarterTurnAboutX;
-}
-
 // The phone's orientation follows the shared schedule on the monotonic clock.
-class StaircaseTracking final : public HeadTracking {
+class StaircaseTracking final : public ScriptedTracking {
  public:
-  explicit StaircaseTracking(const Shared& shared) : shared_(shared) {}
+  explicit StaircaseTracking(const Shared& shared)
+      : ScriptedTracking("staircase"), shared_(shared) {}
   int step() const { return step_; }
 
-  std::vector<std::string> supported_devices() const override { return {"None", "staircase"}; }
-  bool load_device(std::string_view) override { return true; }
-  std::string loaded_device() const override { return "staircase"; }
-  void set_stereo_display(StereoDisplay) override {}
-  StereoDisplay stereo_display() const override { return StereoDisplay::Off; }
-  Quat centre_eye_rotation() const override { return held(yaw_of(step_)); }
+  Quat centre_eye_rotation() const override { return held_at_yaw(yaw_of(step_)); }
   void poll() override {
     if (!shared_.schedule_ready.load()) return;
     const double now = now_s();
@@ -92,16 +83,6 @@ class StaircaseTracking final : public HeadTracking {
   int step_ = -1;
 };
 
-NetworkConfig config() {
-  NetworkConfig c;
-  c.bind_address = "127.0.0.1";
-  c.port = 0;
-  c.player_template = build_player;
-  c.connected_scene.clear();
-  c.offline_scene.clear();
-  return c;
-}
-
 [[noreturn]] void run_phone(Shared& shared) {
   LogCapture quiet;
   PersonalNetworkManager::ServerDesign = false;
@@ -109,12 +90,8 @@ NetworkConfig config() {
   StaircaseTracking tracking(shared);
   auto owned = std::make_unique<TimedTransport>(std::make_unique<EnetTransport>());
   TimedTransport* transport = owned.get();
-  NetworkLayer layer(std::move(owned), config());
-  Platform services;
-  services.prefs = &prefs;
-  services.head_tracking = &tracking;
-  services.network = &layer;
-  ScopedPlatform scoped(services);
+  NetworkLayer layer(std::move(owned), loopback_config());
+  ScopedPlatform scoped(phone_services(prefs, tracking, layer));
   {
     Runtime runtime;
     layer.attach(runtime);
@@ -187,7 +164,7 @@ DesktopRecord run_desktop(Shared& shared) {
   auto owned = std::make_unique<TimedTransport>(std::make_unique<EnetTransport>());
   TimedTransport* transport = owned.get();
   TimedInjector injector(transport);
-  NetworkLayer layer(std::move(owned), config());
+  NetworkLayer layer(std::move(owned), loopback_config());
   Platform services;
   services.display = &display;
   services.injector = &injector;
@@ -238,13 +215,12 @@ void report(benchmark::State& state, const char* key, const char* text, const Pe
 
 void BM_MotionToCursor(benchmark::State& state) {
   for (auto _ : state) {
-    void* memory =
-        mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) {
+    SharedMapping<Shared> mapping;
+    if (!mapping.get()) {
       state.SkipWithError("cannot map shared memory");
       return;
     }
-    Shared& shared = *new (memory) Shared();
+    Shared& shared = *mapping.get();
     const double started_s = now_s();
     const pid_t phone = fork();
     if (phone == 0) run_phone(shared);
@@ -305,7 +281,6 @@ void BM_MotionToCursor(benchmark::State& state) {
     std::printf("  desktop frame rate in the second after the phone left: %ld fps\n", idle_frames);
     std::printf("  desktop CPU while idle: %.2f %% of one core\n\n",
                 desktop.idle_cpu_fraction * 100.0);
-    munmap(memory, sizeof(Shared));
   }
 }
 BENCHMARK(BM_MotionToCursor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -320,13 +295,12 @@ void BM_LoopbackFloor(benchmark::State& state) {
     double latency_s[kDatagrams];
   };
   for (auto _ : state) {
-    void* memory = mmap(nullptr, sizeof(FloorShared), PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) {
+    SharedMapping<FloorShared> mapping;
+    if (!mapping.get()) {
       state.SkipWithError("cannot map shared memory");
       return;
     }
-    FloorShared& shared = *new (memory) FloorShared();
+    FloorShared& shared = *mapping.get();
     const double started_s = now_s();
     const pid_t receiver = fork();
     if (receiver == 0) {
@@ -374,7 +348,6 @@ void BM_LoopbackFloor(benchmark::State& state) {
     state.SetIterationTime(now_s() - started_s);
     std::printf("\nFloor:\n");
     report(state, "floor", "one loopback datagram + injection call", percentiles_us(latency));
-    munmap(memory, sizeof(FloorShared));
   }
 }
 BENCHMARK(BM_LoopbackFloor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -27,18 +27,13 @@ namespace tiltaim::bench {
 namespace {
 
 // The phone turning a little every frame.
-class TurningTracking final : public HeadTracking {
+class TurningTracking final : public ScriptedTracking {
  public:
-  std::vector<std::string> supported_devices() const override { return {"None", "turning"}; }
-  bool load_device(std::string_view) override { return true; }
-  std::string loaded_device() const override { return "turning"; }
-  void set_stereo_display(StereoDisplay) override {}
-  StereoDisplay stereo_display() const override { return StereoDisplay::Off; }
+  TurningTracking() : ScriptedTracking("turning") {}
   Quat centre_eye_rotation() const override { return current_; }
   void poll() override {
     ++frame_;
-    const float yaw = 10.0f * std::sin(0.05f * static_cast<float>(frame_));
-    current_ = Quat::angle_axis(yaw, {0, 1, 0}) * kQuarterTurnAboutX;
+    current_ = held_at_yaw(10.0f * std::sin(0.05f * static_cast<float>(frame_)));
   }
 
  private:
@@ -94,16 +89,8 @@ void run_phone_frames(benchmark::State& state, std::unique_ptr<Transport> phone_
   PersonalNetworkManager::ServerDesign = false;
   MemoryPreferences prefs;
   TurningTracking tracking;
-  NetworkConfig config;
-  config.player_template = build_player;
-  config.connected_scene.clear();
-  config.offline_scene.clear();
-  NetworkLayer layer(std::move(phone_transport), config);
-  Platform services;
-  services.prefs = &prefs;
-  services.head_tracking = &tracking;
-  services.network = &layer;
-  ScopedPlatform scoped(services);
+  NetworkLayer layer(std::move(phone_transport), loopback_config());
+  ScopedPlatform scoped(phone_services(prefs, tracking, layer));
   Runtime runtime;
   layer.attach(runtime);
   runtime.add_pre_frame_hook([&] { tracking.poll(); });
