@@ -191,9 +191,14 @@ class NetworkLayer {
   void send_despawn(NetId net_id);
   void despawn_all();
   void forget_identity(NetworkIdentity& identity);
-  // The component and declared call a call message names; nullptr (and no component) if none.
-  const RemoteCall* resolve_call(const CallMessage& call, RemoteCallKind kind,
-                                 NetworkBehaviour** behaviour) const;
+  // What a call message names here: the object, its component and the declared call; every
+  // field is null when any of them does not exist.
+  struct ResolvedCall {
+    const Spawned* spawned = nullptr;
+    NetworkBehaviour* behaviour = nullptr;
+    const RemoteCall* call = nullptr;
+  };
+  ResolvedCall resolve_call(const CallMessage& call, RemoteCallKind kind) const;
 
   // sending
   Writer* open_call(NetworkBehaviour& sender, RemoteCallKind kind, const RemoteCall& call);

@@ -377,8 +377,7 @@ void NetworkLayer::server_receive(PeerId peer, Peer& state, const Message& messa
     return;
   }
   if (const auto* rpc = std::get_if<RpcMessage>(&message)) {
-    NetworkBehaviour* target = nullptr;
-    if (const RemoteCall* call = resolve_call(*rpc, RemoteCallKind::Rpc, &target))
+    if (const RemoteCall* call = resolve_call(*rpc, RemoteCallKind::Rpc).call)
       drop(stats_.wrong_role, "RPC " + call->name + " called on server.", true);
     else
       drop(stats_.unknown_target, "dropped a remote call from " + peer_name(state) +
@@ -455,15 +454,14 @@ void NetworkLayer::refuse(PeerId peer, Peer& state, RefuseReason reason) {
 }
 
 void NetworkLayer::server_command(PeerId peer, Peer& state, const CommandMessage& command) {
-  NetworkBehaviour* target = nullptr;
-  const RemoteCall* call = resolve_call(command, RemoteCallKind::Command, &target);
+  const ResolvedCall resolved = resolve_call(command, RemoteCallKind::Command);
+  const RemoteCall* call = resolved.call;
   if (!call) {
     drop(stats_.unknown_target, "dropped a command from " + peer_name(state) +
                                     " for an object, component or command that does not exist");
     return;
   }
-  const Spawned& spawned = spawned_.at(command.net_id);
-  if (spawned.owner_peer != peer) {
+  if (resolved.spawned->owner_peer != peer) {
     drop(stats_.refused, "refused command " + call->name + " from " + peer_name(state) +
                              ": object " + std::to_string(command.net_id) +
                              " belongs to another connection");
@@ -471,8 +469,8 @@ void NetworkLayer::server_command(PeerId peer, Peer& state, const CommandMessage
   }
   Reader args(command.args);
   bool decoded = true;
-  guarded(runtime(), {target->type_name(), call->name},
-          [&] { decoded = call->invoke(*target, args); });
+  guarded(runtime(), {resolved.behaviour->type_name(), call->name},
+          [&] { decoded = call->invoke(*resolved.behaviour, args); });
   if (!decoded)
     drop(stats_.malformed, "dropped command " + call->name + " from " + peer_name(state) +
                                ": its arguments did not decode");
@@ -519,8 +517,7 @@ void NetworkLayer::client_receive(const Message& message) {
   } else if (const auto* rpc = std::get_if<RpcMessage>(&message)) {
     client_rpc(*rpc);
   } else if (const auto* command = std::get_if<CommandMessage>(&message)) {
-    NetworkBehaviour* target = nullptr;
-    if (const RemoteCall* call = resolve_call(*command, RemoteCallKind::Command, &target))
+    if (const RemoteCall* call = resolve_call(*command, RemoteCallKind::Command).call)
       drop(stats_.wrong_role, "Command " + call->name + " called on client.", true);
     else
       drop(stats_.unknown_target,
@@ -600,8 +597,8 @@ void NetworkLayer::client_state(const StateMessage& state) {
 }
 
 void NetworkLayer::client_rpc(const RpcMessage& rpc) {
-  NetworkBehaviour* target = nullptr;
-  const RemoteCall* call = resolve_call(rpc, RemoteCallKind::Rpc, &target);
+  const ResolvedCall resolved = resolve_call(rpc, RemoteCallKind::Rpc);
+  const RemoteCall* call = resolved.call;
   if (!call) {
     drop(stats_.unknown_target,
          "dropped a remote call from the server for an object, component or call that does not "
@@ -610,8 +607,8 @@ void NetworkLayer::client_rpc(const RpcMessage& rpc) {
   }
   Reader args(rpc.args);
   bool decoded = true;
-  guarded(runtime(), {target->type_name(), call->name},
-          [&] { decoded = call->invoke(*target, args); });
+  guarded(runtime(), {resolved.behaviour->type_name(), call->name},
+          [&] { decoded = call->invoke(*resolved.behaviour, args); });
   if (!decoded)
     drop(stats_.malformed,
          "dropped remote call " + call->name + " from the server: its arguments did not decode");
@@ -719,18 +716,17 @@ GameObject* NetworkLayer::find_object(NetId net_id) const {
   return id ? &id->game_object() : nullptr;
 }
 
-const RemoteCall* NetworkLayer::resolve_call(const CallMessage& call, RemoteCallKind kind,
-                                             NetworkBehaviour** behaviour) const {
-  *behaviour = nullptr;
+NetworkLayer::ResolvedCall NetworkLayer::resolve_call(const CallMessage& call,
+                                                      RemoteCallKind kind) const {
   auto it = spawned_.find(call.net_id);
-  if (it == spawned_.end()) return nullptr;
+  if (it == spawned_.end()) return {};
   NetworkIdentity* id = it->second.identity.get();
-  if (!id || call.component >= id->behaviours_.size()) return nullptr;
+  if (!id || call.component >= id->behaviours_.size()) return {};
   NetworkBehaviour* b = id->behaviours_[call.component].get();
-  if (!b) return nullptr;
+  if (!b) return {};
   const RemoteCall* found = b->remote_calls().find(kind, call.call);
-  if (found) *behaviour = b;
-  return found;
+  if (!found) return {};
+  return {&it->second, b, found};
 }
 
 // --- sending ---------------------------------------------------------------------------------
