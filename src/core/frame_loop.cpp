@@ -3,14 +3,11 @@
 #include <chrono>
 #include <thread>
 
+#include "core/monotonic_clock.h"
+
 namespace tiltaim {
 namespace {
 FrameLoop* g_loop = nullptr;
-
-double steady_now_s() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 }  // namespace
 
 FrameLoop::FrameLoop(Runtime& runtime, FrameLoopConfig config, std::function<void(double)> wait)
@@ -31,7 +28,7 @@ void request_early_frame() {
 }
 
 int FrameLoop::run() {
-  const auto now_s = [this] { return config_.clock_s ? config_.clock_s() : steady_now_s(); };
+  const auto now_s = [this] { return clock_or_monotonic(config_.clock_s); };
   const double interval = 1.0 / config_.fps;
   const double start = now_s();
   double frame_start = start;

@@ -6,15 +6,12 @@
 
 #include <cstring>
 
+#include "core/monotonic_clock.h"
+
 namespace tiltaim {
 namespace {
 
 static_assert(sizeof(termios) <= 64, "the saved terminal settings must fit");
-
-double now_s() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 }  // namespace
 
@@ -39,7 +36,7 @@ TerminalKeys::~TerminalKeys() {
 
 void TerminalKeys::poll(Input& input) {
   if (!active_) return;
-  const double t = now_s();
+  const double t = monotonic_now_s();
   pollfd p{STDIN_FILENO, POLLIN, 0};
   while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
     char bytes[64];

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "core/log.h"
+#include "core/monotonic_clock.h"
 #include "platform/lan/announcement_format.h"
 #include "platform/lan/ipv4_interfaces.h"
 
@@ -45,8 +46,7 @@ LanDiscovery::LanDiscovery(LanDiscoveryConfig config) : config_(std::move(config
 LanDiscovery::~LanDiscovery() = default;
 
 double LanDiscovery::now_s() const {
-  if (config_.clock_s) return config_.clock_s();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  return clock_or_monotonic(config_.clock_s);
 }
 
 bool LanDiscovery::initialise() {

@@ -4,10 +4,10 @@
 // Supports: any answer function and clock (tests inject both). Does not support: noticing a
 // change sooner than the interval; use from more than one thread.
 
-#include <chrono>
 #include <functional>
 #include <optional>
 
+#include "core/monotonic_clock.h"
 #include "platform/lan/ipv4_interfaces.h"
 
 namespace tiltaim {
@@ -27,11 +27,7 @@ class ReachabilityCache {
   explicit ReachabilityCache(ReachabilityCacheConfig config = {}) : config_(std::move(config)) {}
 
   bool reachable() {
-    const double now =
-        config_.clock_s
-            ? config_.clock_s()
-            : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-                  .count();
+    const double now = clock_or_monotonic(config_.clock_s);
     if (!answer_ || now - asked_at_s_ >= config_.refresh_interval_s) {
       answer_ = config_.probe ? config_.probe() : local_network_reachable();
       asked_at_s_ = now;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/log.h"
+#include "core/monotonic_clock.h"
 #include "platform/prefs/preference_file_format.h"
 
 namespace tiltaim {
@@ -62,8 +63,7 @@ void FilePreferences::load() {
 }
 
 double FilePreferences::now_s() const {
-  if (config_.clock_s) return config_.clock_s();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  return clock_or_monotonic(config_.clock_s);
 }
 
 void FilePreferences::wrote(Changed changed) {
