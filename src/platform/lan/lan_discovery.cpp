@@ -1,7 +1,6 @@
 #include "platform/lan/lan_discovery.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
