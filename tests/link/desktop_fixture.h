@@ -95,19 +95,11 @@ class DesktopFixture : public ::testing::Test {
   static constexpr float kFrame_s = 0.015f;
 
   DesktopFixture()
-      : layer_(std::make_unique<LoopbackTransport>(wire_), network_config()), scoped_(services()) {
+      : layer_(std::make_unique<LoopbackTransport>(wire_), link_network_config()),
+        scoped_(services()) {
     PersonalNetworkManager::ServerDesign = true;
     layer_.attach(runtime_);
     EXPECT_TRUE(layer_.start_server());
-  }
-
-  static NetworkConfig network_config() {
-    NetworkConfig c;
-    c.port = 0;
-    c.player_template = build_player;
-    c.connected_scene.clear();
-    c.offline_scene.clear();
-    return c;
   }
 
   // A selector and its injection component on a new object, as the "Game" scene holds them.

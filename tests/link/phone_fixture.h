@@ -104,20 +104,14 @@ class PhoneFixture : public ::testing::Test {
   static constexpr NetId kOwn = 7;
 
   PhoneFixture()
-      : layer_(std::make_unique<LoopbackTransport>(wire_), network_config()), scoped_(services()) {
+      : layer_(std::make_unique<LoopbackTransport>(wire_), link_network_config()),
+        scoped_(services()) {
     PersonalNetworkManager::ServerDesign = false;
     layer_.attach(runtime_);
     runtime_.create_object("GyroToMouse").add_component<GyroToMouseConvertor>();
     hold(0.0f, 0.0f);
   }
 
-  static NetworkConfig network_config() {
-    NetworkConfig c;
-    c.player_template = build_player;
-    c.connected_scene.clear();
-    c.offline_scene.clear();
-    return c;
-  }
   Platform services() {
     Platform p;
     p.prefs = &prefs_;
