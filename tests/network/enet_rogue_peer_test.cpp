@@ -3,10 +3,9 @@
 // connection's object, malformed input counted and dropped, version refusal, and peers that
 // stop or vanish.
 
-#include <signal.h>
-
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -277,23 +276,13 @@ TEST(EnetRoguePeer, AVanishedPhoneIsNoticedWithinTheTimeout) {
 
 TEST(EnetRoguePeer, APhoneNoticesAVanishedDesktopAndGoesBackToTheLobby) {
   // The desktop is the child here, so that it can vanish.
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
   ForkedChild desktop([&](ChildReport& report) {
     NetSide side(std::make_unique<EnetTransport>());
     if (!report.check(side.layer().start_server(), "start_server")) return;
     report.say("port " + std::to_string(side.layer().server_port()));
     side.pump_for(30.0);
   });
-  ::close(fds[0]);
-  ::close(fds[1]);
-  std::uint16_t port = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (port == 0 && std::chrono::steady_clock::now() < deadline) {
-    const std::string& r = desktop.report();
-    if (auto at = r.find("port "); at != std::string::npos && r.find('\n', at) != std::string::npos)
-      port = static_cast<std::uint16_t>(std::stoi(r.substr(at + 5)));
-  }
+  const std::uint16_t port = desktop.said_port();
   ASSERT_NE(port, 0);
   LogCapture log;
   NetSide phone(std::make_unique<EnetTransport>());

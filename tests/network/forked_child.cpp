@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace tiltaim::test {
@@ -67,6 +68,20 @@ const std::string& ForkedChild::report() {
   while (read_fd_ >= 0 && (n = ::read(read_fd_, buffer, sizeof buffer)) > 0)
     report_.append(buffer, static_cast<size_t>(n));
   return report_;
+}
+
+std::uint16_t ForkedChild::said_port(double timeout_s) {
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(timeout_s));
+  while (true) {
+    const std::string& said = report();
+    if (auto at = said.find("port ");
+        at != std::string::npos && said.find('\n', at) != std::string::npos)
+      return static_cast<std::uint16_t>(std::stoi(said.substr(at + 5)));
+    if (std::chrono::steady_clock::now() > deadline) return 0;
+    ::usleep(10000);
+  }
 }
 
 void ForkedChild::kill_now() {

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -44,6 +45,8 @@ class ForkedChild {
   const std::string& report();
   // Whether it said this line (or a line containing it).
   bool said(const std::string& part) { return report().find(part) != std::string::npos; }
+  // N of its first whole line "port N", waiting up to timeout_s (real time) for it; 0 if none.
+  std::uint16_t said_port(double timeout_s = 5.0);
   void kill_now();
 
  private:

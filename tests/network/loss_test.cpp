@@ -271,15 +271,7 @@ TEST(PointerStreamOverLoss, EveryPressAndReleaseArrivesInOrderAfterThePositionsB
   for (const int percent : {5, 20}) {
     ASSERT_TRUE(lab->set_loss(percent));
     ForkedChild desktop([&](ChildReport& r) { desktop_body(lab->desktop(), r); });
-    std::uint16_t port = 0;
-    for (int i = 0; i < 500 && port == 0; ++i) {
-      const std::string& said = desktop.report();
-      if (auto at = said.find("port ");
-          at != std::string::npos && said.find('\n', at) != std::string::npos)
-        port = static_cast<std::uint16_t>(std::stoi(said.substr(at + 5)));
-      else
-        ::usleep(10000);
-    }
+    const std::uint16_t port = desktop.said_port();
     ASSERT_NE(port, 0) << desktop.report();
     ForkedChild phone([&](ChildReport& r) { phone_body(lab->phone(), port, r); });
     for (int i = 0; i < 6000 && !(desktop.exited() && phone.exited()); ++i) ::usleep(10000);
