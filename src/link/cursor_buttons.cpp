@@ -1,5 +1,6 @@
 #include "link/cursor_buttons.h"
 
+#include <array>
 #include <exception>
 
 #include "core/log.h"
@@ -11,26 +12,21 @@ namespace {
 
 using Operation = void (ServerCursorCommand::*)();
 
-Operation press_of(MouseButton button) {
-  switch (button) {
-    case MouseButton::Right:
-      return &ServerCursorCommand::MouseRightClick;
-    case MouseButton::Middle:
-      return &ServerCursorCommand::MouseMiddleClick;
-    default:
-      return &ServerCursorCommand::MouseLeftClick;
-  }
-}
+struct ButtonOperations {
+  Operation press;
+  Operation release;
+};
 
-Operation release_of(MouseButton button) {
-  switch (button) {
-    case MouseButton::Right:
-      return &ServerCursorCommand::MouseRightRelease;
-    case MouseButton::Middle:
-      return &ServerCursorCommand::MouseMiddleRelease;
-    default:
-      return &ServerCursorCommand::MouseLeftRelease;
-  }
+// By index_of: left, right, middle.
+constexpr std::array<ButtonOperations, 3> kOperations = {{
+    {&ServerCursorCommand::MouseLeftClick, &ServerCursorCommand::MouseLeftRelease},
+    {&ServerCursorCommand::MouseRightClick, &ServerCursorCommand::MouseRightRelease},
+    {&ServerCursorCommand::MouseMiddleClick, &ServerCursorCommand::MouseMiddleRelease},
+}};
+
+// Any button other than right and middle counts as left.
+size_t index_of(MouseButton button) {
+  return button == MouseButton::Right ? 1 : button == MouseButton::Middle ? 2 : 0;
 }
 
 // True when the call went through. A failing injector must not end a routine half-way (its
@@ -53,22 +49,19 @@ bool inject(ServerCursorCommand& via, Operation operation, std::string_view wher
   return done;
 }
 
-size_t index_of(MouseButton button) {
-  return button == MouseButton::Right ? 1 : button == MouseButton::Middle ? 2 : 0;
-}
-
 }  // namespace
 
 void CursorButtons::press(MouseButton button, ServerCursorCommand* via, std::string_view where) {
   if (!via) return;
-  if (inject(*via, press_of(button), where)) held_via_[index_of(button)] = Ref(via);
+  if (inject(*via, kOperations[index_of(button)].press, where))
+    held_via_[index_of(button)] = Ref(via);
 }
 
 void CursorButtons::release(MouseButton button, ServerCursorCommand* via, std::string_view where) {
   Ref<ServerCursorCommand>& held = held_via_[index_of(button)];
   ServerCursorCommand* through = via ? via : held.get();
   held.reset();
-  if (through) inject(*through, release_of(button), where);
+  if (through) inject(*through, kOperations[index_of(button)].release, where);
 }
 
 void CursorButtons::release_all(std::string_view where) {
@@ -76,7 +69,7 @@ void CursorButtons::release_all(std::string_view where) {
     Ref<ServerCursorCommand>& held = held_via_[index_of(button)];
     if (ServerCursorCommand* through = held.get()) {
       held.reset();
-      inject(*through, release_of(button), where);
+      inject(*through, kOperations[index_of(button)].release, where);
     }
   }
 }
