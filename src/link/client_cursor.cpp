@@ -1,6 +1,7 @@
 #include "link/client_cursor.h"
 
 #include <cmath>
+#include <optional>
 
 #include "aim/gyro_to_mouse_convertor.h"
 #include "connection/network_player_manager.h"
@@ -163,18 +164,28 @@ void ClientCursor::handle_change_reload_option(std::int32_t newReloadClickType) 
   SetSpecialActionClic(static_cast<SpecialActionClicType>(newReloadClickType));
 }
 
+namespace {
+
+// The button a special-action mode clicks; none for Nothing or a value outside the members.
+std::optional<MouseButton> special_button(SpecialActionClicType mode) {
+  switch (mode) {
+    case SpecialActionClicType::RightClic:
+      return MouseButton::Right;
+    case SpecialActionClicType::MiddleClic:
+      return MouseButton::Middle;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
 void ClientCursor::press_special(SpecialActionClicType mode, const char* where) {
-  if (mode == SpecialActionClicType::RightClic)
-    buttons_.press(MouseButton::Right, command_link(), where);
-  else if (mode == SpecialActionClicType::MiddleClic)
-    buttons_.press(MouseButton::Middle, command_link(), where);
+  if (const auto button = special_button(mode)) buttons_.press(*button, command_link(), where);
 }
 
 void ClientCursor::release_special(SpecialActionClicType mode, const char* where) {
-  if (mode == SpecialActionClicType::RightClic)
-    buttons_.release(MouseButton::Right, command_link(), where);
-  else if (mode == SpecialActionClicType::MiddleClic)
-    buttons_.release(MouseButton::Middle, command_link(), where);
+  if (const auto button = special_button(mode)) buttons_.release(*button, command_link(), where);
 }
 
 void ClientCursor::SpecialActionClicAction() {
