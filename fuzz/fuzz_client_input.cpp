@@ -5,11 +5,10 @@
 #include <cstdint>
 
 #include "core/log.h"
-#include "core/net/messages.h"
 #include "core/network.h"
 #include "core/runtime.h"
 #include "loopback_peer.h"
-#include "network/test_player.h"
+#include "network/wire_messages.h"
 
 using namespace tiltaim;
 
@@ -22,28 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ListenSettings listen;
   listen.port = 0;
   if (!desktop.transport.listen(listen).empty()) return 0;
-  NetworkConfig config;
-  config.player_template = test::build_test_player;
-  config.connected_scene.clear();
-  config.offline_scene.clear();
-  NetworkLayer phone(std::make_unique<LoopbackTransport>(wire), config);
+  NetworkLayer phone(std::make_unique<LoopbackTransport>(wire), fuzz::layer_config());
   phone.attach(runtime);
   phone.set_network_address("127.0.0.1:" + std::to_string(desktop.transport.local_port()));
   if (!phone.start_client()) return 0;
   phone.service(0);
   desktop.service();
-  Writer w;
-  encode_welcome(w, {kNetworkProtocolVersion, 1});
-  desktop.send(w.bytes());
+  desktop.send(test::welcome_message(1).bytes());
   const std::uint8_t state[8] = {3, 0, 0, 0, 0, 0, 0, 0};
-  SpawnMessage spawn;
-  spawn.net_id = 1;
-  spawn.local_player = true;
-  spawn.component_count = 1;
-  spawn.states[0] = state;
-  w.clear();
-  encode_spawn(w, spawn);
-  desktop.send(w.bytes());
+  desktop.send(test::spawn_message(1, true, {state}).bytes());
   phone.service(0);
   for (const auto& message : fuzz::split_messages(data, size)) desktop.send(message);
   phone.service(0);

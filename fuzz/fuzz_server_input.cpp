@@ -6,11 +6,10 @@
 #include <cstdint>
 
 #include "core/log.h"
-#include "core/net/messages.h"
 #include "core/network.h"
 #include "core/runtime.h"
 #include "loopback_peer.h"
-#include "network/test_player.h"
+#include "network/wire_messages.h"
 
 using namespace tiltaim;
 
@@ -19,12 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   quiet.clear();
   Runtime runtime;
   LoopbackNetwork wire;
-  NetworkConfig config;
-  config.port = 0;
-  config.player_template = test::build_test_player;
-  config.connected_scene.clear();
-  config.offline_scene.clear();
-  NetworkLayer server(std::make_unique<LoopbackTransport>(wire), config);
+  NetworkLayer server(std::make_unique<LoopbackTransport>(wire), fuzz::layer_config());
   server.attach(runtime);
   if (!server.start_server()) return 0;
   fuzz::LoopbackPeer phone(wire);
@@ -33,9 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   phone.transport.connect(settings);
   phone.service();
   server.service(0);
-  Writer hello;
-  encode_hello(hello, {kNetworkProtocolVersion});
-  phone.send(hello.bytes());
+  phone.send(test::hello_message().bytes());
   server.service(0);
   for (const auto& message : fuzz::split_messages(data, size)) phone.send(message);
   server.service(0);

@@ -1,14 +1,27 @@
 #pragma once
-// Fuzzing support: a bare loopback endpoint that feeds chosen bytes to a networking layer, and
-// the split of one fuzz input into several messages (each: one length byte, then that many).
+// Fuzzing support: the settings of the networking layer under test, a bare loopback endpoint
+// that feeds chosen bytes to it, and the split of one fuzz input into several messages (each:
+// one length byte, then that many).
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "core/net/loopback_transport.h"
+#include "core/network.h"
+#include "network/test_player.h"
 
 namespace tiltaim::fuzz {
+
+// The networked test component as the player, a free port, and no scenes to change to.
+inline NetworkConfig layer_config() {
+  NetworkConfig config;
+  config.port = 0;
+  config.player_template = test::build_test_player;
+  config.connected_scene.clear();
+  config.offline_scene.clear();
+  return config;
+}
 
 struct LoopbackPeer final : TransportEvents {
   explicit LoopbackPeer(LoopbackNetwork& wire) : transport(wire) {}

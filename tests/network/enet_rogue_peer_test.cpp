@@ -143,23 +143,14 @@ TEST(EnetRoguePeer, ClientDropsCommandsAndMalformedStateFromItsServer) {
   };
   ASSERT_TRUE(pump([&] { return !raw.received.empty(); }));
   const PeerId phone = raw.received[0].peer;
-  Writer w;
-  encode_welcome(w, {kNetworkProtocolVersion, 1});
-  raw.send(phone, w);
+  raw.send(phone, welcome_message(1));
   const std::vector<std::uint8_t> state = [] {
     Writer s;
     s.write_i32(7);
     s.write_i32(0);
     return std::vector<std::uint8_t>(s.bytes().begin(), s.bytes().end());
   }();
-  SpawnMessage spawn;
-  spawn.net_id = 5;
-  spawn.local_player = true;
-  spawn.component_count = 1;
-  spawn.states[0] = state;
-  w.clear();
-  encode_spawn(w, spawn);
-  raw.send(phone, w);
+  raw.send(phone, spawn_message(5, true, {state}));
   raw.send(phone, call_message(MessageType::Command, 5, 0, "CmdFire"));
   // A state update whose component bytes stop short of the mode it announces.
   StateMessage update;
@@ -167,17 +158,11 @@ TEST(EnetRoguePeer, ClientDropsCommandsAndMalformedStateFromItsServer) {
   update.components = 1;
   const std::vector<std::uint8_t> short_update = {0x01, 0x07};
   update.states[0] = short_update;
-  w.clear();
+  Writer w;
   encode_state(w, update);
   raw.send(phone, w);
   // A spawn with two components where the phone's template builds one.
-  spawn.net_id = 6;
-  spawn.local_player = false;
-  spawn.component_count = 2;
-  spawn.states[1] = state;
-  w.clear();
-  encode_spawn(w, spawn);
-  raw.send(phone, w);
+  raw.send(phone, spawn_message(6, false, {state, state}));
   raw.send(phone, call_message(MessageType::Rpc, 5, 0, "RpcFireDone", {1, 2}));
   update.net_id = 77;
   w.clear();

@@ -13,6 +13,7 @@
 #include "core/net/transport.h"
 #include "core/net/writer.h"
 #include "platform/enet/enet_transport.h"
+#include "wire_messages.h"
 
 namespace tiltaim::test {
 
@@ -60,12 +61,6 @@ class RawPeer final : public TransportEvents {
     return std::nullopt;
   }
 };
-
-inline Writer hello_message(std::uint16_t version = kNetworkProtocolVersion) {
-  Writer w;
-  encode_hello(w, {version});
-  return w;
-}
 
 inline Writer call_message(MessageType type, NetId net_id, std::uint8_t component,
                            std::string_view name, const std::vector<std::uint8_t>& args = {}) {
