@@ -94,14 +94,18 @@ struct Pair {
   }
 };
 
+// The phone's cursor once connected; nullptr (and the benchmark marked failed) if it never was.
+BenchCursor* connected_cursor(benchmark::State& state, const Pair& pair) {
+  BenchCursor* cursor = pair.local();
+  if (!cursor) state.SkipWithError("the phone did not connect");
+  return cursor;
+}
+
 void BM_UdpPayloadBytes(benchmark::State& state) {
   LogCapture quiet;
   Pair pair;
-  BenchCursor* cursor = pair.local();
-  if (!cursor) {
-    state.SkipWithError("the phone did not connect");
-    return;
-  }
+  BenchCursor* cursor = connected_cursor(state, pair);
+  if (!cursor) return;
   const bool button = state.range(0) == 1;
   // Let connection traffic (acks, pings) settle, then count only what one send adds.
   for (int i = 0; i < 50; ++i) {
@@ -135,11 +139,8 @@ BENCHMARK(BM_UdpPayloadBytes)->Arg(0)->Arg(1)->Iterations(2000);
 void BM_PositionOneWayLatency(benchmark::State& state) {
   LogCapture quiet;
   Pair pair;
-  BenchCursor* cursor = pair.local();
-  if (!cursor) {
-    state.SkipWithError("the phone did not connect");
-    return;
-  }
+  BenchCursor* cursor = connected_cursor(state, pair);
+  if (!cursor) return;
   std::vector<double> latency_us;
   for (auto _ : state) {
     const long before = BenchCursor::positions;
