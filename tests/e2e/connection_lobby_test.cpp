@@ -29,20 +29,6 @@ std::string host_name() {
   return name;
 }
 
-// Where `text` first appears in the file at or after `from`, waiting up to `timeout`; npos if it
-// never did.
-size_t wait_for_after(const std::filesystem::path& log, const std::string& text, size_t from,
-                      std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (true) {
-    const std::string content = test::read_file(log);
-    if (from <= content.size())
-      if (const size_t at = content.find(text, from); at != std::string::npos) return at;
-    if (Clock::now() >= deadline) return std::string::npos;
-    std::this_thread::sleep_for(10ms);
-  }
-}
-
 class DesktopAndPhone : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,9 +48,11 @@ class DesktopAndPhone : public ::testing::Test {
     // Never move this machine's real cursor.
     for (const char* extra : {"--injector", "none", "--run-for", "60"}) a.push_back(extra);
     desktop_ = std::make_unique<ChildProcess>(test::tiltaim_binary(), a, dir_ / "desktop.out");
-    ASSERT_NE(wait_for_after(desktop_log_, "discovery: announcing", 0, 10s), std::string::npos)
+    ASSERT_NE(test::wait_for_file_text_after(desktop_log_, "discovery: announcing", 0, 10s),
+              std::string::npos)
         << test::read_file(dir_ / "desktop.out");
-    ASSERT_NE(wait_for_after(desktop_log_, "server started on port " + game_port_, 0, 10s),
+    ASSERT_NE(test::wait_for_file_text_after(desktop_log_, "server started on port " + game_port_,
+                                             0, 10s),
               std::string::npos)
         << test::read_file(dir_ / "desktop.out");
   }
@@ -81,21 +69,23 @@ class DesktopAndPhone : public ::testing::Test {
   // phone's start.
   double wait_until_heard() {
     const std::string entry = "server list: 1 entry: > " + host_name() + "\\n127.0.0.1";
-    const size_t at = wait_for_after(phone_log_, entry, 0, 8s);
+    const size_t at = test::wait_for_file_text_after(phone_log_, entry, 0, 8s);
     const double took_s = std::chrono::duration<double>(Clock::now() - phone_started_).count();
     EXPECT_NE(at, std::string::npos) << "never listed: " << entry << "\n" << phone_text();
-    EXPECT_NE(wait_for_after(phone_log_, "guide: ServerFound", at, 1s), std::string::npos);
+    EXPECT_NE(test::wait_for_file_text_after(phone_log_, "guide: ServerFound", at, 1s),
+              std::string::npos);
     return took_s;
   }
 
   // Waits for the phone's n-th connection to be accepted and for it to reach "Game"; returns
   // the log position after it.
   size_t wait_until_in_game(size_t from) {
-    const size_t connected =
-        wait_for_after(phone_log_, "client connected to 127.0.0.1:" + game_port_, from, 10s);
+    const size_t connected = test::wait_for_file_text_after(
+        phone_log_, "client connected to 127.0.0.1:" + game_port_, from, 10s);
     EXPECT_NE(connected, std::string::npos) << phone_text();
     if (connected == std::string::npos) return connected;
-    const size_t game = wait_for_after(phone_log_, "scene loaded: Game", connected, 5s);
+    const size_t game =
+        test::wait_for_file_text_after(phone_log_, "scene loaded: Game", connected, 5s);
     EXPECT_NE(game, std::string::npos) << phone_text();
     return game;
   }
@@ -127,15 +117,19 @@ TEST_F(DesktopAndPhone, PhoneHearsConnectsThenLeavesWithTwoBackPressesAndStaysIn
 
   const size_t in_game = wait_until_in_game(0);
   ASSERT_NE(in_game, std::string::npos);
-  EXPECT_NE(wait_for_after(desktop_log_, "connection 1 from 127.0.0.1", 0, 5s), std::string::npos);
-  const size_t registered = wait_for_after(desktop_log_, "player registry: 1 player", 0, 5s);
+  EXPECT_NE(test::wait_for_file_text_after(desktop_log_, "connection 1 from 127.0.0.1", 0, 5s),
+            std::string::npos);
+  const size_t registered =
+      test::wait_for_file_text_after(desktop_log_, "player registry: 1 player", 0, 5s);
   EXPECT_NE(registered, std::string::npos) << desktop_text();
 
-  const size_t stopped = wait_for_after(phone_log_, "client stopped", in_game, 10s);
+  const size_t stopped = test::wait_for_file_text_after(phone_log_, "client stopped", in_game, 10s);
   ASSERT_NE(stopped, std::string::npos) << phone_text();
-  EXPECT_NE(wait_for_after(phone_log_, "scene loaded: Lobby", stopped, 5s), std::string::npos);
-  EXPECT_NE(wait_for_after(desktop_log_, "player registry: 0 players", registered, 5s),
-            std::string::npos)
+  EXPECT_NE(test::wait_for_file_text_after(phone_log_, "scene loaded: Lobby", stopped, 5s),
+            std::string::npos);
+  EXPECT_NE(
+      test::wait_for_file_text_after(desktop_log_, "player registry: 0 players", registered, 5s),
+      std::string::npos)
       << desktop_text();
 
   ASSERT_EQ(phone_->wait_exit(15s), 0) << phone_text();
@@ -158,21 +152,23 @@ TEST_F(DesktopAndPhone, PauseAndResumeDropTheConnectionAndReconnectToTheSameDesk
   const size_t first = wait_until_in_game(0);
   ASSERT_NE(first, std::string::npos);
 
-  const size_t stopped = wait_for_after(phone_log_, "client stopped", first, 10s);
+  const size_t stopped = test::wait_for_file_text_after(phone_log_, "client stopped", first, 10s);
   ASSERT_NE(stopped, std::string::npos) << phone_text();
-  const size_t lobby = wait_for_after(phone_log_, "scene loaded: Lobby", stopped, 5s);
+  const size_t lobby =
+      test::wait_for_file_text_after(phone_log_, "scene loaded: Lobby", stopped, 5s);
   ASSERT_NE(lobby, std::string::npos) << phone_text();
-  EXPECT_NE(wait_for_after(phone_log_, "client started, connecting to 127.0.0.1:" + game_port_,
-                           lobby, 5s),
+  EXPECT_NE(test::wait_for_file_text_after(
+                phone_log_, "client started, connecting to 127.0.0.1:" + game_port_, lobby, 5s),
             std::string::npos)
       << phone_text();
   EXPECT_NE(wait_until_in_game(lobby), std::string::npos);
 
-  const size_t closed = wait_for_after(desktop_log_, "connection 1 closed", 0, 5s);
+  const size_t closed = test::wait_for_file_text_after(desktop_log_, "connection 1 closed", 0, 5s);
   ASSERT_NE(closed, std::string::npos) << desktop_text();
-  const size_t second = wait_for_after(desktop_log_, "connection 2 from 127.0.0.1", closed, 5s);
+  const size_t second =
+      test::wait_for_file_text_after(desktop_log_, "connection 2 from 127.0.0.1", closed, 5s);
   ASSERT_NE(second, std::string::npos) << desktop_text();
-  EXPECT_NE(wait_for_after(desktop_log_, "player registry: 1 player", second, 5s),
+  EXPECT_NE(test::wait_for_file_text_after(desktop_log_, "player registry: 1 player", second, 5s),
             std::string::npos)
       << "the desktop's registry holds the new connection's player\n"
       << desktop_text();

@@ -128,10 +128,17 @@ std::string read_file(const std::filesystem::path& path) {
 
 bool wait_for_file_text(const std::filesystem::path& path, const std::string& text,
                         std::chrono::milliseconds timeout) {
+  return wait_for_file_text_after(path, text, 0, timeout) != std::string::npos;
+}
+
+size_t wait_for_file_text_after(const std::filesystem::path& path, const std::string& text,
+                                size_t from, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
-    if (read_file(path).find(text) != std::string::npos) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    const std::string content = read_file(path);
+    if (from <= content.size())
+      if (const size_t at = content.find(text, from); at != std::string::npos) return at;
+    if (std::chrono::steady_clock::now() >= deadline) return std::string::npos;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }

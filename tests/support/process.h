@@ -65,6 +65,10 @@ std::string read_file(const std::filesystem::path& path);
 // Waits until the file contains `text`.
 bool wait_for_file_text(const std::filesystem::path& path, const std::string& text,
                         std::chrono::milliseconds timeout);
+// Where `text` first appears in the file at or after offset `from`, waiting up to `timeout`;
+// npos if it never did.
+size_t wait_for_file_text_after(const std::filesystem::path& path, const std::string& text,
+                                size_t from, std::chrono::milliseconds timeout);
 // Number of non-overlapping occurrences of `part` in `text`.
 int count_of(const std::string& text, const std::string& part);
 
