@@ -11,6 +11,7 @@
 
 #include "core/log.h"
 #include "forked_child.h"
+#include "forked_phone.h"
 #include "net_side.h"
 #include "platform/enet/enet_transport.h"
 #include "raw_peer.h"
@@ -114,11 +115,7 @@ TEST(EnetRoguePeer, ClientDropsCommandsAndMalformedStateFromItsServer) {
   ASSERT_EQ(raw.transport.listen(listen), "");
   const std::uint16_t port = raw.transport.local_port();
 
-  ForkedChild child([port](ChildReport& report) {
-    LogCapture log;
-    NetSide side(std::make_unique<EnetTransport>());
-    side.layer().set_network_address("127.0.0.1:" + std::to_string(port));
-    if (!report.check(side.layer().start_client(), "start_client")) return;
+  auto child = fork_phone(port, [](NetSide& side, ChildReport& report, LogCapture& log) {
     side.pump_until([&] { return !TestPlayer::fire_done_in_process.empty(); });
     side.pump_for(0.1);
     const auto& stats = side.layer().stats();
@@ -169,8 +166,8 @@ TEST(EnetRoguePeer, ClientDropsCommandsAndMalformedStateFromItsServer) {
   encode_state(w, update);
   raw.send(phone, w);
   raw.send(phone, call_message(MessageType::Rpc, 5, 0, "RpcFireDone", i32_bytes(5)));
-  ASSERT_TRUE(pump([&] { return child.exited(); }));
-  EXPECT_EQ(child.exit_code(), 0) << child.report();
+  ASSERT_TRUE(pump([&] { return child->exited(); }));
+  EXPECT_EQ(child->exit_code(), 0) << child->report();
 }
 
 TEST(EnetRoguePeer, APeerOfAnotherVersionIsRefusedWithALineOnBothSides) {
@@ -178,13 +175,9 @@ TEST(EnetRoguePeer, APeerOfAnotherVersionIsRefusedWithALineOnBothSides) {
   NetSide server(std::make_unique<EnetTransport>());
   ASSERT_TRUE(server.layer().start_server());
   const std::uint16_t port = server.layer().server_port();
-  ForkedChild child([port](ChildReport& report) {
-    LogCapture child_log;
-    NetworkConfig config = test_network_config();
-    config.protocol_version = kNetworkProtocolVersion + 1;
-    NetSide side(std::make_unique<EnetTransport>(), config);
-    side.layer().set_network_address("127.0.0.1:" + std::to_string(port));
-    if (!report.check(side.layer().start_client(), "start_client")) return;
+  NetworkConfig config = test_network_config();
+  config.protocol_version = kNetworkProtocolVersion + 1;
+  const PhoneBody refused = [](NetSide& side, ChildReport& report, LogCapture& child_log) {
     side.pump_until([&] { return !side.layer().active(); });
     report.check(!side.layer().active(), "the refused client stopped");
     report.check(
@@ -195,9 +188,10 @@ TEST(EnetRoguePeer, APeerOfAnotherVersionIsRefusedWithALineOnBothSides) {
         "the phone says why");
     report.check(side.players().empty(), "no player objects");
     report.check(side.runtime().active_scene() == "Lobby", "still in Lobby");
-  });
-  ASSERT_TRUE(until(server, [&] { return child.exited(); }));
-  EXPECT_EQ(child.exit_code(), 0) << child.report();
+  };
+  auto child = fork_phone(port, refused, config);
+  ASSERT_TRUE(until(server, [&] { return child->exited(); }));
+  EXPECT_EQ(child->exit_code(), 0) << child->report();
   EXPECT_EQ(log.count_containing(LogLevel::Error, "it speaks protocol version " +
                                                       std::to_string(kNetworkProtocolVersion + 1) +
                                                       ", this server speaks " +
@@ -210,11 +204,7 @@ TEST(EnetRoguePeer, AServerThatStopsSendsItsPhonesBackToTheLobby) {
   NetSide server(std::make_unique<EnetTransport>());
   ASSERT_TRUE(server.layer().start_server());
   const std::uint16_t port = server.layer().server_port();
-  ForkedChild child([port](ChildReport& report) {
-    LogCapture log;
-    NetSide side(std::make_unique<EnetTransport>());
-    side.layer().set_network_address("127.0.0.1:" + std::to_string(port));
-    if (!report.check(side.layer().start_client(), "start_client")) return;
+  auto child = fork_phone(port, [](NetSide& side, ChildReport& report, LogCapture& log) {
     side.pump_until([&] { return side.runtime().active_scene() == "Game" && side.local_player(); });
     report.say("connected");
     side.pump_until([&] { return !side.layer().active(); });
@@ -224,13 +214,13 @@ TEST(EnetRoguePeer, AServerThatStopsSendsItsPhonesBackToTheLobby) {
     report.check(log.count_containing(LogLevel::Info, "closed the connection") == 1,
                  "the phone says the server closed it");
   });
-  ASSERT_TRUE(until(server, [&] { return child.said("connected"); }));
+  ASSERT_TRUE(until(server, [&] { return child->said("connected"); }));
   server.layer().stop_server();
   server.frame();
   EXPECT_TRUE(server.players().empty());
   EXPECT_EQ(server.runtime().active_scene(), "Lobby");
-  ASSERT_TRUE(until(server, [&] { return child.exited(); }));
-  EXPECT_EQ(child.exit_code(), 0) << child.report();
+  ASSERT_TRUE(until(server, [&] { return child->exited(); }));
+  EXPECT_EQ(child->exit_code(), 0) << child->report();
 }
 
 TEST(EnetRoguePeer, AVanishedPhoneIsNoticedWithinTheTimeout) {
@@ -238,17 +228,14 @@ TEST(EnetRoguePeer, AVanishedPhoneIsNoticedWithinTheTimeout) {
   NetSide server(std::make_unique<EnetTransport>());
   ASSERT_TRUE(server.layer().start_server());
   const std::uint16_t port = server.layer().server_port();
-  ForkedChild child([port](ChildReport& report) {
-    NetSide side(std::make_unique<EnetTransport>());
-    side.layer().set_network_address("127.0.0.1:" + std::to_string(port));
-    if (!report.check(side.layer().start_client(), "start_client")) return;
+  auto child = fork_phone(port, [](NetSide& side, ChildReport& report, LogCapture&) {
     side.pump_until([&] { return side.local_player() != nullptr; });
     report.say("connected");
     side.pump_for(30.0);  // killed long before this ends
   });
   ASSERT_TRUE(
-      until(server, [&] { return child.said("connected") && server.players().size() == 1; }));
-  child.kill_now();
+      until(server, [&] { return child->said("connected") && server.players().size() == 1; }));
+  child->kill_now();
   const auto killed = std::chrono::steady_clock::now();
   ASSERT_TRUE(until(
       server, [&] { return server.players().empty(); }, 8.0));

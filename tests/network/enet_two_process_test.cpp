@@ -8,13 +8,12 @@
 
 #include "core/log.h"
 #include "forked_child.h"
+#include "forked_phone.h"
 #include "net_side.h"
 #include "platform/enet/enet_transport.h"
 
 namespace tiltaim::test {
 namespace {
-
-using ClientBody = std::function<void(NetSide&, ChildReport&, LogCapture&)>;
 
 class EnetTwoProcess : public ::testing::Test {
  protected:
@@ -30,17 +29,15 @@ class EnetTwoProcess : public ::testing::Test {
   NetSide& server() { return *server_; }
 
   // A phone: connects, waits for its local player, runs `body`, then stops its client.
-  std::unique_ptr<ForkedChild> phone(const ClientBody& body,
+  std::unique_ptr<ForkedChild> phone(const PhoneBody& body,
                                      NetworkConfig config = test_network_config()) {
-    const std::uint16_t port = port_;
-    return std::make_unique<ForkedChild>([=](ChildReport& report) {
-      LogCapture log;
-      NetSide side(std::make_unique<EnetTransport>(), config);
-      side.layer().set_network_address("127.0.0.1:" + std::to_string(port));
-      if (!report.check(side.layer().start_client(), "start_client")) return;
-      body(side, report, log);
-      side.layer().stop_client();
-    });
+    return fork_phone(
+        port_,
+        [body](NetSide& side, ChildReport& report, LogCapture& log) {
+          body(side, report, log);
+          side.layer().stop_client();
+        },
+        std::move(config));
   }
 
   // Server frames until `done`, or the timeout.
@@ -140,7 +137,7 @@ TEST_F(EnetTwoProcess, CommandsWithArgumentsReachTheServersCopyInOrder) {
 }
 
 TEST_F(EnetTwoProcess, RemoteCallsReachEveryClientHoldingTheObject) {
-  const ClientBody body = [](NetSide& side, ChildReport& report, LogCapture&) {
+  const PhoneBody body = [](NetSide& side, ChildReport& report, LogCapture&) {
     if (!wait_for_local_player(side, report)) return;
     // Both phones hold both player objects; the call is made on the first phone's object.
     side.pump_until([&] { return side.players().size() == 2; });
@@ -164,7 +161,7 @@ TEST_F(EnetTwoProcess, RemoteCallsReachEveryClientHoldingTheObject) {
 TEST_F(EnetTwoProcess, ReplicatedStateArrivesInFullOnFirstSightThenByMask) {
   // Phone A connects; its object's mode changes; phone B connects later and must read that mode
   // from the full state; then only the score changes, and both phones get an update of bit 2.
-  const ClientBody body = [](NetSide& side, ChildReport& report, LogCapture&) {
+  const PhoneBody body = [](NetSide& side, ChildReport& report, LogCapture&) {
     if (!wait_for_local_player(side, report)) return;
     side.pump_until([&] {
       auto players = side.players();
