@@ -5,12 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/log.h"
+#include "core/monotonic_clock.h"
 #include "core/net/messages.h"
 #include "core/network.h"
 #include "core/network_behaviour.h"
@@ -19,11 +19,6 @@
 
 namespace tiltaim {
 namespace {
-
-double now_s() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 // The cursor link's two kinds of traffic: a position (two floats, unreliable) and a button.
 class BenchCursor : public NetworkBehaviour {
@@ -46,7 +41,7 @@ class BenchCursor : public NetworkBehaviour {
     x_ = x;
     y_ = y;
     ++positions;
-    last_arrival_s = now_s();
+    last_arrival_s = monotonic_now_s();
   }
   void on_click() {}
   float x_ = 0, y_ = 0;
@@ -144,10 +139,11 @@ void BM_PositionOneWayLatency(benchmark::State& state) {
   std::vector<double> latency_us;
   for (auto _ : state) {
     const long before = BenchCursor::positions;
-    const double sent = now_s();
+    const double sent = monotonic_now_s();
     cursor->CmdUpdateMousePosition(0.5f, 0.5f);
     pair.phone.flush();
-    while (BenchCursor::positions == before && now_s() - sent < 0.1) pair.server.service(0.01);
+    while (BenchCursor::positions == before && monotonic_now_s() - sent < 0.1)
+      pair.server.service(0.01);
     latency_us.push_back((BenchCursor::last_arrival_s - sent) * 1e6);
     pair.phone.service(0.0);
   }
@@ -200,11 +196,11 @@ void BM_ServerCostPerPosition(benchmark::State& state) {
     settings.port = server.server_port();
     raw.back()->transport.connect(settings);
   }
-  const double deadline = now_s() + 20.0;
+  const double deadline = monotonic_now_s() + 20.0;
   auto all_ready = [&] {
     return std::all_of(raw.begin(), raw.end(), [](auto& p) { return p->object != 0; });
   };
-  while (!all_ready() && now_s() < deadline) {
+  while (!all_ready() && monotonic_now_s() < deadline) {
     server.service(0.0);
     for (auto& p : raw) p->transport.service(0.0, *p);
   }
@@ -216,15 +212,15 @@ void BM_ServerCostPerPosition(benchmark::State& state) {
   for (auto _ : state) {
     for (auto& p : raw) p->position(0.5f, 0.5f);
     // Off the clock: let every datagram reach the server's socket, so only its work is timed.
-    const double sent = now_s();
-    while (now_s() - sent < 0.0005) {
+    const double sent = monotonic_now_s();
+    while (monotonic_now_s() - sent < 0.0005) {
     }
     const long before = BenchCursor::positions;
     const long target = before + phones;
-    const double start = now_s();
+    const double start = monotonic_now_s();
     double end = start;
-    while (BenchCursor::positions < target && now_s() - start < 0.02)
-      if (server.service(0.0) > 0) end = now_s();
+    while (BenchCursor::positions < target && monotonic_now_s() - start < 0.02)
+      if (server.service(0.0) > 0) end = monotonic_now_s();
     state.SetIterationTime(std::max(end - start, 1e-9));
     handled += BenchCursor::positions - before;
     for (auto& p : raw) p->transport.service(0.0, *p);  // acknowledgements, off the clock

@@ -21,6 +21,7 @@
 
 #include "core/frame_loop.h"
 #include "core/log.h"
+#include "core/monotonic_clock.h"
 #include "core/network.h"
 #include "core/network_behaviour.h"
 #include "core/platform.h"
@@ -40,10 +41,6 @@ std::uint32_t monotonic_us() {
   using namespace std::chrono;
   return static_cast<std::uint32_t>(
       duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
-}
-double monotonic_s() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 // The stream's component: the phone's copy sends, the desktop's copy records.
@@ -86,7 +83,7 @@ class StreamProbe : public NetworkBehaviour {
  private:
   void on_position(std::uint32_t seq, std::uint32_t sent_us, float, float) {
     latency_ms.push_back(static_cast<double>(monotonic_us() - sent_us) / 1000.0);
-    arrival_s.push_back(monotonic_s());
+    arrival_s.push_back(monotonic_now_s());
     if (seq < last_button_seq) ++violations;  // a position overtaken by a later press
   }
   void on_button(std::uint32_t seq, bool press) {

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "core/log.h"
+#include "core/monotonic_clock.h"
 #include "core/net/network_identity.h"
 #include "core/net/reader.h"
 #include "core/network.h"
@@ -21,11 +22,6 @@ namespace {
 constexpr int kRefusalPeers = 4;
 // Pending handshakes are looked at this often (seconds), not on every service call.
 constexpr double kExpiryCheckInterval_s = 0.25;
-
-double monotonic_s() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 bool is_power_of_ten(std::uint64_t n) {
   while (n >= 10 && n % 10 == 0) n /= 10;
@@ -143,7 +139,7 @@ bool NetworkLayer::start_server() {
   mode_ = Mode::Server;
   peers_.clear();
   slots_.assign(static_cast<size_t>(std::max(0, config_.max_connections)), std::nullopt);
-  next_expiry_check_s_ = monotonic_s() + kExpiryCheckInterval_s;
+  next_expiry_check_s_ = monotonic_now_s() + kExpiryCheckInterval_s;
   log_info("server started on port " + std::to_string(transport_->local_port()));
   change_scene(config_.connected_scene);
   return true;
@@ -265,7 +261,7 @@ void NetworkLayer::send_dirty_state() {
 }
 
 void NetworkLayer::expire_pending() {
-  const double now = monotonic_s();
+  const double now = monotonic_now_s();
   if (now < next_expiry_check_s_) return;
   next_expiry_check_s_ = now + kExpiryCheckInterval_s;
   for (auto& [peer, state] : peers_) {
@@ -286,7 +282,7 @@ void NetworkLayer::handle_connected(PeerId peer) {
   if (mode_ == Mode::Server) {
     Peer state;
     state.id = next_connection_id_++;
-    state.connected_at_s = monotonic_s();
+    state.connected_at_s = monotonic_now_s();
     state.address = transport_->peer_address(peer);
     log_info("connection " + std::to_string(state.id) + " from " + state.address);
     peers_[peer] = std::move(state);

@@ -4,10 +4,11 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <memory>
+
+#include "core/monotonic_clock.h"
 
 namespace tiltaim {
 namespace {
@@ -20,11 +21,6 @@ constexpr int kMaxEventsPerDrain = 4096;
 bool enet_ready() {
   static const bool ready = enet_initialize() == 0;
   return ready;
-}
-
-double now_s() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 PeerId id_of(const ENetPeer* peer) {
@@ -114,10 +110,10 @@ void EnetTransport::close(double flush_timeout_s) {
       ++waiting;
     }
   }
-  const double deadline = now_s() + flush_timeout_s;
+  const double deadline = monotonic_now_s() + flush_timeout_s;
   ENetEvent event;
   while (waiting > 0) {
-    const double left = deadline - now_s();
+    const double left = deadline - monotonic_now_s();
     if (left <= 0.0) break;
     const int result =
         enet_host_service(host_, &event, static_cast<enet_uint32>(std::ceil(left * 1000.0)));
@@ -166,11 +162,11 @@ void EnetTransport::disconnect(PeerId peer) {
 
 int EnetTransport::service(double timeout_s, TransportEvents& events) {
   if (!host_) return 0;
-  const double deadline = now_s() + std::max(0.0, timeout_s);
+  const double deadline = monotonic_now_s() + std::max(0.0, timeout_s);
   while (true) {
     const int handled = drain(events);
     if (handled > 0 || !host_) return handled;
-    const double left = deadline - now_s();
+    const double left = deadline - monotonic_now_s();
     if (left <= 0.0) return 0;
     double wait = left;
     if (config_.reliable_poll_s > 0.0 && awaiting_acknowledgements())
