@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "aim/fake_head_tracking.h"
-#include "aim/fake_preferences.h"
+#include "platform/prefs/memory_preferences.h"
 #include "core/platform.h"
 #include "core/runtime.h"
 
@@ -32,7 +32,7 @@ class AimFixture : public ::testing::Test {
     tracking_.rotation = held_phone(yaw_deg, pitch_deg, roll_deg);
   }
 
-  FakePreferences prefs_;
+  MemoryPreferences prefs_;
   FakeHeadTracking tracking_;
   ScopedPlatform scoped_;
   Runtime runtime_;

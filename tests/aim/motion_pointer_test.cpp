@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "aim/fake_preferences.h"
+#include "platform/prefs/memory_preferences.h"
 #include "aim/gyro_to_mouse_convertor.h"
 #include "core/platform.h"
 #include "core/runtime.h"
@@ -60,7 +60,7 @@ class MotionPointerTest : public ::testing::Test {
 
   SimulatedPhone phone_;
   double now_s_ = 0.0;
-  FakePreferences prefs_;
+  MemoryPreferences prefs_;
   ScopedPlatform scoped_;
   std::unique_ptr<SourceHeadTracking> tracking_;
   Runtime runtime_;

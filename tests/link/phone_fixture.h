@@ -149,7 +149,7 @@ class PhoneFixture : public ::testing::Test {
     return ClientCursor::InstanceLocal();
   }
 
-  FakePreferences prefs_;
+  MemoryPreferences prefs_;
   FakeHeadTracking tracking_;
   LoopbackNetwork wire_;
   FakeDesktop desktop_{wire_};
