@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "aim/fake_head_tracking.h"
-#include "platform/prefs/memory_preferences.h"
 #include "core/platform.h"
 #include "core/runtime.h"
+#include "platform/prefs/memory_preferences.h"
 
 namespace tiltaim {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/prefs/memory_preferences.h"
 #include "aim/gyro_to_mouse_convertor.h"
 #include "core/platform.h"
 #include "core/runtime.h"
+#include "platform/prefs/memory_preferences.h"
 #include "platform/sensors/motion_source.h"
 #include "platform/sensors/source_head_tracking.h"
 #include "sensors/simulated_phone.h"
