@@ -12,7 +12,7 @@
 #include "core/log.h"
 #include "core/monotonic_clock.h"
 #include "core/net/messages.h"
-#include "core/network.h"
+#include "core/net/network.h"
 #include "core/network_behaviour.h"
 #include "core/runtime.h"
 #include "platform/enet/enet_transport.h"

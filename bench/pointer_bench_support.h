@@ -19,8 +19,8 @@
 #include "core/game_object.h"
 #include "core/head_tracking.h"
 #include "core/mouse_injector.h"
+#include "core/net/network.h"
 #include "core/net/transport.h"
-#include "core/network.h"
 #include "core/platform.h"
 #include "link/client_cursor.h"
 

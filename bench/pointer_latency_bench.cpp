@@ -29,7 +29,7 @@
 #include "core/frame_loop.h"
 #include "core/head_tracking.h"
 #include "core/log.h"
-#include "core/network.h"
+#include "core/net/network.h"
 #include "core/platform.h"
 #include "core/runtime.h"
 #include "desktop/server_cursor_command.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/log.h"
-#include "core/network.h"
+#include "core/net/network.h"
 #include "core/runtime.h"
 #include "loopback_peer.h"
 #include "network/wire_messages.h"

@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "core/net/loopback_transport.h"
-#include "core/network.h"
+#include "core/net/network.h"
 #include "network/test_player.h"
+#include "platform/loopback/loopback_transport.h"
 
 namespace tiltaim::fuzz {
 

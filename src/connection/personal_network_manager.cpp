@@ -11,7 +11,7 @@
 #include "core/game_object.h"
 #include "core/input.h"
 #include "core/log.h"
-#include "core/network.h"
+#include "core/net/network.h"
 #include "core/platform.h"
 #include "core/runtime.h"
 #include "core/utf16.h"

@@ -10,7 +10,7 @@
 #include "core/discovery.h"
 #include "core/game_object.h"
 #include "core/log.h"
-#include "core/network.h"
+#include "core/net/network.h"
 #include "core/platform.h"
 #include "core/runtime.h"
 #include "core/ui/animator.h"

@@ -7,8 +7,8 @@
 #include <unordered_map>
 
 #include "core/log.h"
+#include "core/net/network.h"
 #include "core/net/network_identity.h"
-#include "core/network.h"
 #include "core/platform.h"
 
 namespace tiltaim {

@@ -27,11 +27,11 @@
 // Declaring the calls, once per component type:
 //
 //     void declare_remote_calls(RemoteCallTable& calls) override {
-//       calls.command("CmdUpdateMousePosition", &ClientCursor::on_update_mouse_position,
-//                     Delivery::UnreliableSequenced);   // void on_update_mouse_position(float,
-//                     float)
-//       calls.command("CmdFire", &ClientCursor::on_fire);
-//       calls.rpc("RpcFireDone", &ClientCursor::on_fire_done);
+//       // void handle_update_mouse_position(float x, float y): screen fractions
+//       calls.command("CmdUpdateMousePosition", &ClientCursor::handle_update_mouse_position,
+//                     Delivery::UnreliableSequenced);
+//       calls.command("CmdFire", &ClientCursor::handle_fire);
+//       calls.rpc("RpcFireDone", &ClientCursor::handle_fire_done);
 //     }
 //     void CmdFire() { send_command("CmdFire"); }
 //

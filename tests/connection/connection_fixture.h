@@ -24,11 +24,11 @@
 #include "core/build_role.h"
 #include "core/discovery.h"
 #include "core/input.h"
-#include "core/net/loopback_transport.h"
-#include "core/network.h"
+#include "core/net/network.h"
 #include "core/platform.h"
 #include "core/runtime.h"
 #include "core/utf16.h"
+#include "platform/loopback/loopback_transport.h"
 
 namespace tiltaim {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "e2e/pointer_road_fixture.h"
-#include "inject/x_client.h"
-#include "inject/xvfb_server.h"
+#include "support/x_client.h"
+#include "support/xvfb_server.h"
 
 namespace tiltaim::test {
 namespace {

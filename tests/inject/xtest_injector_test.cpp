@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "desktop/mouse_event_flags.h"
-#include "inject/x_client.h"
-#include "inject/xvfb_server.h"
 #include "platform/inject/injector_factory.h"
 #include "platform/inject/xtest_injector.h"
+#include "support/x_client.h"
+#include "support/xvfb_server.h"
 
 namespace tiltaim {
 namespace {

@@ -14,17 +14,17 @@
 
 #include "connection/network_player_manager.h"
 #include "connection/personal_network_manager.h"
-#include "core/net/loopback_transport.h"
-#include "core/network.h"
+#include "core/net/network.h"
 #include "core/platform.h"
 #include "core/runtime.h"
 #include "desktop/server_cursor_command.h"
 #include "desktop/server_cursor_select.h"
-#include "inject/recording_injector.h"
 #include "link/client_cursor.h"
 #include "link/player_template.h"
 #include "link/raw_loopback_peer.h"
 #include "platform/headless/headless_display.h"
+#include "platform/loopback/loopback_transport.h"
+#include "support/recording_injector.h"
 
 namespace tiltaim::test {
 

@@ -14,13 +14,13 @@
 #include "aim/gyro_to_mouse_convertor.h"
 #include "connection/network_player_manager.h"
 #include "connection/personal_network_manager.h"
-#include "core/net/loopback_transport.h"
-#include "core/network.h"
+#include "core/net/network.h"
 #include "core/platform.h"
 #include "core/runtime.h"
 #include "link/client_cursor.h"
 #include "link/player_template.h"
 #include "link/raw_loopback_peer.h"
+#include "platform/loopback/loopback_transport.h"
 
 namespace tiltaim::test {
 

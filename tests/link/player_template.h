@@ -6,7 +6,7 @@
 
 #include "connection/network_player_register.h"
 #include "core/game_object.h"
-#include "core/network.h"
+#include "core/net/network.h"
 #include "link/client_cursor.h"
 
 namespace tiltaim::test {

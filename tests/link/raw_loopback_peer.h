@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/net/loopback_transport.h"
 #include "core/net/messages.h"
 #include "core/net/remote_calls.h"
 #include "core/net/transport.h"
 #include "core/net/writer.h"
+#include "platform/loopback/loopback_transport.h"
 
 namespace tiltaim::test {
 

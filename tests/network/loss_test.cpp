@@ -22,7 +22,7 @@
 #include "core/frame_loop.h"
 #include "core/log.h"
 #include "core/monotonic_clock.h"
-#include "core/network.h"
+#include "core/net/network.h"
 #include "core/network_behaviour.h"
 #include "core/platform.h"
 #include "core/runtime.h"

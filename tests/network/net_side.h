@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/game_object.h"
-#include "core/network.h"
+#include "core/net/network.h"
 #include "core/platform.h"
 #include "core/runtime.h"
 #include "test_player.h"

@@ -7,9 +7,9 @@
 #include <stdexcept>
 
 #include "core/log.h"
-#include "core/net/loopback_transport.h"
 #include "core/net/network_identity.h"
 #include "net_side.h"
+#include "platform/loopback/loopback_transport.h"
 
 namespace tiltaim::test {
 namespace {

@@ -1,6 +1,6 @@
 #include "core/net/network_identity.h"
 
-#include "core/network.h"
+#include "core/net/network.h"
 
 namespace tiltaim {
 

@@ -1,5 +1,5 @@
 // NetworkLayer: connection handling, player objects, dispatch of commands, remote calls and
-// replicated state. See core/network.h for the rules and docs/protocol.md for the bytes.
+// replicated state. See core/net/network.h for the rules and docs/protocol.md for the bytes.
 
 #include <chrono>
 #include <string>
@@ -9,9 +9,9 @@
 
 #include "core/log.h"
 #include "core/monotonic_clock.h"
+#include "core/net/network.h"
 #include "core/net/network_identity.h"
 #include "core/net/reader.h"
-#include "core/network.h"
 #include "core/network_behaviour.h"
 #include "core/runtime.h"
 

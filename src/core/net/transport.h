@@ -2,7 +2,8 @@
 // The transport under the networking layer: connections and packets, nothing about objects.
 // One transport is either listening (server) or connected to one server (client), never both.
 // Everything runs on the main thread; events are only ever delivered from inside service().
-// Backends: platform/enet (UDP, the real one) and core/net/loopback_transport.h (in-process).
+// Backends: platform/enet (UDP, the real one) and platform/loopback/loopback_transport.h
+// (in-process).
 
 #include <cstdint>
 #include <span>

@@ -12,7 +12,7 @@
 #include "core/platform.h"
 #include "core/runtime.h"
 #include "desktop/server_cursor_command.h"
-#include "inject/recording_injector.h"
+#include "support/recording_injector.h"
 
 namespace tiltaim {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/net/loopback_transport.h"
+#include "platform/loopback/loopback_transport.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "platform/headless/system_app_services.h"
+#include "platform/posix/system_app_services.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

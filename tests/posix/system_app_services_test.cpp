@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/log.h"
-#include "platform/headless/system_app_services.h"
+#include "platform/posix/system_app_services.h"
 #include "support/process.h"
 
 namespace tiltaim {

@@ -1,4 +1,4 @@
-#include "inject/x_client.h"
+#include "support/x_client.h"
 
 #include <poll.h>
 

@@ -1,1 +1,0 @@
-// The feature library's sources live in the feature folders (aim/, link/, desktop/, ...).
