@@ -164,10 +164,11 @@ class TimedInjector final : public MouseInjector {
   explicit TimedInjector(const TimedTransport* transport) : transport_(transport) {}
   std::vector<Move> moves;
 
-  void set_cursor_pos(int x, int) override {
-    moves.push_back({now_s(), transport_ ? transport_->last_arrival_s : 0.0, x});
+  VoidResult move_to(int x_px, int) override {
+    moves.push_back({now_s(), transport_ ? transport_->last_arrival_s : 0.0, x_px});
+    return {};
   }
-  void mouse_event(int, int, int, int, int) override {}
+  VoidResult set_button(MouseButton, ButtonState) override { return {}; }
 
  private:
   const TimedTransport* transport_;

@@ -321,7 +321,7 @@ void BM_LoopbackFloor(benchmark::State& state) {
         char buffer[64];
         if (recv(fd, buffer, sizeof buffer, 0) >= static_cast<ssize_t>(sizeof sent_s))
           std::memcpy(&sent_s, buffer, sizeof sent_s);
-        call.set_cursor_pos(960, 540);
+        (void)call.move_to(960, 540);
         shared.latency_s[i] = injector.moves.back().at_s - sent_s;
         shared.received.store(i + 1);
       }

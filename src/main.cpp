@@ -81,11 +81,12 @@ int main(int argc, char** argv) {
   if (options.role == Role::Desktop) {
     InjectorConfig injector_config;
     injector_config.display_px = display.current_resolution();
-    injector = make_injector(options.injector, injector_config);
-    if (!injector.injector) {
-      std::fprintf(stderr, "tiltaim: %s\n", injector.error.c_str());
+    Result<InjectorChoice> made = make_injector(options.injector, injector_config);
+    if (!made) {
+      std::fprintf(stderr, "tiltaim: %s\n", made.error().message.c_str());
       return 2;
     }
+    injector = std::move(*made);
   }
 
   // Only the phone reads its orientation.

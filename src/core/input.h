@@ -9,12 +9,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/mouse_button.h"
 #include "core/vector.h"
 
 namespace tiltaim {
 
 enum class Key { Escape, Space, Return, Left, Right, Up, Down, R, F, Count };
-enum class MouseButton { Left, Right, Middle, Count };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 

@@ -1,5 +1,5 @@
 #pragma once
-// The Windows mouse-event flag bits, as passed to MouseInjector::mouse_event.
+// The Windows mouse-event flag bits of the button operations of ServerCursorCommand.
 
 #include <cstdint>
 

@@ -1,5 +1,8 @@
 #include "desktop/server_cursor_command.h"
 
+#include <cassert>
+#include <optional>
+
 #include "core/mouse_injector.h"
 #include "core/platform.h"
 #include "desktop/mouse_event_flags.h"
@@ -13,33 +16,68 @@ MouseInjector& injector_for(std::string_view function) {
   return *injector;
 }
 
-void button_event(MouseEventFlags flag) {
-  injector_for("mouse_event").mouse_event(static_cast<int>(flag), 0, 0, 0, 0);
+void throw_on_failure(std::string_view function, const VoidResult& result) {
+  if (!result) throw NotSupportedError(function, result.error().message);
+}
+
+// The one button transition a mouse_event flag bit stands for.
+struct ButtonTransition {
+  MouseButton button;
+  ButtonState state;
+};
+
+std::optional<ButtonTransition> transition_of(MouseEventFlags flag) {
+  switch (flag) {
+    case MouseEventFlags::LEFTDOWN:
+      return ButtonTransition{MouseButton::Left, ButtonState::Down};
+    case MouseEventFlags::LEFTUP:
+      return ButtonTransition{MouseButton::Left, ButtonState::Up};
+    case MouseEventFlags::RIGHTDOWN:
+      return ButtonTransition{MouseButton::Right, ButtonState::Down};
+    case MouseEventFlags::RIGHTUP:
+      return ButtonTransition{MouseButton::Right, ButtonState::Up};
+    case MouseEventFlags::MIDDLEDOWN:
+      return ButtonTransition{MouseButton::Middle, ButtonState::Down};
+    case MouseEventFlags::MIDDLEUP:
+      return ButtonTransition{MouseButton::Middle, ButtonState::Up};
+    case MouseEventFlags::MOVE:
+    case MouseEventFlags::ABSOLUTE:
+      break;
+  }
+  assert(false && "mouse_event takes one of the six button flags; moves go through MousePosition");
+  return std::nullopt;
+}
+
+// mouse_event with one button flag, all other arguments 0.
+void mouse_event(MouseEventFlags flag) {
+  const std::optional<ButtonTransition> t = transition_of(flag);
+  if (!t) return;
+  throw_on_failure("mouse_event", injector_for("mouse_event").set_button(t->button, t->state));
 }
 
 }  // namespace
 
 void ServerCursorCommand::MousePosition(int x, int y) {
-  injector_for("SetCursorPos").set_cursor_pos(x, y);
+  throw_on_failure("SetCursorPos", injector_for("SetCursorPos").move_to(x, y));
 }
 
 void ServerCursorCommand::MouseLeftClick() {
-  button_event(MouseEventFlags::LEFTDOWN);
+  mouse_event(MouseEventFlags::LEFTDOWN);
 }
 void ServerCursorCommand::MouseLeftRelease() {
-  button_event(MouseEventFlags::LEFTUP);
+  mouse_event(MouseEventFlags::LEFTUP);
 }
 void ServerCursorCommand::MouseRightClick() {
-  button_event(MouseEventFlags::RIGHTDOWN);
+  mouse_event(MouseEventFlags::RIGHTDOWN);
 }
 void ServerCursorCommand::MouseRightRelease() {
-  button_event(MouseEventFlags::RIGHTUP);
+  mouse_event(MouseEventFlags::RIGHTUP);
 }
 void ServerCursorCommand::MouseMiddleClick() {
-  button_event(MouseEventFlags::MIDDLEDOWN);
+  mouse_event(MouseEventFlags::MIDDLEDOWN);
 }
 void ServerCursorCommand::MouseMiddleRelease() {
-  button_event(MouseEventFlags::MIDDLEUP);
+  mouse_event(MouseEventFlags::MIDDLEUP);
 }
 
 }  // namespace tiltaim

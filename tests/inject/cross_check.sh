@@ -21,7 +21,7 @@ INJECT="$ROOT/src/platform/inject"
 "$CXX" -std=c++20 -O1 -Wall -Wextra -Werror -I"$ROOT/src" -I"$ROOT/tests" \
   "$ROOT/tests/inject/user32_cross_check.cpp" \
   "$INJECT/user32_injector.cpp" "$INJECT/library_binding.cpp" "$INJECT/injector_factory.cpp" \
-  "$INJECT/log_injector.cpp" "$INJECT/none_injector.cpp" "$INJECT/button_transitions.cpp" \
+  "$INJECT/log_injector.cpp" \
   "$ROOT/src/core/log.cpp" \
   -static -o "$EXE"
 echo "cross-compiled $EXE"

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <functional>
-
 #include "core/log.h"
 #include "core/mouse_injector.h"
 #include "platform/inject/injector_factory.h"
@@ -13,50 +11,38 @@
 namespace tiltaim {
 namespace {
 
-std::string failure_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const NotSupportedError& e) {
-    return e.what();
-  }
-  return "no error";
-}
-
 TEST(InjectorFactory, LogWritesToTheNamedFile) {
   test::TempDir dir;
   const auto path = dir / "calls.log";
-  const InjectorChoice choice = make_injector("log:" + path.string());
-  ASSERT_TRUE(choice.injector) << choice.error;
-  EXPECT_EQ(choice.backend, "log");
-  choice.injector->set_cursor_pos(-96, 1919);
-  choice.injector->mouse_event(4, 0, 0, 0, 0);
+  const Result<InjectorChoice> choice = make_injector("log:" + path.string());
+  ASSERT_TRUE(choice) << choice.message();
+  EXPECT_EQ(choice->backend, "log");
+  EXPECT_TRUE(choice->injector->move_to(-96, 1919));
+  EXPECT_TRUE(choice->injector->set_button(MouseButton::Left, ButtonState::Up));
   EXPECT_EQ(test::read_file(path), "SetCursorPos -96 1919\nmouse_event 4 0 0 0 0\n");
 }
 
-TEST(InjectorFactory, NoneFailsEveryCallNamingItsFunction) {
-  const InjectorChoice choice = make_injector("none");
-  ASSERT_TRUE(choice.injector) << choice.error;
-  EXPECT_EQ(choice.backend, "none");
-  MouseInjector& injector = *choice.injector;
+TEST(InjectorFactory, NoneFailsEveryCallSayingWhy) {
+  const Result<InjectorChoice> choice = make_injector("none");
+  ASSERT_TRUE(choice) << choice.message();
+  EXPECT_EQ(choice->backend, "none");
+  MouseInjector& injector = *choice->injector;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    EXPECT_EQ(failure_of([&] { injector.set_cursor_pos(1, 2); }),
-              "SetCursorPos is not supported here: the mouse injector is 'none' (choose another "
-              "with --injector)");
-    EXPECT_EQ(failure_of([&] { injector.mouse_event(2, 0, 0, 0, 0); }),
-              "mouse_event is not supported here: the mouse injector is 'none' (choose another "
-              "with --injector)");
+    EXPECT_EQ(injector.move_to(1, 2).message(),
+              "the mouse injector is 'none' (choose another with --injector)");
+    EXPECT_EQ(injector.set_button(MouseButton::Left, ButtonState::Down).message(),
+              "the mouse injector is 'none' (choose another with --injector)");
   }
 }
 
 TEST(InjectorFactory, User32OffWindowsFailsEveryCallSayingWhy) {
   LogCapture log;
-  const InjectorChoice choice = make_injector("user32");
-  ASSERT_TRUE(choice.injector) << choice.error;
-  EXPECT_EQ(failure_of([&] { choice.injector->set_cursor_pos(1, 2); }),
-            "SetCursorPos is not supported here: user32.dll exists only on Windows (use "
-            "--injector auto, xtest or uinput)");
-  EXPECT_EQ(
-      failure_of([&] { choice.injector->mouse_event(8, 0, 0, 0, 0); }).rfind("mouse_event", 0), 0u);
+  const Result<InjectorChoice> choice = make_injector("user32");
+  ASSERT_TRUE(choice) << choice.message();
+  const std::string why =
+      "user32.dll exists only on Windows (use --injector auto, xtest or uinput)";
+  EXPECT_EQ(choice->injector->move_to(1, 2).message(), why);
+  EXPECT_EQ(choice->injector->set_button(MouseButton::Right, ButtonState::Down).message(), why);
   EXPECT_EQ(log.count_containing(LogLevel::Warning, "user32.dll exists only on Windows"), 1);
 }
 
@@ -78,10 +64,10 @@ TEST(InjectorFactory, BadOptionsAreOneLineErrorsNamingTheOption) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.option);
-    const InjectorChoice choice = make_injector(c.option, config);
-    EXPECT_FALSE(choice.injector);
-    EXPECT_NE(choice.error.find(c.message_part), std::string::npos) << choice.error;
-    EXPECT_EQ(choice.error.find('\n'), std::string::npos);
+    const Result<InjectorChoice> choice = make_injector(c.option, config);
+    ASSERT_FALSE(choice);
+    EXPECT_NE(choice.message().find(c.message_part), std::string::npos) << choice.message();
+    EXPECT_EQ(choice.message().find('\n'), std::string::npos);
   }
 }
 
@@ -101,17 +87,16 @@ TEST(InjectorFactory, AutoWithNothingAvailableWarnsOnceAndInjectsNothing) {
     InjectorConfig config;
     config.uinput_path = (dir / "uinput").string();
     LogCapture log;
-    const InjectorChoice choice = make_injector("auto", config);
-    ASSERT_TRUE(choice.injector) << choice.error;
-    EXPECT_EQ(choice.backend, "none");
+    const Result<InjectorChoice> choice = make_injector("auto", config);
+    ASSERT_TRUE(choice) << choice.message();
+    EXPECT_EQ(choice->backend, "none");
     ASSERT_EQ(log.lines().size(), 1u);
     const LogLine& warning = log.lines()[0];
     EXPECT_EQ(warning.level, LogLevel::Warning);
     EXPECT_NE(warning.text.find(c.x_part), std::string::npos) << warning.text;
     EXPECT_NE(warning.text.find("load the uinput kernel module"), std::string::npos)
         << warning.text;
-    EXPECT_EQ(failure_of([&] { choice.injector->set_cursor_pos(1, 2); }),
-              "SetCursorPos is not supported here: " + std::string(kNoInjectorReason));
+    EXPECT_EQ(choice->injector->move_to(1, 2).message(), kNoInjectorReason);
   }
 }
 

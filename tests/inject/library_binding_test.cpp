@@ -5,7 +5,6 @@
 #include <set>
 #include <string>
 
-#include "core/mouse_injector.h"
 #include "platform/inject/library_binding.h"
 
 namespace tiltaim {
@@ -28,15 +27,12 @@ struct LoaderLedger {
 class FakeLoader final : public LibraryLoader {
  public:
   explicit FakeLoader(LoaderLedger& ledger) : ledger_(ledger) {}
-  void* open(const std::string& library, std::string& error) override {
+  Result<void*> open(const std::string& library) override {
     ++ledger_.opens;
     auto it = ledger_.libraries.find(library);
-    if (it == ledger_.libraries.end()) {
-      error = "not found";
-      return nullptr;
-    }
+    if (it == ledger_.libraries.end()) return Error{"not found"};
     ++ledger_.open_now;
-    return &it->second;
+    return static_cast<void*>(&it->second);
   }
   RawEntry find(void* library, const char* function) override {
     ++ledger_.finds;
@@ -54,12 +50,15 @@ class FakeLoader final : public LibraryLoader {
 };
 
 std::string failure_of(LazyFunction<SetCursorPosFn>& fn) {
-  try {
-    fn.get();
-  } catch (const NotSupportedError& e) {
-    return e.what();
-  }
-  return "no error";
+  const Result<SetCursorPosFn> bound = fn.get();
+  return bound ? "no error" : bound.message();
+}
+
+// The bound function; fails the test when it cannot be bound.
+SetCursorPosFn bound(LazyFunction<SetCursorPosFn>& fn) {
+  const Result<SetCursorPosFn> entry = fn.get();
+  EXPECT_TRUE(entry) << entry.message();
+  return entry ? *entry : [](int, int) { return 0; };
 }
 
 TEST(LazyLibrary, LooksUpOnFirstUseAndKeepsTheEntry) {
@@ -70,7 +69,7 @@ TEST(LazyLibrary, LooksUpOnFirstUseAndKeepsTheEntry) {
     LazyFunction<SetCursorPosFn> set_cursor_pos(library, "SetCursorPos");
     EXPECT_EQ(ledger.opens, 0);  // nothing happens before the first call
 
-    for (int i = 0; i < 3; ++i) set_cursor_pos.get()(10 + i, 20);
+    for (int i = 0; i < 3; ++i) bound(set_cursor_pos)(10 + i, 20);
     EXPECT_EQ(g_last_x, 12);
     EXPECT_EQ(g_last_y, 20);
     EXPECT_EQ(ledger.opens, 1);
@@ -87,8 +86,7 @@ TEST(LazyLibrary, MissingFunctionRetainsNothingAndIsLookedUpAgain) {
   LazyFunction<SetCursorPosFn> set_cursor_pos(library, "SetCursorPos");
 
   for (int attempt = 1; attempt <= 2; ++attempt) {
-    EXPECT_EQ(failure_of(set_cursor_pos),
-              "SetCursorPos is not supported here: user32.dll has no function SetCursorPos");
+    EXPECT_EQ(failure_of(set_cursor_pos), "user32.dll has no function SetCursorPos");
     EXPECT_EQ(ledger.opens, attempt);
     EXPECT_EQ(ledger.finds, attempt);
     EXPECT_EQ(ledger.open_now, 0);
@@ -97,7 +95,7 @@ TEST(LazyLibrary, MissingFunctionRetainsNothingAndIsLookedUpAgain) {
   }
   // Once the function appears (a later lookup succeeds), it is bound.
   ledger.libraries["user32.dll"].insert("SetCursorPos");
-  set_cursor_pos.get()(7, 8);
+  bound(set_cursor_pos)(7, 8);
   EXPECT_EQ(g_last_x, 7);
   EXPECT_TRUE(set_cursor_pos.bound());
 }
@@ -107,8 +105,7 @@ TEST(LazyLibrary, MissingLibraryFailsNamingTheFunctionEveryTime) {
   LazyLibrary library(std::make_unique<FakeLoader>(ledger), "user32.dll");
   LazyFunction<SetCursorPosFn> mouse_event(library, "mouse_event");
   for (int attempt = 1; attempt <= 2; ++attempt) {
-    EXPECT_EQ(failure_of(mouse_event),
-              "mouse_event is not supported here: user32.dll cannot be loaded (not found)");
+    EXPECT_EQ(failure_of(mouse_event), "user32.dll cannot be loaded (not found)");
     EXPECT_EQ(ledger.opens, attempt);
   }
   EXPECT_EQ(ledger.finds, 0);
@@ -120,11 +117,10 @@ TEST(LazyLibrary, ABoundFunctionKeepsTheLibraryWhenAnotherIsMissing) {
   LazyLibrary library(std::make_unique<FakeLoader>(ledger), "user32.dll");
   LazyFunction<SetCursorPosFn> present(library, "SetCursorPos");
   LazyFunction<SetCursorPosFn> absent(library, "mouse_event");
-  present.get();
-  EXPECT_EQ(failure_of(absent),
-            "mouse_event is not supported here: user32.dll has no function mouse_event");
+  bound(present);
+  EXPECT_EQ(failure_of(absent), "user32.dll has no function mouse_event");
   EXPECT_TRUE(library.holds_library());
-  present.get()(3, 4);
+  bound(present)(3, 4);
   EXPECT_EQ(g_last_x, 3);
   EXPECT_EQ(ledger.opens, 1);
   EXPECT_EQ(ledger.closes, 0);

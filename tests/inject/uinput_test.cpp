@@ -7,11 +7,9 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <stdexcept>
 #include <vector>
 
 #include "core/mouse_injector.h"
-#include "desktop/mouse_event_flags.h"
 #include "platform/inject/uinput_injector.h"
 #include "support/process.h"
 
@@ -65,61 +63,44 @@ TEST_F(UinputStream, MoveIsBothAxesThenSync) {
     int x, y;
   } cases[] = {{0, 0}, {960, 540}, {1919, 1079}, {-96, 1080}, {100000, -7}};
   for (const auto& c : cases) {
-    writer_->set_cursor_pos(c.x, c.y);
+    EXPECT_TRUE(writer_->move_to(c.x, c.y));
     EXPECT_EQ(drain(), (std::vector<Decoded>{{EV_ABS, ABS_X, c.x}, {EV_ABS, ABS_Y, c.y}, kSyn}));
   }
 }
 
-TEST_F(UinputStream, EachButtonFlagIsOneKeyEventThenSync) {
+TEST_F(UinputStream, EachButtonTransitionIsOneKeyEventThenSync) {
   const struct {
-    MouseEventFlags flag;
+    MouseButton button;
+    ButtonState state;
     int code, value;
   } cases[] = {
-      {MouseEventFlags::LEFTDOWN, BTN_LEFT, 1},     {MouseEventFlags::LEFTUP, BTN_LEFT, 0},
-      {MouseEventFlags::RIGHTDOWN, BTN_RIGHT, 1},   {MouseEventFlags::RIGHTUP, BTN_RIGHT, 0},
-      {MouseEventFlags::MIDDLEDOWN, BTN_MIDDLE, 1}, {MouseEventFlags::MIDDLEUP, BTN_MIDDLE, 0},
+      {MouseButton::Left, ButtonState::Down, BTN_LEFT, 1},
+      {MouseButton::Left, ButtonState::Up, BTN_LEFT, 0},
+      {MouseButton::Right, ButtonState::Down, BTN_RIGHT, 1},
+      {MouseButton::Right, ButtonState::Up, BTN_RIGHT, 0},
+      {MouseButton::Middle, ButtonState::Down, BTN_MIDDLE, 1},
+      {MouseButton::Middle, ButtonState::Up, BTN_MIDDLE, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.flag));
-    writer_->mouse_event(static_cast<int>(c.flag), 0, 0, 0, 0);
+    SCOPED_TRACE(c.code);
+    EXPECT_TRUE(writer_->set_button(c.button, c.state));
     EXPECT_EQ(drain(), (std::vector<Decoded>{{EV_KEY, c.code, c.value}, kSyn}));
   }
 }
 
 TEST_F(UinputStream, TwoPressesGiveTwoPressEvents) {
-  writer_->mouse_event(static_cast<int>(MouseEventFlags::LEFTDOWN), 0, 0, 0, 0);
-  writer_->mouse_event(static_cast<int>(MouseEventFlags::LEFTDOWN), 0, 0, 0, 0);
+  EXPECT_TRUE(writer_->set_button(MouseButton::Left, ButtonState::Down));
+  EXPECT_TRUE(writer_->set_button(MouseButton::Left, ButtonState::Down));
   EXPECT_EQ(drain(),
             (std::vector<Decoded>{{EV_KEY, BTN_LEFT, 1}, kSyn, {EV_KEY, BTN_LEFT, 1}, kSyn}));
 }
 
-TEST_F(UinputStream, PressAndReleaseInOneCallAreReportedSeparately) {
-  writer_->mouse_event(
-      static_cast<int>(MouseEventFlags::LEFTDOWN) | static_cast<int>(MouseEventFlags::LEFTUP), 0, 0,
-      0, 0);
-  EXPECT_EQ(drain(),
-            (std::vector<Decoded>{{EV_KEY, BTN_LEFT, 1}, kSyn, {EV_KEY, BTN_LEFT, 0}, kSyn}));
-}
-
-TEST_F(UinputStream, RefusedFlagsWriteNothing) {
-  EXPECT_THROW(writer_->mouse_event(static_cast<int>(MouseEventFlags::MOVE) |
-                                        static_cast<int>(MouseEventFlags::LEFTDOWN),
-                                    5, 5, 0, 0),
-               NotSupportedError);
-  writer_->mouse_event(0, 0, 0, 0, 0);
-  EXPECT_TRUE(drain().empty());
-}
-
-TEST_F(UinputStream, FailedWriteThrowsNamingTheDevice) {
+TEST_F(UinputStream, FailedWriteIsAnErrorNamingTheDevice) {
   ::signal(SIGPIPE, SIG_IGN);  // a write to a pipe without reader then fails with EPIPE
   ::close(fds_[0]);
   fds_[0] = ::open("/dev/null", O_RDONLY);
-  try {
-    writer_->set_cursor_pos(1, 2);
-    ADD_FAILURE() << "no error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "writing pointer events to the test pipe failed: Broken pipe");
-  }
+  EXPECT_EQ(writer_->move_to(1, 2).message(),
+            "writing pointer events to the test pipe failed: Broken pipe");
 }
 
 TEST(UinputAxes, RangeIsZeroToOneLessThanTheSize) {
@@ -145,13 +126,13 @@ TEST(UinputDevice, CreationErrorsSayWhatToDo) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    std::string error;
-    EXPECT_FALSE(UinputInjector::create(c.path, c.display, error));
-    EXPECT_NE(error.find(c.message_part), std::string::npos) << error;
+    auto created = UinputInjector::create(c.path, c.display);
+    ASSERT_FALSE(created);
+    EXPECT_NE(created.message().find(c.message_part), std::string::npos) << created.message();
   }
-  EXPECT_NE(uinput_access_problem((dir / "uinput").string()).find("modprobe uinput"),
+  EXPECT_NE(check_uinput_access((dir / "uinput").string()).message().find("modprobe uinput"),
             std::string::npos);
-  EXPECT_EQ(uinput_access_problem(plain_file.string()), "");
+  EXPECT_TRUE(check_uinput_access(plain_file.string()));
 }
 
 }  // namespace

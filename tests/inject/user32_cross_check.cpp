@@ -6,8 +6,6 @@
 #include <string>
 
 #include "core/mouse_injector.h"
-// Before <windows.h>, whose ABSOLUTE macro would break the enumeration's member of that name.
-#include "desktop/mouse_event_flags.h"
 #include "platform/inject/injector_factory.h"
 #include "platform/inject/user32_injector.h"
 
@@ -29,24 +27,21 @@ void check(bool ok, const std::string& what) {
   }
 }
 
-std::string failure_of(MouseInjector& injector, bool move) {
-  try {
-    if (move)
-      injector.set_cursor_pos(1, 2);
-    else
-      injector.mouse_event(static_cast<int>(MouseEventFlags::LEFTDOWN), 0, 0, 0, 0);
-  } catch (const NotSupportedError& e) {
-    return e.what();
-  }
-  return "no error";
+enum class Call { Move, Press };
+
+std::string failure_of(MouseInjector& injector, Call call) {
+  const VoidResult result = call == Call::Move
+                                ? injector.move_to(1, 2)
+                                : injector.set_button(MouseButton::Left, ButtonState::Down);
+  return result ? "no error" : result.message();
 }
 
 // Counts what the real loader is asked, to see that a failed lookup keeps nothing.
 class CountingLoader final : public LibraryLoader {
  public:
   CountingLoader(int& opens, int& closes) : opens_(opens), closes_(closes) {}
-  void* open(const std::string& library, std::string& error) override {
-    void* handle = real_->open(library, error);
+  Result<void*> open(const std::string& library) override {
+    Result<void*> handle = real_->open(library);
     if (handle) ++opens_;
     return handle;
   }
@@ -69,34 +64,32 @@ class CountingLoader final : public LibraryLoader {
 int main() {
   {
     User32Injector injector;
-    injector.set_cursor_pos(321, 123);
+    check(injector.move_to(321, 123).ok(), "SetCursorPos is found");
     POINT at{};
     check(GetCursorPos(&at) && at.x == 321 && at.y == 123,
           "SetCursorPos moves the cursor to 321,123 (it is at " + std::to_string(at.x) + "," +
               std::to_string(at.y) + ")");
     // Clicks do not reach a real desktop under Wine; they must resolve and return.
-    injector.mouse_event(static_cast<int>(MouseEventFlags::LEFTDOWN), 0, 0, 0, 0);
-    injector.mouse_event(static_cast<int>(MouseEventFlags::LEFTUP), 0, 0, 0, 0);
+    check(injector.set_button(MouseButton::Left, ButtonState::Down).ok(), "mouse_event is found");
+    check(injector.set_button(MouseButton::Left, ButtonState::Up).ok(), "mouse_event releases");
   }
   {
     User32Injector injector("tiltaim-no-such-library.dll");
     for (int attempt = 0; attempt < 2; ++attempt) {
-      const std::string move = failure_of(injector, true);
-      check(move.rfind("SetCursorPos is not supported here: tiltaim-no-such-library.dll cannot "
-                       "be loaded",
-                       0) == 0,
-            "a missing library names SetCursorPos: " + move);
-      const std::string click = failure_of(injector, false);
-      check(click.rfind("mouse_event is not supported here:", 0) == 0,
-            "a missing library names mouse_event: " + click);
+      const std::string move = failure_of(injector, Call::Move);
+      check(move.rfind("tiltaim-no-such-library.dll cannot be loaded", 0) == 0,
+            "a missing library is named on a move: " + move);
+      const std::string click = failure_of(injector, Call::Press);
+      check(click.rfind("tiltaim-no-such-library.dll cannot be loaded", 0) == 0,
+            "a missing library is named on a press: " + click);
     }
   }
   {
     int opens = 0, closes = 0;
     User32Injector injector("kernel32.dll", std::make_unique<CountingLoader>(opens, closes));
     for (int attempt = 1; attempt <= 2; ++attempt) {
-      const std::string move = failure_of(injector, true);
-      check(move == "SetCursorPos is not supported here: kernel32.dll has no function SetCursorPos",
+      const std::string move = failure_of(injector, Call::Move);
+      check(move == "kernel32.dll has no function SetCursorPos",
             "a missing function is named: " + move);
       check(opens == attempt && closes == attempt,
             "a failed lookup keeps nothing and is tried again (opens " + std::to_string(opens) +
@@ -104,11 +97,11 @@ int main() {
     }
   }
   {
-    const InjectorChoice automatic = make_injector("auto");
-    check(automatic.injector && automatic.backend == "user32", "auto chooses user32 on Windows");
-    const InjectorChoice xtest = make_injector("xtest");
-    check(!xtest.injector && xtest.error.find("only on Linux") != std::string::npos,
-          "xtest is refused on Windows: " + xtest.error);
+    const Result<InjectorChoice> automatic = make_injector("auto");
+    check(automatic && automatic->backend == "user32", "auto chooses user32 on Windows");
+    const Result<InjectorChoice> xtest = make_injector("xtest");
+    check(!xtest && xtest.message().find("only on Linux") != std::string::npos,
+          "xtest is refused on Windows: " + xtest.message());
   }
   if (g_failures) {
     std::printf("user32 check: %d of %d checks failed\n", g_failures, g_checks);

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "desktop/mouse_event_flags.h"
 #include "platform/inject/injector_factory.h"
 #include "platform/inject/xtest_injector.h"
 #include "support/x_client.h"
@@ -26,9 +25,9 @@ class XTestInjectorTest : public ::testing::Test {
     server_ = std::make_unique<XvfbServer>(kWidth, kHeight);
     if (server_->skipped()) GTEST_SKIP() << server_->error();
     ASSERT_FALSE(server_->display().empty()) << server_->error();
-    std::string error;
-    injector_ = XTestInjector::open(server_->display(), error);
-    ASSERT_TRUE(injector_) << error;
+    auto injector = XTestInjector::open(server_->display());
+    ASSERT_TRUE(injector) << injector.message();
+    injector_ = std::move(*injector);
     client_ = std::make_unique<XClient>(server_->display());
     ASSERT_TRUE(client_->connected());
   }
@@ -49,7 +48,7 @@ TEST_F(XTestInjectorTest, PointerGoesToTheRootWindowPixel) {
                {kWidth - 1, kHeight - 1, {kWidth - 1, kHeight - 1}},
                {-50, 5000, {0, kHeight - 1}}};
   for (const auto& c : cases) {
-    injector_->set_cursor_pos(c.x, c.y);
+    EXPECT_TRUE(injector_->move_to(c.x, c.y));
     // No flush here: a move left in the injector's buffer would never arrive.
     EXPECT_EQ(client_->pointer_once_at(c.expected), c.expected) << c.x << "," << c.y;
   }
@@ -58,23 +57,21 @@ TEST_F(XTestInjectorTest, PointerGoesToTheRootWindowPixel) {
 TEST_F(XTestInjectorTest, WindowUnderThePointerReceivesPressAndRelease) {
   ASSERT_TRUE(client_->map_window(kWidth, kHeight));
   const struct {
-    MouseEventFlags press, release;
+    MouseButton button;
     unsigned x_button;
-  } cases[] = {{MouseEventFlags::LEFTDOWN, MouseEventFlags::LEFTUP, 1},
-               {MouseEventFlags::RIGHTDOWN, MouseEventFlags::RIGHTUP, 3},
-               {MouseEventFlags::MIDDLEDOWN, MouseEventFlags::MIDDLEUP, 2}};
+  } cases[] = {{MouseButton::Left, 1}, {MouseButton::Right, 3}, {MouseButton::Middle, 2}};
   int x = 200;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x_button);
-    injector_->set_cursor_pos(x, 150);
-    injector_->mouse_event(static_cast<int>(c.press), 0, 0, 0, 0);
+    EXPECT_TRUE(injector_->move_to(x, 150));
+    EXPECT_TRUE(injector_->set_button(c.button, ButtonState::Down));
     XEvent event;
     ASSERT_TRUE(client_->next_event(event, ButtonPress));
     EXPECT_EQ(event.xbutton.button, c.x_button);
     EXPECT_EQ(event.xbutton.x_root, x);
     EXPECT_EQ(event.xbutton.y_root, 150);
 
-    injector_->mouse_event(static_cast<int>(c.release), 0, 0, 0, 0);
+    EXPECT_TRUE(injector_->set_button(c.button, ButtonState::Up));
     ASSERT_TRUE(client_->next_event(event, ButtonRelease));
     EXPECT_EQ(event.xbutton.button, c.x_button);
     x += 100;
@@ -85,10 +82,10 @@ TEST(XTestInjector, ServerWithoutXtestIsAClearError) {
   XvfbServer server(640, 480, {"-extension", "XTEST"});
   if (server.skipped()) GTEST_SKIP() << server.error();
   ASSERT_FALSE(server.display().empty()) << server.error();
-  std::string error;
-  EXPECT_FALSE(XTestInjector::open(server.display(), error));
-  EXPECT_NE(error.find("has no XTEST extension"), std::string::npos) << error;
-  EXPECT_NE(error.find(server.display()), std::string::npos) << error;
+  auto injector = XTestInjector::open(server.display());
+  ASSERT_FALSE(injector);
+  EXPECT_NE(injector.message().find("has no XTEST extension"), std::string::npos);
+  EXPECT_NE(injector.message().find(server.display()), std::string::npos) << injector.message();
 }
 
 TEST(XTestInjector, AutoChoosesXtestWhenTheDisplayHasIt) {
@@ -99,10 +96,10 @@ TEST(XTestInjector, AutoChoosesXtestWhenTheDisplayHasIt) {
   ::unsetenv("WAYLAND_DISPLAY");
   InjectorConfig config;
   config.uinput_path = "/nonexistent/uinput";
-  const InjectorChoice choice = make_injector("auto", config);
-  ASSERT_TRUE(choice.injector) << choice.error;
-  EXPECT_EQ(choice.backend, "xtest");
-  choice.injector->set_cursor_pos(17, 42);
+  const Result<InjectorChoice> choice = make_injector("auto", config);
+  ASSERT_TRUE(choice) << choice.message();
+  EXPECT_EQ(choice->backend, "xtest");
+  EXPECT_TRUE(choice->injector->move_to(17, 42));
   XClient client(server.display());
   ASSERT_TRUE(client.connected());
   EXPECT_EQ(client.pointer_once_at({17, 42}), (PointerAt{17, 42}));

@@ -165,10 +165,8 @@ TEST_F(DesktopCursor, ReleasedButtonsAreNotReleasedAgainWhenTheCursorGoesAway) {
 // An injector that cannot inject, as on a desktop without any backend.
 class RefusingInjector final : public MouseInjector {
  public:
-  void set_cursor_pos(int, int) override { throw NotSupportedError("SetCursorPos", "test"); }
-  void mouse_event(int, int, int, int, int) override {
-    throw NotSupportedError("mouse_event", "test");
-  }
+  VoidResult move_to(int, int) override { return Error{"test"}; }
+  VoidResult set_button(MouseButton, ButtonState) override { return Error{"test"}; }
 };
 
 TEST_F(DesktopCursor, AnInjectorThatCannotInjectIsReportedOnceAndTheFireStillAnswers) {

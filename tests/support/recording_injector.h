@@ -1,10 +1,12 @@
 #pragma once
-// A MouseInjector that records each call, in the log backend's text form.
+// A MouseInjector that records each call, in the log backend's text form without the newline
+// ("SetCursorPos 640 360", "mouse_event 2 0 0 0 0"). Link tiltaim_platform_inject.
 
 #include <string>
 #include <vector>
 
 #include "core/mouse_injector.h"
+#include "platform/inject/log_injector.h"
 
 namespace tiltaim {
 
@@ -12,12 +14,18 @@ class RecordingInjector final : public MouseInjector {
  public:
   std::vector<std::string> calls;
 
-  void set_cursor_pos(int x, int y) override {
-    calls.push_back("SetCursorPos " + std::to_string(x) + " " + std::to_string(y));
+  VoidResult move_to(int x_px, int y_px) override {
+    return record(injector_log_line_for_move(x_px, y_px));
   }
-  void mouse_event(int flags, int dx, int dy, int data, int extra) override {
-    calls.push_back("mouse_event " + std::to_string(flags) + " " + std::to_string(dx) + " " +
-                    std::to_string(dy) + " " + std::to_string(data) + " " + std::to_string(extra));
+  VoidResult set_button(MouseButton button, ButtonState state) override {
+    return record(injector_log_line_for_button(button, state));
+  }
+
+ private:
+  VoidResult record(std::string line) {
+    line.pop_back();
+    calls.push_back(std::move(line));
+    return {};
   }
 };
 

@@ -18,6 +18,7 @@
 
 #include "core/display.h"
 #include "core/mouse_injector.h"
+#include "core/result.h"
 
 namespace tiltaim {
 
@@ -32,11 +33,11 @@ struct InjectorConfig {
 };
 
 struct InjectorChoice {
-  std::unique_ptr<MouseInjector> injector;  // nullptr when `error` is set
+  std::unique_ptr<MouseInjector> injector;  // never nullptr
   std::string backend;                      // the backend chosen: "xtest", "none", ...
-  std::string error;                        // one line naming the option, for exit code 2
 };
 
-InjectorChoice make_injector(std::string_view option, const InjectorConfig& config = {});
+// The error is one line naming the option, for exit code 2.
+Result<InjectorChoice> make_injector(std::string_view option, const InjectorConfig& config = {});
 
 }  // namespace tiltaim

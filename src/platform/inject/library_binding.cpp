@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "core/mouse_injector.h"
-
 namespace tiltaim {
 
 LazyLibrary::LazyLibrary(std::unique_ptr<LibraryLoader> loader, std::string library)
@@ -13,11 +11,11 @@ LazyLibrary::~LazyLibrary() {
   if (handle_) loader_->close(handle_);
 }
 
-RawEntry LazyLibrary::bind(const char* function) {
+Result<RawEntry> LazyLibrary::bind(const char* function) {
   if (!handle_) {
-    std::string error;
-    handle_ = loader_->open(library_, error);
-    if (!handle_) throw NotSupportedError(function, library_ + " cannot be loaded (" + error + ")");
+    Result<void*> opened = loader_->open(library_);
+    if (!opened) return Error{library_ + " cannot be loaded (" + opened.error().message + ")"};
+    handle_ = *opened;
   }
   if (RawEntry entry = loader_->find(handle_, function)) {
     ++bound_;
@@ -27,7 +25,7 @@ RawEntry LazyLibrary::bind(const char* function) {
     loader_->close(handle_);
     handle_ = nullptr;
   }
-  throw NotSupportedError(function, library_ + " has no function " + function);
+  return Error{library_ + " has no function " + function};
 }
 
 }  // namespace tiltaim

@@ -6,10 +6,12 @@
 //     for the life of the binding, so every later call is a single direct call;
 //   - a failed lookup keeps nothing (the library is released again unless another function of
 //     it is bound), so the next call looks it up again;
-//   - a failure throws NotSupportedError naming the function.
+//   - a failure is an error naming the library and, for a missing function, the function.
 
 #include <memory>
 #include <string>
+
+#include "core/result.h"
 
 namespace tiltaim {
 
@@ -19,8 +21,8 @@ using RawEntry = void (*)();
 class LibraryLoader {
  public:
   virtual ~LibraryLoader() = default;
-  // An opaque handle of the loaded library, or nullptr with `error` set to the system's reason.
-  virtual void* open(const std::string& library, std::string& error) = 0;
+  // An opaque handle of the loaded library (never nullptr), or the system's reason.
+  virtual Result<void*> open(const std::string& library) = 0;
   // The entry point of `function`, or nullptr.
   virtual RawEntry find(void* library, const char* function) = 0;
   virtual void close(void* library) = 0;
@@ -35,7 +37,7 @@ class LazyLibrary {
   LazyLibrary& operator=(const LazyLibrary&) = delete;
 
   // Looks `function` up now. Each success counts as one binding that holds the library.
-  RawEntry bind(const char* function);
+  Result<RawEntry> bind(const char* function);
   bool holds_library() const { return handle_ != nullptr; }
 
  private:
@@ -52,8 +54,12 @@ class LazyFunction {
   // NOTE: `library` must outlive this object.
   LazyFunction(LazyLibrary& library, const char* name) : library_(library), name_(name) {}
 
-  Fn get() {
-    if (!entry_) entry_ = reinterpret_cast<Fn>(library_.bind(name_));
+  Result<Fn> get() {
+    if (!entry_) {
+      Result<RawEntry> bound = library_.bind(name_);
+      if (!bound) return bound.error();
+      entry_ = reinterpret_cast<Fn>(*bound);
+    }
     return entry_;
   }
   bool bound() const { return entry_ != nullptr; }

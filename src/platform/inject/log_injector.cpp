@@ -2,16 +2,24 @@
 
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
+
+#include "platform/inject/windows_mouse_flags.h"
 
 namespace tiltaim {
 
-std::unique_ptr<LogInjector> LogInjector::open(const std::string& path, std::string& error) {
+std::string injector_log_line_for_move(int x_px, int y_px) {
+  return "SetCursorPos " + std::to_string(x_px) + " " + std::to_string(y_px) + "\n";
+}
+
+std::string injector_log_line_for_button(MouseButton button, ButtonState state) {
+  return "mouse_event " + std::to_string(windows_button_flag(button, state)) + " 0 0 0 0\n";
+}
+
+Result<std::unique_ptr<LogInjector>> LogInjector::open(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "a");
-  if (!file) {
-    error = "cannot open the injector log " + path + " for appending: " + std::strerror(errno);
-    return nullptr;
-  }
+  if (!file)
+    return Error{"cannot open the injector log " + path +
+                 " for appending: " + std::strerror(errno)};
   return std::unique_ptr<LogInjector>(new LogInjector(file, path));
 }
 
@@ -19,28 +27,23 @@ LogInjector::~LogInjector() {
   std::fclose(file_);
 }
 
-void LogInjector::write_line(const char* line, int length) {
+VoidResult LogInjector::write_line(const std::string& line) {
   errno = 0;
-  if (std::fwrite(line, 1, static_cast<size_t>(length), file_) != static_cast<size_t>(length) ||
-      std::fflush(file_) != 0) {
+  if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) {
     const int code = errno;
     std::clearerr(file_);
-    throw std::runtime_error("cannot write the injector log " + path_ + ": " +
-                             (code ? std::strerror(code) : "write failed"));
+    return Error{"cannot write the injector log " + path_ + ": " +
+                 (code ? std::strerror(code) : "write failed")};
   }
+  return {};
 }
 
-void LogInjector::set_cursor_pos(int x, int y) {
-  char line[64];
-  const int n = std::snprintf(line, sizeof line, "SetCursorPos %d %d\n", x, y);
-  write_line(line, n);
+VoidResult LogInjector::move_to(int x_px, int y_px) {
+  return write_line(injector_log_line_for_move(x_px, y_px));
 }
 
-void LogInjector::mouse_event(int flags, int dx, int dy, int data, int extra) {
-  char line[128];
-  const int n =
-      std::snprintf(line, sizeof line, "mouse_event %d %d %d %d %d\n", flags, dx, dy, data, extra);
-  write_line(line, n);
+VoidResult LogInjector::set_button(MouseButton button, ButtonState state) {
+  return write_line(injector_log_line_for_button(button, state));
 }
 
 }  // namespace tiltaim

@@ -1,7 +1,6 @@
 #pragma once
 // The injector of a desktop that cannot inject (`--injector none`, or `auto` finding nothing).
-// Supports: nothing. Every call throws NotSupportedError naming its function with the reason
-// given at construction, and injects nothing.
+// Supports: nothing. Every call fails with the reason given at construction and injects nothing.
 
 #include <string>
 #include <utility>
@@ -12,11 +11,11 @@ namespace tiltaim {
 
 class NoneInjector final : public MouseInjector {
  public:
-  // `reason` completes "<function> is not supported here: ...", so it says what to do.
+  // `reason` says why nothing is injected and what to do about it.
   explicit NoneInjector(std::string reason) : reason_(std::move(reason)) {}
 
-  void set_cursor_pos(int x, int y) override;
-  void mouse_event(int flags, int dx, int dy, int data, int extra) override;
+  VoidResult move_to(int, int) override { return Error{reason_}; }
+  VoidResult set_button(MouseButton, ButtonState) override { return Error{reason_}; }
 
  private:
   std::string reason_;

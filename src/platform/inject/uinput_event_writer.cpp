@@ -5,9 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
-
-#include "platform/inject/button_transitions.h"
+#include <vector>
 
 namespace tiltaim {
 namespace {
@@ -20,33 +18,33 @@ std::uint16_t key_code(MouseButton button) {
       return BTN_RIGHT;
     case MouseButton::Middle:
       return BTN_MIDDLE;
+    case MouseButton::Count:
+      break;
   }
   return BTN_LEFT;
 }
 
 }  // namespace
 
-void UinputEventWriter::set_cursor_pos(int x, int y) {
-  write_events({{EV_ABS, ABS_X, x}, {EV_ABS, ABS_Y, y}, {EV_SYN, SYN_REPORT, 0}});
+VoidResult UinputEventWriter::move_to(int x_px, int y_px) {
+  return write_events({{EV_ABS, ABS_X, x_px}, {EV_ABS, ABS_Y, y_px}, {EV_SYN, SYN_REPORT, 0}});
 }
 
-void UinputEventWriter::mouse_event(int flags, int, int, int, int) {
-  std::vector<Event> events;
-  for (const ButtonTransition& t : button_transitions(flags, "uinput")) {
-    events.push_back({EV_KEY, key_code(t.button), t.action == ButtonAction::Press ? 1 : 0});
-    events.push_back({EV_SYN, SYN_REPORT, 0});
-  }
-  if (!events.empty()) write_events(events);
+VoidResult UinputEventWriter::set_button(MouseButton button, ButtonState state) {
+  return write_events(
+      {{EV_KEY, key_code(button), state == ButtonState::Down ? 1 : 0}, {EV_SYN, SYN_REPORT, 0}});
 }
 
-void UinputEventWriter::write_events(const std::vector<Event>& events) {
+VoidResult UinputEventWriter::write_events(std::initializer_list<Event> events) {
   // The kernel stamps the time of events written to uinput, so it stays zero here.
   std::vector<input_event> raw(events.size());
-  for (size_t i = 0; i < events.size(); ++i) {
+  size_t i = 0;
+  for (const Event& event : events) {
     std::memset(&raw[i], 0, sizeof raw[i]);
-    raw[i].type = events[i].type;
-    raw[i].code = events[i].code;
-    raw[i].value = events[i].value;
+    raw[i].type = event.type;
+    raw[i].code = event.code;
+    raw[i].value = event.value;
+    ++i;
   }
   const auto* bytes = reinterpret_cast<const char*>(raw.data());
   size_t left = raw.size() * sizeof(input_event);
@@ -54,11 +52,12 @@ void UinputEventWriter::write_events(const std::vector<Event>& events) {
     const ssize_t n = ::write(fd_, bytes, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0)
-      throw std::runtime_error("writing pointer events to " + device_ +
-                               " failed: " + std::strerror(n < 0 ? errno : EIO));
+      return Error{"writing pointer events to " + device_ +
+                   " failed: " + std::strerror(n < 0 ? errno : EIO)};
     bytes += n;
     left -= static_cast<size_t>(n);
   }
+  return {};
 }
 
 }  // namespace tiltaim

@@ -35,28 +35,23 @@ AxisRange axis_range_for(int size_px) {
   return {0, std::max(0, size_px - 1)};
 }
 
-std::string uinput_access_problem(const std::string& path) {
+VoidResult check_uinput_access(const std::string& path) {
   if (::access(path.c_str(), W_OK) == 0) return {};
-  return access_advice(path, errno);
+  return Error{access_advice(path, errno)};
 }
 
-std::unique_ptr<UinputInjector> UinputInjector::create(const std::string& path, Resolution display,
-                                                       std::string& error) {
-  if (display.width_px <= 0 || display.height_px <= 0) {
-    error = "the display size " + std::to_string(display.width_px) + "x" +
-            std::to_string(display.height_px) + " is not usable for a uinput pointer";
-    return nullptr;
-  }
+Result<std::unique_ptr<UinputInjector>> UinputInjector::create(const std::string& path,
+                                                               Resolution display) {
+  if (display.width_px <= 0 || display.height_px <= 0)
+    return Error{"the display size " + std::to_string(display.width_px) + "x" +
+                 std::to_string(display.height_px) + " is not usable for a uinput pointer"};
   const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = access_advice(path, errno);
-    return nullptr;
-  }
+  if (fd < 0) return Error{access_advice(path, errno)};
   const auto fail = [&](const char* step) {
-    error = "cannot make the uinput pointer on " + path + " (" + step +
-            " failed: " + std::strerror(errno) + "); is it the uinput device?";
+    Error error{"cannot make the uinput pointer on " + path + " (" + step +
+                " failed: " + std::strerror(errno) + "); is it the uinput device?"};
     ::close(fd);
-    return nullptr;
+    return error;
   };
 
   if (ioctl(fd, UI_SET_EVBIT, EV_SYN) < 0 || ioctl(fd, UI_SET_EVBIT, EV_KEY) < 0 ||

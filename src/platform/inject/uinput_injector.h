@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/display.h"
+#include "core/result.h"
 #include "platform/inject/uinput_event_writer.h"
 
 namespace tiltaim {
@@ -27,10 +28,10 @@ class UinputInjector final : public UinputEventWriter {
   // Name of the device as input tools list it.
   static constexpr const char* kDeviceName = "tiltaim pointer";
 
-  // Creates the device on `path` (normally /dev/uinput) with axes sized to `display`. Returns
-  // nullptr with `error` saying what to do when the file cannot be opened or the device not made.
-  static std::unique_ptr<UinputInjector> create(const std::string& path, Resolution display,
-                                                std::string& error);
+  // Creates the device on `path` (normally /dev/uinput) with axes sized to `display`. The error
+  // says what to do when the file cannot be opened or the device not made.
+  static Result<std::unique_ptr<UinputInjector>> create(const std::string& path,
+                                                        Resolution display);
   // Removes the device.
   ~UinputInjector() override;
   UinputInjector(const UinputInjector&) = delete;
@@ -41,7 +42,7 @@ class UinputInjector final : public UinputEventWriter {
   int fd_;
 };
 
-// Why `path` cannot be used for uinput, in words a user can act on; empty when it is writable.
-std::string uinput_access_problem(const std::string& path);
+// Whether `path` is writable for uinput; if not, why, in words a user can act on.
+VoidResult check_uinput_access(const std::string& path);
 
 }  // namespace tiltaim

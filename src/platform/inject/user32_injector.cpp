@@ -2,6 +2,8 @@
 
 #ifdef _WIN32
 
+#include "platform/inject/windows_mouse_flags.h"
+
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -19,12 +21,12 @@ static_assert(std::is_unsigned_v<DWORD> && std::is_unsigned_v<ULONG_PTR>);
 
 class Win32Loader final : public LibraryLoader {
  public:
-  void* open(const std::string& library, std::string& error) override {
+  Result<void*> open(const std::string& library) override {
     // Library names here are ASCII, so widening byte by byte is exact.
     const std::wstring wide(library.begin(), library.end());
     HMODULE module = LoadLibraryW(wide.c_str());
-    if (!module) error = "Windows error " + std::to_string(GetLastError());
-    return module;
+    if (!module) return Error{"Windows error " + std::to_string(GetLastError())};
+    return static_cast<void*>(module);
   }
   RawEntry find(void* library, const char* function) override {
     return reinterpret_cast<RawEntry>(GetProcAddress(static_cast<HMODULE>(library), function));
@@ -41,17 +43,18 @@ std::unique_ptr<LibraryLoader> make_win32_loader() {
 User32Injector::User32Injector(std::string library, std::unique_ptr<LibraryLoader> loader)
     : library_(std::move(loader), std::move(library)) {}
 
-void User32Injector::set_cursor_pos(int x, int y) {
-  set_cursor_pos_.get()(x, y);
+VoidResult User32Injector::move_to(int x_px, int y_px) {
+  Result<SetCursorPosFn> set_cursor_pos = set_cursor_pos_.get();
+  if (!set_cursor_pos) return set_cursor_pos.error();
+  (*set_cursor_pos)(x_px, y_px);
+  return {};
 }
 
-void User32Injector::mouse_event(int flags, int dx, int dy, int data, int extra) {
-  // DWORD parameters carry signed values (relative moves, wheel deltas) in two's complement,
-  // which is what the conversion of a negative int to an unsigned type gives.
-  const auto as_dword = [](int v) { return static_cast<std::uint32_t>(v); };
-  // dwExtraInfo is pointer-sized; a negative value keeps its sign as Windows' own callers do.
-  const auto extra_info = static_cast<std::uintptr_t>(static_cast<std::intptr_t>(extra));
-  mouse_event_.get()(as_dword(flags), as_dword(dx), as_dword(dy), as_dword(data), extra_info);
+VoidResult User32Injector::set_button(MouseButton button, ButtonState state) {
+  Result<MouseEventFn> mouse_event = mouse_event_.get();
+  if (!mouse_event) return mouse_event.error();
+  (*mouse_event)(static_cast<std::uint32_t>(windows_button_flag(button, state)), 0, 0, 0, 0);
+  return {};
 }
 
 }  // namespace tiltaim

@@ -1,10 +1,11 @@
 #pragma once
 // The Windows injector (`--injector user32`, the default on Windows): SetCursorPos and
 // mouse_event of user32.dll, each looked up by name on first use and kept (library_binding.h).
-// Supports: every call, handed to Windows unchanged (all mouse_event flags, negative and
-// out-of-display coordinates; the result of SetCursorPos is ignored, as Windows may refuse a
-// move). Does not: report refused moves; inject into windows of higher integrity (UIPI) or into
-// the secure desktop. Built only for Windows.
+// Supports: moves (SetCursorPos, negative and out-of-display coordinates unchanged; its result is
+// ignored, as Windows may refuse a move) and presses and releases (mouse_event with one button
+// flag, all other arguments 0). A library or function that cannot be found is an error naming
+// it, and nothing is injected. Does not: report refused moves; inject into windows of higher
+// integrity (UIPI) or into the secure desktop. Built only for Windows.
 
 #ifdef _WIN32
 
@@ -26,8 +27,8 @@ class User32Injector final : public MouseInjector {
   explicit User32Injector(std::string library = "user32.dll",
                           std::unique_ptr<LibraryLoader> loader = make_win32_loader());
 
-  void set_cursor_pos(int x, int y) override;
-  void mouse_event(int flags, int dx, int dy, int data, int extra) override;
+  VoidResult move_to(int x_px, int y_px) override;
+  VoidResult set_button(MouseButton button, ButtonState state) override;
 
  private:
   LazyLibrary library_;

@@ -2,16 +2,17 @@
 // The X11 injector (`--injector xtest`): fake input through the X server's XTEST extension.
 // Supports: absolute moves in root-window pixels of the default screen (the server keeps the
 // pointer on the screen, so out-of-display coordinates end at the edge); presses and releases
-// of the left, right and middle buttons (X buttons 1, 3 and 2), also several in one call, in the
-// Windows order. Every call is flushed to the server before it returns.
-// Does not support: mouse_event moves, the wheel or other flag bits (NotSupportedError, nothing
-// injected); the pointer of native Wayland applications (use uinput there); surviving the loss
-// of the X connection (Xlib ends the process then, as it does for every X client).
+// of the left, right and middle buttons (X buttons 1, 3 and 2). Every call is flushed to the
+// server before it returns.
+// Does not support: the wheel; the pointer of native Wayland applications (use uinput there);
+// surviving the loss of the X connection (Xlib ends the process then, as it does for every X
+// client).
 
 #include <memory>
 #include <string>
 
 #include "core/mouse_injector.h"
+#include "core/result.h"
 
 struct _XDisplay;  // Xlib's Display, kept out of this header (its name clashes with ours)
 
@@ -20,15 +21,14 @@ namespace tiltaim {
 class XTestInjector final : public MouseInjector {
  public:
   // Opens the X display `display_name` (empty: the DISPLAY environment variable) once, for the
-  // life of the injector. Returns nullptr with `error` set when the display cannot be opened or
-  // its server lacks XTEST.
-  static std::unique_ptr<XTestInjector> open(const std::string& display_name, std::string& error);
+  // life of the injector. Fails when the display cannot be opened or its server lacks XTEST.
+  static Result<std::unique_ptr<XTestInjector>> open(const std::string& display_name);
   ~XTestInjector() override;
   XTestInjector(const XTestInjector&) = delete;
   XTestInjector& operator=(const XTestInjector&) = delete;
 
-  void set_cursor_pos(int x, int y) override;
-  void mouse_event(int flags, int dx, int dy, int data, int extra) override;
+  VoidResult move_to(int x_px, int y_px) override;
+  VoidResult set_button(MouseButton button, ButtonState state) override;
 
  private:
   XTestInjector(_XDisplay* display, int screen) : display_(display), screen_(screen) {}
