@@ -63,7 +63,8 @@ Options:
   --connect-timeout SECONDS
                            give up a connection attempt, or a peer that went silent, after
                            this (default 3)
-  --orientation SOURCE     phone: motion | replay:FILE | emulated | none (default motion)
+  --orientation SOURCE     phone: auto | motion | replay:FILE | emulated | none (default auto:
+                           motion sensors when the device has them, else emulated)
   --injector NAME          desktop: auto | xtest | uinput | user32 | log:FILE | none (default auto)
   --display WxH            headless display size in pixels (default 1920x1080)
   --help                   show this text

@@ -24,9 +24,9 @@ struct Options {
   std::vector<std::string> broadcast_addresses;  // empty: the limited and directed broadcasts
   double connect_timeout_s = 3.0;  // give up a connection attempt, or a silent peer, after this
   // Pointer road.
-  std::string orientation = "motion";  // motion | replay:FILE | emulated | none
-  std::string injector = "auto";       // auto | xtest | uinput | user32 | log:FILE | none
-  int display_width_px = 1920;         // headless display size
+  std::string orientation = "auto";  // auto | motion | replay:FILE | emulated | none
+  std::string injector = "auto";     // auto | xtest | uinput | user32 | log:FILE | none
+  int display_width_px = 1920;       // headless display size
   int display_height_px = 1080;
 };
 

@@ -56,6 +56,18 @@ TEST_F(Binary, BadOptionsAndScriptsExitWithCodeTwoNamingTheCulprit) {
   EXPECT_NE(out.find("s.txt:2"), std::string::npos) << out;
 }
 
+TEST_F(Binary, PhoneStartsWithTheDefaultOrientationOnAMachineWithoutSensors) {
+  if (std::filesystem::exists("/sys/bus/iio/devices/iio:device0"))
+    GTEST_SKIP() << "this machine has an IIO sensor, so the phone would use it";
+  std::string out;
+  EXPECT_EQ(
+      run({"phone", "--headless", "--run-for", "0.5", "--prefs", (dir / "p.prefs").string()}, &out),
+      0)
+      << out;
+  EXPECT_NE(out.find("the orientation follows the arrow keys (emulated)"), std::string::npos)
+      << out;
+}
+
 TEST_F(Binary, ScriptQuitEndsTheProcess) {
   const auto script = dir.write("s.txt", "0.2 quit\n");
   EXPECT_EQ(run({"phone", "--headless", "--orientation", "none", "--script", script.string(),

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "platform/sensors/head_tracking_factory.h"
 #include "platform/sensors/pointing_rotation.h"
 #include "platform/sensors/replay_source.h"
@@ -63,7 +64,7 @@ TEST_F(HeadTrackingFactoryTest, SourcesThatCannotStartAreErrorsThatSayWhatToDo) 
     std::vector<std::string> parts;
   };
   const std::vector<Case> cases = {
-      {"tilt", {"--orientation tilt: unknown orientation source; give motion, replay:FILE"}},
+      {"tilt", {"--orientation tilt: unknown orientation source; give auto, motion, replay:FILE"}},
       {"replay:", {"--orientation replay:: give the file to play after replay: (replay:FILE)"}},
       {"replay:" + bad.string(), {bad.string() + ":2: \"x\" is not a finite number"}},
       {"replay:" + (tree_.root() / "gone.txt").string(), {"gone.txt: cannot open"}},
@@ -82,6 +83,29 @@ TEST_F(HeadTrackingFactoryTest, SourcesThatCannotStartAreErrorsThatSayWhatToDo) 
     for (const std::string& part : c.parts)
       EXPECT_NE(choice.error.find(part), std::string::npos) << choice.error;
   }
+}
+
+TEST_F(HeadTrackingFactoryTest, AutoTakesTheSensorsWhenPresentElseEmulatedWithOneLine) {
+  config_.motion_readers.emplace_back("SDL", [](std::string& error) {
+    error = "no sensor here";
+    return std::unique_ptr<MotionReader>();
+  });
+  {
+    LogCapture log;
+    HeadTrackingChoice choice = make_head_tracking("auto", config_);
+    ASSERT_TRUE(choice.service) << choice.error;
+    EXPECT_EQ(choice.service->supported_devices(), (std::vector<std::string>{"None", "emulated"}));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
+    EXPECT_NE(log.lines()[0].text.find("SDL: no sensor here"), std::string::npos);
+    EXPECT_NE(log.lines()[0].text.find("emulated"), std::string::npos);
+  }
+  write_iio_device();
+  LogCapture log;
+  HeadTrackingChoice choice = make_head_tracking("auto", config_);
+  ASSERT_TRUE(choice.service) << choice.error;
+  EXPECT_EQ(choice.service->supported_devices(), (std::vector<std::string>{"None", "motion"}));
+  EXPECT_EQ(log.count_containing(LogLevel::Warning, ""), 0);
 }
 
 TEST_F(HeadTrackingFactoryTest, MotionTriesTheConfiguredReadersFirst) {

@@ -51,19 +51,29 @@ HeadTrackingChoice make_head_tracking(std::string_view option, const HeadTrackin
     if (!replay.error.empty()) return failed(option, replay.error);
     return chosen(std::make_unique<ReplaySource>(std::move(replay.keys), clock_s));
   }
-  if (option == "motion") {
+  const auto emulated = [&] {
+    return chosen(std::make_unique<EmulatedSource>(clock_s, config.emulated));
+  };
+  if (option == "motion" || option == kAutoOrientation) {
     std::string problems;
     auto reader = open_motion_reader(config, problems);
+    if (!reader && option == kAutoOrientation) {
+      // A phone without sensors (a laptop, a test machine) still runs; the one line says why
+      // the pointer follows the keys.
+      log_warning("no gyroscope and accelerometer found (" + problems +
+                  "); the orientation follows the arrow keys (emulated)");
+      return emulated();
+    }
     if (!reader)
       return failed(option, "no gyroscope and accelerometer found (" + problems +
                                 "); use --orientation emulated or replay:FILE instead");
     log_info("orientation from " + reader->description());
     return chosen(std::make_unique<MotionSource>(std::move(reader), clock_s, config.motion));
   }
-  if (option == "emulated")
-    return chosen(std::make_unique<EmulatedSource>(clock_s, config.emulated));
+  if (option == "emulated") return emulated();
   if (option == "none") return chosen(nullptr);
-  return failed(option, "unknown orientation source; give motion, replay:FILE, emulated or none");
+  return failed(option,
+                "unknown orientation source; give auto, motion, replay:FILE, emulated or none");
 }
 
 }  // namespace tiltaim

@@ -1,12 +1,13 @@
 #pragma once
 // Chooses the phone's orientation source from its `--orientation` option:
+//   auto          motion when the device has the sensors, otherwise emulated (with one warning)
 //   motion        the gyroscope and accelerometer, fused: the first configured reader that opens
 //                 (main puts SDL's sensors first), then Linux IIO sysfs
 //   replay:FILE   orientations read from FILE (replay_file.h), played on the clock
 //   emulated      arrow keys and mouse drags (emulated_source.h)
 //   none          only "None": the orientation stays the identity
-// A source that cannot start (no sensor, a bad replay file) is an error: the caller prints it and
-// exits with code 2.
+// A source that was asked for by name and cannot start (no sensor, a bad replay file) is an error:
+// the caller prints it and exits with code 2.
 
 #include <functional>
 #include <memory>
@@ -41,6 +42,8 @@ struct HeadTrackingChoice {
   std::unique_ptr<HeadTracking> service;  // nullptr when `error` is set
   std::string error;                      // one line naming the option, for exit code 2
 };
+
+inline constexpr std::string_view kAutoOrientation = "auto";
 
 HeadTrackingChoice make_head_tracking(std::string_view option,
                                       const HeadTrackingConfig& config = {});
