@@ -59,6 +59,23 @@ void ServerCursorSelect::on_start() {
   // find the leaving phone no longer current and do nothing.
   static const Event<GameObject*>::Handler disconnect_handler = &OnPlayerDisconnected;
   NetworkPlayerManager::DisconectedPlayerCallback.subscribe(disconnect_handler);
+  TakePresentPlayers();
+}
+
+void ServerCursorSelect::TakePresentPlayers() {
+  // Phones registered before this start (one that connected in the frame between the scene's
+  // load and this start, or any while no selector lived) raised their event to nobody. Each gets
+  // this selector's back-link, as a connection now would; the newest drives unless a phone that
+  // is still connected already does (a selector started again keeps the current one).
+  const ClientCursor* current = _currentCursor.get();
+  ClientCursor* newest = nullptr;
+  for (const Ref<GameObject>& player : NetworkPlayerManager::GetAllPlayerGameObject()) {
+    ClientCursor* cursor = player ? player->get_component<ClientCursor>() : nullptr;
+    if (!cursor) continue;
+    cursor->ServerOnlyServerCursorSelect_ = Ref<ServerCursorSelect>(this);
+    newest = cursor;
+  }
+  if (!current && newest) _currentCursor = Ref<ClientCursor>(newest);
 }
 
 void ServerCursorSelect::OnPlayerConnected(GameObject* player) {

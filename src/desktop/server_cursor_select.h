@@ -10,7 +10,9 @@
 // In the phone role it switches its object off when it starts. The current cursor is
 // process-wide and outlives the component. Each start subscribes one connect handler bound to
 // this selector (skipped once the selector is destroyed) and one more use of a shared
-// disconnect handler; handlers are never withdrawn, so they accumulate across restarts.
+// disconnect handler; handlers are never withdrawn, so they accumulate across restarts. A start
+// also takes the phones already registered (their connection events went to nobody): each gets
+// the back-link, and the newest drives when no phone does.
 
 #include <cstdint>
 #include <optional>
@@ -56,6 +58,9 @@ class ServerCursorSelect : public Component {
   // The current cursor when its latest position is fresh (see _mousePositionUpdate), else
   // nullptr; one lookup serves the check and the move.
   const ClientCursor* fresh_cursor() const;
+  // At start: links the phones already registered and, when none drives, makes the newest one
+  // current.
+  void TakePresentPlayers();
   void OnPlayerConnected(GameObject* player);
   static void OnPlayerDisconnected(GameObject* player);
 };

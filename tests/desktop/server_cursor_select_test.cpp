@@ -3,6 +3,7 @@
 // the driving phone's stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -136,8 +137,8 @@ TEST_F(Selector, HandlersOfASelectorThatIsGoneDoNothingAndTheNewestSelectorLinks
   FakePhone& b = connect_phone();
   EXPECT_EQ(cursor_of(b)->ServerOnlyServerCursorSelect_.get(), &third)
       << "connect handlers run in subscription order: the newest one's link stays";
-  EXPECT_EQ(cursor_of(a)->ServerOnlyServerCursorSelect_.get(), nullptr)
-      << "A's link went with the first selector";
+  EXPECT_EQ(cursor_of(a)->ServerOnlyServerCursorSelect_.get(), &third)
+      << "each start links the phones already there; the newest selector's link stays";
   (void)second;
   // Three starts subscribed the shared disconnect handler three times; it promotes once.
   FakePhone& c = connect_phone();
@@ -168,6 +169,52 @@ TEST_F(Selector, ReadsTheResolutionOnceWhenItStartsAndLeavesFullScreen) {
   frame();
   EXPECT_EQ(fresh.screenResX, 1920.0f);
   EXPECT_EQ(last_move(), "SetCursorPos 960 540");
+}
+
+// A phone whose connection is handled after the "Game" scene was loaded and before the frame in
+// which its selector starts: its connection event had no subscriber yet.
+class SelectorStartingAfterAConnection : public DesktopFixture {
+ protected:
+  SelectorStartingAfterAConnection() {
+    runtime_.register_scene("Game", [this](Runtime&) { add_selector(); });
+  }
+  // Handshakes a phone with network services only, between two frames.
+  FakePhone& connect_phone_between_frames() {
+    phones_.push_back(std::make_unique<FakePhone>(wire_, layer_.server_port()));
+    FakePhone& p = *phones_.back();
+    for (int i = 0; i < 20 && !p.progress(); ++i) layer_.service(0.0);
+    EXPECT_NE(p.own, 0u) << "the desktop did not send the phone its player object";
+    return p;
+  }
+};
+
+TEST_F(SelectorStartingAfterAConnection, TakesThePhoneThatIsAlreadyThere) {
+  runtime_.load_scene("Game");
+  frame();  // the scene loads at the end of this frame; its selector has not started
+  FakePhone& early = connect_phone_between_frames();
+  ASSERT_EQ(NetworkPlayerManager::GetAllPlayerGameObject().size(), 1u);
+  frame();  // the selector starts
+  ASSERT_NE(cursor_of(early), nullptr);
+  EXPECT_EQ(ServerCursorSelect::_currentCursor.get(), cursor_of(early));
+  EXPECT_NE(cursor_of(early)->ServerOnlyServerCursorSelect_.get(), nullptr);
+  early.position(0.25f, 0.5f);
+  frame();
+  EXPECT_EQ(buttons(), std::vector<std::string>{});
+  EXPECT_NE(std::find(injected().begin(), injected().end(), "SetCursorPos 480 540"),
+            injected().end())
+      << "the early phone drives the cursor";
+  early.command("CmdLeftClic");
+  frame();
+  EXPECT_EQ(buttons(), std::vector<std::string>{kLeftDown}) << "its buttons reach the injector";
+}
+
+TEST_F(SelectorStartingAfterAConnection, OfSeveralEarlyPhonesTheNewestDrives) {
+  connect_phone_between_frames();
+  FakePhone& newest = connect_phone_between_frames();
+  runtime_.load_scene("Game");
+  frame();
+  frame();
+  EXPECT_EQ(ServerCursorSelect::_currentCursor.get(), cursor_of(newest));
 }
 
 TEST(SelectorInThePhoneRole, SwitchesItsObjectOffAndSubscribesNothing) {

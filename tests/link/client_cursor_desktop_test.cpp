@@ -188,13 +188,11 @@ TEST_F(DesktopCursor, AnInjectorThatCannotInjectIsReportedOnceAndTheFireStillAns
             1);
 }
 
-// A phone connected before any selector had started: no back-link, not current.
+// A desktop whose scene holds no selector: its phones get no back-link and drive nothing.
 class DesktopWithoutSelector : public DesktopFixture {};
 
 TEST_F(DesktopWithoutSelector, APhoneWithoutABackLinkInjectsNothingButItsFireIsAnswered) {
   FakePhone& phone = connect_phone();
-  add_selector();
-  frame();
   phone.position(0.5f, 0.5f);
   phone.command("CmdLeftClic");
   phone.command("CmdFire");
