@@ -3,15 +3,58 @@
 #include <string>
 
 #include "connection/personal_network_manager.h"
+#include "core/discovery.h"
+#include "core/network.h"
+#include "core/platform.h"
+#include "core/preferences.h"
 
 namespace tiltaim {
+namespace {
+
+bool auto_rejoin() {
+  const Preferences* prefs = platform().prefs;
+  return prefs && prefs->get_int(NetworkReConnect::kAutoRejoinKey, 0) == 1;
+}
+
+// Whether the listener has heard the desktop at `address` ("host" or "host:port") since its
+// table was last emptied. Announcements carry the sender's IPv4 address without a port.
+bool heard(const std::string& address) {
+  const Discovery* discovery = PersonalNetworkManager::discovery;
+  if (!discovery) return false;
+  const Ref<const AnnouncementTable> table = discovery->table();
+  return table && table->find(address.substr(0, address.find(':'))) != nullptr;
+}
+
+}  // namespace
 
 void NetworkReConnect::on_start() {
   // Before the manager has started (the first lobby of the process) this ends without effect.
   start_routine(PersonalNetworkManager::CheckBroadcast(true));
   // A copy: Connect writes the remembered address it is given.
   const std::string address = PersonalNetworkManager::lastConnectionIp;
-  if (!address.empty()) PersonalNetworkManager::Connect(address);
+  if (address.empty()) return;
+  PersonalNetworkManager::Connect(address);
+  attempting_ = true;
+}
+
+void NetworkReConnect::on_update() {
+  if (PersonalNetworkManager::ServerDesign || !auto_rejoin()) return;
+  const NetworkLayer* network = platform().network;
+  if (!network || network->active()) return;
+  const Discovery* discovery = PersonalNetworkManager::discovery;
+  if (attempting_) {
+    // The attempt failed (a success leaves the lobby): forget what was heard before it. The
+    // restart replaces the table a frame later; until then the old one must not count.
+    attempting_ = false;
+    stale_table_ = discovery ? discovery->table() : Ref<const AnnouncementTable>();
+    start_routine(PersonalNetworkManager::CheckBroadcast(true));
+    return;
+  }
+  if (stale_table_) return;
+  const std::string address = PersonalNetworkManager::lastConnectionIp;
+  if (address.empty() || !heard(address)) return;
+  PersonalNetworkManager::Connect(address);
+  attempting_ = true;
 }
 
 }  // namespace tiltaim

@@ -97,6 +97,10 @@ void ClientCursor::on_start() {
   // Only the phone's own cursor pushes the stored mode: the desktop's new copy starts at
   // Nothing at every connection. Other phones' cursors here cannot send commands.
   if (!is_client() || !has_authority()) return;
+  // A phone calibrated earlier in this process (before it lost and rebuilt its connection)
+  // still holds a valid centre; its new cursor streams at once, since no screen would send the
+  // user to calibrate again and the pointer would otherwise stay dead.
+  if (GyroToMouseConvertor::IsCalibrationDone()) GyroCalibrated = true;
   Preferences* prefs = platform().prefs;
   if (!prefs || !prefs->has_key(kReloadClickKey)) return;
   SetSpecialActionClic(static_cast<SpecialActionClicType>(prefs->get_int(kReloadClickKey, 0)));

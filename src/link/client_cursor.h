@@ -62,7 +62,9 @@ class ClientCursor : public NetworkBehaviour {
   static ClientCursor* InstanceLocal();
 
   // --- per object ---
-  // Phone: the position stream is on. Not replicated: every process has its own copy.
+  // Phone: the position stream is on. Not replicated: every process has its own copy. The
+  // phone's own new cursor starts with it set when a calibration was made earlier in this
+  // process (a reconnection keeps the calibrated centre).
   bool GyroCalibrated = false;
   // The special-action mode, replicated from the desktop to the phones.
   SpecialActionClicType SpecialActionClic_ = SpecialActionClicType::Nothing;

@@ -29,6 +29,7 @@
 #include "core/runtime.h"
 #include "core/utf16.h"
 #include "platform/loopback/loopback_transport.h"
+#include "platform/prefs/memory_preferences.h"
 
 namespace tiltaim {
 
@@ -185,6 +186,7 @@ class ConnectionFixture : public ::testing::Test {
     p.app = &app_;
     p.discovery = &discovery_;
     p.network = &local_;
+    p.prefs = &prefs_;
     return p;
   }
 
@@ -195,6 +197,7 @@ class ConnectionFixture : public ::testing::Test {
   FakeDiscovery discovery_;
   FakeApp app_;
   Input input_;
+  MemoryPreferences prefs_;
   ScopedPlatform scoped_;
   Runtime rt_;
 };

@@ -392,6 +392,55 @@ TEST_F(ManagerTest, PhoneResumeDropsTheConnectionAndTheLobbyReconnectsToTheSameD
   EXPECT_EQ(phones, 1);
 }
 
+// --- rejoining a desktop that comes back ----------------------------------------------------
+
+class RejoinTest : public ManagerTest {
+ protected:
+  // Connected to the desktop, which then stops; the phone's reconnection at the lobby's start
+  // fails, so it waits in the lobby, listening.
+  void lose_the_desktop() {
+    boot_phone_with_desktop();
+    Manager::Connect("127.0.0.1");
+    frames(5);
+    ASSERT_EQ(rt_.active_scene(), kSceneGame);
+    port_ = remote_.server_port();
+    remote_.stop_server();
+    frames(200);  // longer than a connection attempt may take
+    ASSERT_EQ(rt_.active_scene(), kSceneLobby);
+    ASSERT_FALSE(local_.active()) << "nobody answered the reconnection";
+  }
+  // The desktop runs again on its port and announces itself.
+  void desktop_returns() {
+    remote_.config().port = port_;
+    ASSERT_TRUE(remote_.start_server());
+    discovery_.hear("127.0.0.1", "Desk");
+    frames(10);
+  }
+  std::uint16_t port_ = 0;
+};
+
+TEST_F(RejoinTest, WithAutoRejoinThePhoneRejoinsWhenTheDesktopAnnouncesItselfAgain) {
+  prefs_.set_int(NetworkReConnect::kAutoRejoinKey, 1);
+  ASSERT_NO_FATAL_FAILURE(lose_the_desktop());
+  // Heard before the failed attempt: does not count once listening restarted.
+  EXPECT_TRUE(discovery_.table()->empty());
+  ASSERT_NO_FATAL_FAILURE(desktop_returns());
+  EXPECT_TRUE(local_.is_client_connected());
+  EXPECT_EQ(rt_.active_scene(), kSceneGame);
+}
+
+TEST_F(RejoinTest, WithoutItOrAfterLeavingOnPurposeThePhoneStaysInTheLobby) {
+  ASSERT_NO_FATAL_FAILURE(lose_the_desktop());
+  ASSERT_NO_FATAL_FAILURE(desktop_returns());
+  EXPECT_FALSE(local_.active()) << "AutoRejoin defaults to 0";
+
+  prefs_.set_int(NetworkReConnect::kAutoRejoinKey, 1);
+  Manager::lastConnectionIp.clear();  // what a confirmed leave does
+  frames(10);
+  EXPECT_FALSE(local_.active());
+  EXPECT_EQ(rt_.active_scene(), kSceneLobby);
+}
+
 TEST_F(ManagerTest, DesktopResumeRestartsBroadcastingAndKeepsServingItsPhone) {
   boot_desktop_with_phone();
   const auto connection = local_.connection_slots()[0]->id;

@@ -62,6 +62,23 @@ TEST_F(PhoneCursor, ClearingTheCalibratedFlagStopsTheStreamAtOnce) {
   EXPECT_TRUE(desktop_.commands().empty());
 }
 
+TEST_F(PhoneCursor, ANewOwnCursorStreamsAtOnceWhenThePhoneWasCalibratedBefore) {
+  connect();
+  GyroToMouseConvertor::DoCalibrate();
+  frames(2);
+  desktop_.despawn(kOwn);  // the connection was rebuilt: a new own object
+  frame();
+  desktop_.spawn(kOwn + 1, true);
+  desktop_.spawn(kOwn + 2, false);  // another phone's cursor stays off
+  frame();
+  desktop_.forget_received();
+  frame();
+  const auto sent = desktop_.commands_named("CmdUpdateMousePosition");
+  ASSERT_EQ(sent.size(), 1u) << "no new calibration needed";
+  EXPECT_EQ(sent[0].net_id, kOwn + 1);
+  EXPECT_NEAR(sent[0].f32(0), 0.5f, 1e-5f);
+}
+
 TEST_F(PhoneCursor, TheOverrideIsSentUntilTheFireIsAnswered) {
   register_link_operations();
   ClientCursor* cursor = connect();

@@ -1,0 +1,49 @@
+// A desktop that is killed and started again on the same port while a calibrated phone is
+// connected: the phone comes back through the lobby's reconnection, and its pointer moves the
+// new desktop's cursor with no new calibration.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "e2e/pointer_road_fixture.h"
+
+namespace tiltaim::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST_F(PointerRoad, APhoneCalibratedBeforeARestartDrivesTheNewDesktopWithoutCalibrating) {
+  const auto first_log = dir_ / "first.txt";
+  const auto second_log = dir_ / "second.txt";
+  ASSERT_NO_FATAL_FAILURE(
+      start_desktop({"--injector", "log:" + first_log.string(), "--display", "1920x1080"}));
+  std::unique_ptr<ChildProcess> second;
+  bool restarted = false;
+  // 5 degrees to the right of the calibrated centre from 1.5 s on: x = 0.5 + 5 / 47.5.
+  const int code = run_phone(
+      "0 0 0 0\n1.5 5 0 0\n",
+      [&] {
+        if (restarted || read_file(first_log).find("SetCursorPos") == std::string::npos) return;
+        restarted = true;
+        desktop_->kill_now();  // no goodbye reaches the phone
+        auto args = instance_args("desktop", dir_ / "second.log", dir_ / "desktop.prefs", ports_);
+        for (const std::string& extra : {std::string("--injector"), "log:" + second_log.string()})
+          args.push_back(extra);
+        second = std::make_unique<ChildProcess>(tiltaim_binary(), args, dir_ / "second.out");
+        EXPECT_TRUE(
+            wait_for_file_text(dir_ / "second.log", "server started on port " + game_port_, 10s))
+            << read_file(dir_ / "second.out");
+      },
+      "1.0 call GyroToMouseConvertor.DoCalibrate\n9.0 quit\n");
+  ASSERT_EQ(code, 0) << phone_output();
+  ASSERT_TRUE(restarted) << "the first desktop never moved its cursor";
+  const std::string phone_log = read_file(dir_ / "phone.log");
+  EXPECT_EQ(count_of(phone_log, "client started, connecting to"), 2) << phone_log;
+  EXPECT_NE(read_file(second_log).find("SetCursorPos 1162 540"), std::string::npos)
+      << "the new desktop's moves:\n"
+      << read_file(second_log) << "\nphone:\n"
+      << phone_log;
+}
+
+}  // namespace
+}  // namespace tiltaim::test
