@@ -4,7 +4,7 @@
 
 #include "connection/personal_network_manager.h"
 #include "core/discovery.h"
-#include "core/network.h"
+#include "core/net/network.h"
 #include "core/platform.h"
 #include "core/preferences.h"
 
