@@ -7,6 +7,7 @@
 #include "core/head_tracking.h"
 #include "core/platform.h"
 #include "core/preferences.h"
+#include "core/runtime.h"
 #include "link/client_cursor.h"
 
 namespace tiltaim {
@@ -17,6 +18,9 @@ constexpr const char* kScreenRatioXKey = "ScreenRatioX";
 constexpr const char* kScreenRatioYKey = "ScreenRatioY";
 constexpr float kDefaultScreenSize = 0.5f;
 constexpr float kDefaultScreenRatio = 1.0f;
+constexpr const char* kSmoothingKey = "Smoothing";
+constexpr const char* kSmoothingMinCutoffKey = "SmoothingMinCutoff";
+constexpr const char* kSmoothingBetaKey = "SmoothingBeta";
 constexpr float kSmallestScreenDeg = 5.0f;
 constexpr float kLargestScreenDeg = 90.0f;
 // The platform's quaternion equality: a dot product above 0.999999 (nearest float 0.99999899).
@@ -45,6 +49,11 @@ float read_finite(const char* key, float default_value) {
 float read_positive(const char* key, float default_value) {
   const float value = read_float(key, default_value);
   return std::isfinite(value) && value > 0.0f ? value : default_value;
+}
+
+float read_non_negative(const char* key, float default_value) {
+  const float value = read_float(key, default_value);
+  return std::isfinite(value) && value >= 0.0f ? value : default_value;
 }
 
 void write_float(const char* key, float value) {
@@ -116,6 +125,26 @@ Vec2 GyroToMouseConvertor::ScreenSizeInDegree() {
   return {r.x * s / m, r.y * s / m};
 }
 
+PointerSmoothing GyroToMouseConvertor::Smoothing() {
+  const Preferences* prefs = platform().prefs;
+  const int stored = prefs ? prefs->get_int(kSmoothingKey, 0) : 0;
+  return stored == static_cast<int>(PointerSmoothing::OneEuro) ? PointerSmoothing::OneEuro
+                                                               : PointerSmoothing::FiveFrameMean;
+}
+
+void GyroToMouseConvertor::SetSmoothing(PointerSmoothing smoothing) {
+  if (Preferences* prefs = platform().prefs)
+    prefs->set_int(kSmoothingKey, static_cast<int>(smoothing));
+}
+
+OneEuroConfig GyroToMouseConvertor::SmoothingFilter() {
+  OneEuroConfig config;
+  config.min_cutoff_hz = read_non_negative(kSmoothingMinCutoffKey, kDefaultSmoothingMinCutoff_hz);
+  config.beta = read_non_negative(kSmoothingBetaKey, kDefaultSmoothingBeta);
+  config.derivative_cutoff_hz = kSmoothingSpeedCutoff_hz;
+  return config;
+}
+
 Vec2 GyroToMouseConvertor::GetMouseCoordinate() const {
   const Quat rel = inverse(ScreenCenter) * RemoveRoll(CurrentGyroscope());
   const EulerAnglesDeg angles = platform_euler_deg(rel);
@@ -125,7 +154,10 @@ Vec2 GyroToMouseConvertor::GetMouseCoordinate() const {
 }
 
 Vec2 GyroToMouseConvertor::DoMediumMouse() {
-  const Vec2 p = GetMouseCoordinate();
+  return log_and_mean(GetMouseCoordinate());
+}
+
+Vec2 GyroToMouseConvertor::log_and_mean(Vec2 p) {
   if (static_cast<int>(MouseCoordinateLog.size()) < maxSizeMediumMouseCoordinate) {
     MouseCoordinateLog.push_back(p);
   } else {
@@ -147,8 +179,17 @@ void GyroToMouseConvertor::on_start() {
   tracking->set_stereo_display(StereoDisplay::Off);
 }
 
+Vec2 GyroToMouseConvertor::DoOneEuro(Vec2 raw, float dt_s) {
+  const OneEuroConfig config = SmoothingFilter();
+  return {euro_x_.filter(raw.x, dt_s, config), euro_y_.filter(raw.y, dt_s, config)};
+}
+
 void GyroToMouseConvertor::on_update() {
-  MediumMouseCoordinate = DoMediumMouse();
+  const Vec2 raw = GetMouseCoordinate();
+  const Vec2 mean = log_and_mean(raw);
+  // Real seconds: the phone's filter follows the hand, not the game clock.
+  const Vec2 euro = DoOneEuro(raw, game_object().runtime().time().unscaled_delta_s);
+  MediumMouseCoordinate = Smoothing() == PointerSmoothing::OneEuro ? euro : mean;
 }
 
 }  // namespace tiltaim

@@ -9,15 +9,26 @@
 // from the preferences "screenSize", "ScreenRatioX" and "ScreenRatioY", read on every use so a
 // change on the monitor-settings panel applies on the next frame. All arithmetic is in 32-bit
 // floats; angles are in degrees.
+//
+// Smoothing, the phone preference "Smoothing" (read every frame): 0, the default, is the mean of
+// the last five frames; 1 is a One Euro filter on each fraction (aim/one_euro_filter.h), with
+// "SmoothingMinCutoff" (hertz) and "SmoothingBeta" (hertz per screen per second) as its settings.
+// The mean delays every move by two frames (33 ms at 60 fps); the One Euro filter smooths a still
+// hand as hard or harder and follows a move with a fraction of that lag. Both run every frame, so
+// switching takes effect at once and without a jump from a stale state.
 
 #include <cstdint>
 #include <vector>
 
+#include "aim/one_euro_filter.h"
 #include "core/component.h"
 #include "core/quaternion.h"
 #include "core/vector.h"
 
 namespace tiltaim {
+
+// The values of the "Smoothing" preference.
+enum class PointerSmoothing : int { FiveFrameMean = 0, OneEuro = 1 };
 
 class GyroToMouseConvertor : public Component {
   TILTAIM_COMPONENT(GyroToMouseConvertor)
@@ -62,11 +73,24 @@ class GyroToMouseConvertor : public Component {
   // The angular width and height of the screen, degrees.
   static Vec2 ScreenSizeInDegree();
 
+  // "Smoothing" (integer, default 0); a value that is not a member reads as the default.
+  static PointerSmoothing Smoothing();
+  static void SetSmoothing(PointerSmoothing smoothing);
+  // "SmoothingMinCutoff" and "SmoothingBeta" with the fixed speed cutoff; a stored value that is
+  // not a finite number of at least 0 reads as its default.
+  static OneEuroConfig SmoothingFilter();
+  static constexpr float kDefaultSmoothingMinCutoff_hz = 0.5f;
+  static constexpr float kDefaultSmoothingBeta = 60.0f;
+  static constexpr float kSmoothingSpeedCutoff_hz = 2.0f;
+
   // --- per component ---
   // The raw pointer position of the current orientation, screen fractions.
   Vec2 GetMouseCoordinate() const;
   // Logs the raw position and returns the mean of the log (the last five frames once full).
   Vec2 DoMediumMouse();
+  // Feeds the raw position to the One Euro filters, `dt_s` seconds after the previous one, and
+  // returns their output.
+  Vec2 DoOneEuro(Vec2 raw, float dt_s);
 
  protected:
   // Loads the second device of the head-tracking list (index 1) and switches stereo off.
@@ -78,6 +102,11 @@ class GyroToMouseConvertor : public Component {
   std::vector<Vec2> MouseCoordinateLog;
   // Once the log is full, the index of the entry to overwrite next.
   std::int32_t LastIndexLog = 0;
+  // One filter per fraction.
+  OneEuroFilter euro_x_;
+  OneEuroFilter euro_y_;
+
+  Vec2 log_and_mean(Vec2 raw);
 };
 
 }  // namespace tiltaim

@@ -202,6 +202,35 @@ TEST_F(GyroToMouseConvertorTest, SmoothingAveragesTheLatestFiveFrames) {
   }
 }
 
+TEST_F(GyroToMouseConvertorTest, SmoothingPreferenceChoosesTheOneEuroFilterWithItsSettings) {
+  EXPECT_EQ(G::Smoothing(), PointerSmoothing::FiveFrameMean) << "the default";
+  prefs_.set_int("Smoothing", 7);
+  EXPECT_EQ(G::Smoothing(), PointerSmoothing::FiveFrameMean) << "not a member";
+  G::SetSmoothing(PointerSmoothing::OneEuro);
+  EXPECT_EQ(prefs_.get_int("Smoothing", 0), 1);
+  prefs_.set_float("SmoothingMinCutoff", 3.0f);
+  prefs_.set_float("SmoothingBeta", -1.0f);  // not a coefficient: the default
+  const OneEuroConfig config = G::SmoothingFilter();
+  EXPECT_EQ(config.min_cutoff_hz, 3.0f);
+  EXPECT_EQ(config.beta, G::kDefaultSmoothingBeta);
+
+  // A turn of 5 degrees held: the filter moves towards it by its own law, not the mean's.
+  prefs_.set_float("SmoothingBeta", 0.0f);  // a plain low-pass at 3 Hz
+  make_convertor();
+  hold(0, 0);
+  G::DoCalibrate();
+  runtime_.step(1.0f / 60);
+  hold(5, 0);
+  runtime_.step(1.0f / 60);
+  const float r = 2.0f * 3.14159265f * 3.0f / 60.0f;
+  const float step = 5.0f / 47.5f;
+  EXPECT_NEAR(G::MediumMouseCoordinate.x, 0.5f + step * r / (r + 1.0f), kTolerance);
+  // Back to the mean: it has been fed all along, so it gives the mean of the frames so far.
+  G::SetSmoothing(PointerSmoothing::FiveFrameMean);
+  runtime_.step(1.0f / 60);
+  EXPECT_NEAR(G::MediumMouseCoordinate.x, 0.5f + step * 2.0f / 3.0f, kTolerance);
+}
+
 TEST_F(GyroToMouseConvertorTest, ARecalibrationReachesTheCentreOverFiveFrames) {
   make_convertor();
   hold(0, 0);
