@@ -10,6 +10,7 @@
 
 #include "core/net/messages.h"
 #include "core/net/reader.h"
+#include "core/net/remote_calls.h"
 #include "core/net/writer.h"
 
 namespace tiltaim {
@@ -193,6 +194,62 @@ TEST(Messages, ImpossibleValuesAndLeftoversAreRefused) {
       {{8, 1, 32, 1, 0}, DecodeError::BadValue, "rpc for component 32"},
   };
   for (const auto& c : cases) EXPECT_EQ(decode_message(c.bytes).error, c.error) << c.why;
+}
+
+// The worked session of docs/protocol.md, section 10: the bytes a client written from the
+// document would send and expect.
+TEST(Messages, TheDocumentedSessionHasTheseBytes) {
+  const auto call = [](MessageType type, const char* name) {
+    Writer w;
+    begin_call(w, type, 1, 1, remote_call_id(name));
+    return w;
+  };
+  Writer hello, welcome, spawn, state;
+  encode_hello(hello, {});
+  encode_welcome(welcome, {1, 1});
+  Writer mode0, update;
+  mode0.write_i32(0);
+  SpawnMessage s;
+  s.net_id = 1;
+  s.local_player = true;
+  s.component_count = 2;
+  s.states[1] = mode0.bytes();
+  encode_spawn(spawn, s);
+  update.write_packed_u32(1);
+  update.write_i32(1);
+  StateMessage u;
+  u.net_id = 1;
+  u.components = 0x02;
+  u.states[1] = update.bytes();
+  encode_state(state, u);
+  Writer change = call(MessageType::Command, "CmdChangeReloadOption");
+  change.write_i32(1);
+  Writer position = call(MessageType::Command, "CmdUpdateMousePosition");
+  position.write_f32(0.60526f);
+  position.write_f32(0.5f);
+
+  EXPECT_EQ(bytes_of(hello), (Bytes{0x01, 0x54, 0x41, 0x49, 0x4D, 0x01, 0x00}));
+  EXPECT_EQ(bytes_of(welcome), (Bytes{0x02, 0x01, 0x00, 0x01}));
+  EXPECT_EQ(bytes_of(spawn), (Bytes{0x04, 0x01, 0x01, 0x02, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(bytes_of(change), (Bytes{0x07, 0x01, 0x01, 0x5A, 0xDB, 0x01, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(bytes_of(state), (Bytes{0x06, 0x01, 0x02, 0x05, 0x01, 0x01, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(bytes_of(position),
+            (Bytes{0x07, 0x01, 0x01, 0xEC, 0x15, 0x52, 0xF2, 0x1A, 0x3F, 0x00, 0x00, 0x00, 0x3F}));
+  EXPECT_EQ(bytes_of(call(MessageType::Command, "CmdFire")), (Bytes{0x07, 0x01, 0x01, 0x71, 0x92}));
+  EXPECT_EQ(bytes_of(call(MessageType::Rpc, "RpcFireDone")), (Bytes{0x08, 0x01, 0x01, 0xB2, 0x81}));
+  // The call-id table of section 7.
+  const std::pair<const char*, std::uint16_t> ids[] = {{"CmdUpdateMousePosition", 0x15EC},
+                                                       {"CmdLeftClic", 0x6852},
+                                                       {"CmdLeftRelease", 0x064D},
+                                                       {"CmdRightClic", 0xEC4B},
+                                                       {"CmdRightRelease", 0x470D},
+                                                       {"CmdFire", 0x9271},
+                                                       {"CmdReload", 0x913E},
+                                                       {"CmdSpecialActionClic", 0x5C11},
+                                                       {"CmdSpecialActionRelease", 0xDF41},
+                                                       {"CmdChangeReloadOption", 0xDB5A},
+                                                       {"RpcFireDone", 0x81B2}};
+  for (const auto& [name, id] : ids) EXPECT_EQ(remote_call_id(name), id) << name;
 }
 
 }  // namespace
