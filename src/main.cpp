@@ -18,6 +18,7 @@
 #include "link/client_cursor.h"
 #include "platform/enet/enet_transport.h"
 #include "platform/headless/headless_display.h"
+#include "platform/headless/headless_window.h"
 #include "platform/headless/terminal_keys.h"
 #include "platform/inject/injector_factory.h"
 #include "platform/lan/lan_discovery.h"
@@ -75,6 +76,10 @@ int main(int argc, char** argv) {
   discovery_config.broadcast_addresses = options.broadcast_addresses;
   LanDiscovery discovery(discovery_config);
   HeadlessDisplay display({options.display_width_px, options.display_height_px});
+  const Resolution window_size = options.window_width_px > 0
+                                     ? Resolution{options.window_width_px, options.window_height_px}
+                                     : default_window_size(build_role());
+  HeadlessWindow headless_window(window_size);
 
   // Only the desktop injects; a phone must not create input devices.
   InjectorChoice injector;
@@ -124,6 +129,7 @@ int main(int argc, char** argv) {
   services.input = &input;
   services.app = &app;
   services.display = &display;
+  services.window = &headless_window;
   services.injector = injector.injector.get();
   services.discovery = &discovery;
   services.network = &network;

@@ -7,12 +7,17 @@
 #include "app/scene_names.h"
 #include "app/scenes.h"
 #include "app/script.h"
+#include "core/build_role.h"
 #include "core/frame_loop.h"
 #include "core/input.h"
 #include "core/log.h"
 #include "core/platform.h"
 #include "core/preferences.h"
 #include "core/runtime.h"
+#include "core/ui/canvas_scaler.h"
+#include "core/ui/pointer_dispatcher.h"
+#include "core/ui/theme.h"
+#include "core/window.h"
 
 namespace tiltaim {
 
@@ -32,11 +37,19 @@ int run_application(const Options& options, ApplicationHooks hooks) {
   }
 
   // Scripted and backend input is queued first so that it takes effect in the frame that begins
-  // now.
+  // now. The canvases take the window's size before the pointers are routed to the widgets.
+  PointerDispatcher pointers(runtime);
   runtime.add_pre_frame_hook([&] {
     if (script) script->run_due(runtime);
     for (auto& feed : hooks.feed_input) feed();
-    if (Input* input = platform().input) input->begin_frame();
+    if (const Window* window = platform().window) {
+      apply_canvas_sizes(runtime, window->size_px(), theme::of(build_role()).canvas);
+      pointers.drag_threshold_px = 10.0f * window->dpi_scale();
+    }
+    if (Input* input = platform().input) {
+      input->begin_frame();
+      pointers.dispatch(input->pointer_events());
+    }
   });
   for (auto& hook : hooks.before_frame) runtime.add_pre_frame_hook(hook);
   if (hooks.on_runtime_ready) hooks.on_runtime_ready(runtime);

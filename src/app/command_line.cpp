@@ -67,6 +67,8 @@ Options:
                            motion sensors when the device has them, else emulated)
   --injector NAME          desktop: auto | xtest | uinput | user32 | log:FILE | none (default auto)
   --display WxH            headless display size in pixels (default 1920x1080)
+  --window WxH             window size in pixels (default phone 540x960, desktop 1280x720;
+                           with --headless, the size the screens are laid out for)
   --help                   show this text
 )";
 }
@@ -135,6 +137,10 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
       {"--display",
        [&](const std::string& v) {
          return parse_display(v, o.display_width_px, o.display_height_px);
+       }},
+      {"--window",
+       [&](const std::string& v) {
+         return parse_display(v, o.window_width_px, o.window_height_px);
        }},
   };
 

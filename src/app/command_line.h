@@ -28,6 +28,10 @@ struct Options {
   std::string injector = "auto";     // auto | xtest | uinput | user32 | log:FILE | none
   int display_width_px = 1920;       // headless display size
   int display_height_px = 1080;
+  // The window's starting size in pixels (headless: the size widgets are laid out for); 0: the
+  // role's default.
+  int window_width_px = 0;
+  int window_height_px = 0;
 };
 
 struct ParseResult {

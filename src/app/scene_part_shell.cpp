@@ -54,7 +54,10 @@ void add_banner(GameObject& canvas) {
   auto& rect = banner.add_component<RectTransform>();
   rect.anchor_min = rect.anchor_max = {0.5f, 0.15f};
   rect.size_delta = {960.0f, 90.0f};
-  banner.add_component<Image>().colour = {0.05f, 0.05f, 0.05f, 0.0f};
+  auto& background = banner.add_component<Image>();
+  background.colour = {0.05f, 0.05f, 0.05f, 0.0f};
+  // A notice: while it shows, touches still reach the controls below it.
+  background.raycast_target = false;
   banner.add_component<Animator>().set_controller(banner_controller());
   auto& display = banner.add_component<UIConfirmationDisplay>();
   // One label per textType, at the index of its value.
@@ -72,7 +75,8 @@ void add_banner(GameObject& canvas) {
 void add_shell_objects(Runtime& runtime, std::string_view scene) {
   if (scene != kSceneLobby && scene != kSceneGame && scene != kSceneCubezap) return;
   GameObject& canvas = runtime.create_object("ShellCanvas");
-  canvas.add_component<Canvas>();
+  // Above every screen, so the banner shows over them.
+  canvas.add_component<Canvas>().sort_order = 100;
   add_banner(canvas);
   if (scene != kSceneLobby) return;
   add_label(canvas, "Version", "", {0.95f, 0.03f}).add_component<UIVersion>();

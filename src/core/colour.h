@@ -12,4 +12,10 @@ struct Colour {
   friend constexpr bool operator==(Colour, Colour) = default;
 };
 
+// Channel by channel, as a tint applies to a colour. Channels may leave 0..1 (a tint above 1
+// brightens); whoever draws clamps them.
+constexpr Colour multiply(Colour a, Colour b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
 }  // namespace tiltaim

@@ -54,6 +54,7 @@ void Input::begin_frame() {
     if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved)
       t.phase = TouchPhase::Stationary;
 
+  pointer_events_.clear();
   std::vector<Event> events;
   events.swap(queue_);
   for (const Event& e : events) {
@@ -79,19 +80,53 @@ void Input::begin_frame() {
         break;
       }
       case Event::Kind::TouchDown:
-        touches_.push_back({e.position, TouchPhase::Began});
-        break;
       case Event::Kind::TouchMove:
-        if (!touches_.empty()) {
-          touches_.front().position_px = e.position;
-          if (touches_.front().phase != TouchPhase::Began)
-            touches_.front().phase = TouchPhase::Moved;
-        }
-        break;
       case Event::Kind::TouchUp:
-        if (!touches_.empty()) touches_.front().phase = TouchPhase::Ended;
+      case Event::Kind::Hover:
+      case Event::Kind::Leave:
+        apply_touch(e);
         break;
     }
+  }
+}
+
+Touch* Input::find_touch(PointerId id) {
+  for (Touch& t : touches_)
+    if (t.id == id && t.phase != TouchPhase::Ended) return &t;
+  return nullptr;
+}
+
+void Input::apply_touch(const Event& e) {
+  const PointerId id = e.code;
+  Touch* touch = find_touch(id);
+  switch (e.kind) {
+    case Event::Kind::TouchDown:
+      if (touch) {
+        apply_touch({Event::Kind::TouchMove, id, {}, e.position});
+        return;
+      }
+      touches_.push_back({e.position, TouchPhase::Began, id});
+      pointer_events_.push_back({id, PointerAction::Down, e.position});
+      return;
+    case Event::Kind::TouchMove:
+      if (!touch) return;
+      touch->position_px = e.position;
+      if (touch->phase != TouchPhase::Began) touch->phase = TouchPhase::Moved;
+      pointer_events_.push_back({id, PointerAction::Move, e.position});
+      return;
+    case Event::Kind::TouchUp:
+      if (!touch) return;
+      touch->phase = TouchPhase::Ended;
+      pointer_events_.push_back({id, PointerAction::Up, touch->position_px});
+      return;
+    case Event::Kind::Hover:
+      pointer_events_.push_back({kMousePointer, PointerAction::Move, e.position});
+      return;
+    case Event::Kind::Leave:
+      pointer_events_.push_back({kMousePointer, PointerAction::Leave, {}});
+      return;
+    default:
+      return;
   }
 }
 
@@ -113,14 +148,20 @@ void Input::press_named_button(std::string_view name) {
 void Input::set_mouse_position(Vec2 position_px) {
   mouse_position_ = position_px;
 }
-void Input::touch_down(Vec2 p) {
-  queue_.push_back({Event::Kind::TouchDown, 0, {}, p});
+void Input::touch_down(Vec2 p, PointerId id) {
+  queue_.push_back({Event::Kind::TouchDown, id, {}, p});
 }
-void Input::touch_move(Vec2 p) {
-  queue_.push_back({Event::Kind::TouchMove, 0, {}, p});
+void Input::touch_move(Vec2 p, PointerId id) {
+  queue_.push_back({Event::Kind::TouchMove, id, {}, p});
 }
-void Input::touch_up() {
-  queue_.push_back({Event::Kind::TouchUp, 0, {}, {}});
+void Input::touch_up(PointerId id) {
+  queue_.push_back({Event::Kind::TouchUp, id, {}, {}});
+}
+void Input::hover(Vec2 p) {
+  queue_.push_back({Event::Kind::Hover, kMousePointer, {}, p});
+}
+void Input::pointer_leave() {
+  queue_.push_back({Event::Kind::Leave, kMousePointer, {}, {}});
 }
 
 std::optional<Key> key_from_name(std::string_view name) {

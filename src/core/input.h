@@ -18,9 +18,27 @@ enum class Key { Escape, Space, Return, Left, Right, Up, Down, R, F, Count };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 
+// A finger (ids from 0, in the order the backend numbers them) or the mouse. The left mouse
+// button acts as a touch of kMousePointer, so a desktop's mouse taps widgets and counts in the
+// touch model like a finger.
+using PointerId = int;
+inline constexpr PointerId kMousePointer = -1;
+
 struct Touch {
   Vec2 position_px;  // window pixels, origin top-left, y downwards
   TouchPhase phase = TouchPhase::Began;
+  PointerId id = 0;
+};
+
+// One pointer change of this frame, in arrival order, for widget dispatch. Move without a touch
+// down is the mouse hovering; Leave is the mouse leaving the window.
+enum class PointerAction { Down, Move, Up, Leave };
+struct PointerInput {
+  PointerId id = 0;
+  PointerAction action = PointerAction::Move;
+  Vec2 position_px;  // window pixels, origin top-left, y downwards
+
+  friend constexpr bool operator==(const PointerInput&, const PointerInput&) = default;
 };
 
 // What a named button listens to.
@@ -37,8 +55,10 @@ class Input {
 
   // --- reading, for components ---
   int touch_count() const { return static_cast<int>(touches_.size()); }
-  // The first touch, if any.
+  // The first touch, if any: the oldest finger (or mouse press) still down or ended this frame.
   std::optional<Touch> first_touch() const;
+  // The pointer changes that took effect when this frame began.
+  const std::vector<PointerInput>& pointer_events() const { return pointer_events_; }
   bool key_down(Key key) const { return keys_[idx(key)].down; }
   bool key_held(Key key) const { return keys_[idx(key)].held; }
   bool mouse_button_down(MouseButton b) const { return mouse_[midx(b)].down; }
@@ -61,9 +81,16 @@ class Input {
   // A named button pressed on its own (script `button NAME`); held for that one frame only.
   void press_named_button(std::string_view name);
   void set_mouse_position(Vec2 position_px);
-  void touch_down(Vec2 position_px);
-  void touch_move(Vec2 position_px);
-  void touch_up();
+  // A finger (or the left mouse button, as kMousePointer) goes down, moves, comes up. A down
+  // for a pointer that is already down moves it; a move or up of a pointer that is not down is
+  // ignored.
+  void touch_down(Vec2 position_px, PointerId id = 0);
+  void touch_move(Vec2 position_px, PointerId id = 0);
+  void touch_up(PointerId id = 0);
+  // The mouse moved with no button down (widgets under it show their hover state), and left
+  // the window.
+  void hover(Vec2 position_px);
+  void pointer_leave();
 
  private:
   struct KeyState {
@@ -71,7 +98,18 @@ class Input {
     bool held = false;
   };
   struct Event {
-    enum class Kind { KeyDown, KeyUp, MouseDown, MouseUp, Named, TouchDown, TouchMove, TouchUp };
+    enum class Kind {
+      KeyDown,
+      KeyUp,
+      MouseDown,
+      MouseUp,
+      Named,
+      TouchDown,
+      TouchMove,
+      TouchUp,
+      Hover,
+      Leave
+    };
     Kind kind;
     int code = 0;
     std::string name;
@@ -86,6 +124,8 @@ class Input {
   using NameMap = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
 
   bool named_state(std::string_view name, bool KeyState::*field) const;
+  Touch* find_touch(PointerId id);
+  void apply_touch(const Event& e);
   static size_t idx(Key k) { return static_cast<size_t>(k); }
   static size_t midx(MouseButton b) { return static_cast<size_t>(b); }
 
@@ -93,7 +133,8 @@ class Input {
   KeyState mouse_[static_cast<size_t>(MouseButton::Count)];
   NameMap<KeyState> named_;
   NameMap<ButtonBinding> bindings_;
-  std::vector<Touch> touches_;
+  std::vector<Touch> touches_;  // in the order they went down
+  std::vector<PointerInput> pointer_events_;
   Vec2 mouse_position_;
   std::vector<Event> queue_;
 };

@@ -14,6 +14,8 @@ class Discovery;
 class HeadTracking;
 class MouseInjector;
 class Physics2D;
+class TextMeasurer;
+class Window;
 
 struct Platform {
   Preferences* prefs = nullptr;
@@ -25,6 +27,9 @@ struct Platform {
   HeadTracking* head_tracking = nullptr;
   MouseInjector* injector = nullptr;
   Physics2D* physics = nullptr;
+  Window* window = nullptr;  // the application window; nullptr when there is none
+  // Measures text for layout; nullptr: a deterministic approximation (headless).
+  TextMeasurer* text_measurer = nullptr;
 };
 
 // The services of this process; all nullptr until installed.

@@ -67,5 +67,34 @@ TEST(Input, FirstTouchFollowsDownMoveUp) {
   EXPECT_EQ(in.touch_count(), 0);
 }
 
+TEST(Input, FingersAreFollowedByIdAndEveryChangeIsAPointerEvent) {
+  Input in;
+  in.touch_down({1, 1}, 0);
+  in.touch_down({2, 2}, 3);
+  in.touch_move({5, 5}, 3);
+  in.touch_move({9, 9}, 7);  // never went down: ignored
+  in.hover({4, 4});
+  in.begin_frame();
+  ASSERT_EQ(in.touch_count(), 2);
+  EXPECT_EQ(in.first_touch()->id, 0) << "the first touch is the oldest";
+  const std::vector<PointerInput> expected = {{0, PointerAction::Down, {1, 1}},
+                                              {3, PointerAction::Down, {2, 2}},
+                                              {3, PointerAction::Move, {5, 5}},
+                                              {kMousePointer, PointerAction::Move, {4, 4}}};
+  EXPECT_EQ(in.pointer_events(), expected);
+  in.touch_up(0);
+  in.pointer_leave();
+  in.begin_frame();
+  EXPECT_EQ(in.pointer_events(),
+            (std::vector<PointerInput>{{0, PointerAction::Up, {1, 1}},
+                                       {kMousePointer, PointerAction::Leave, {}}}))
+      << "an up is where the finger last was";
+  in.begin_frame();
+  ASSERT_EQ(in.touch_count(), 1);
+  EXPECT_EQ(in.first_touch()->id, 3);
+  EXPECT_EQ(in.first_touch()->position_px, (Vec2{5, 5}));
+  EXPECT_TRUE(in.pointer_events().empty());
+}
+
 }  // namespace
 }  // namespace tiltaim

@@ -1,23 +1,22 @@
 #pragma once
-// A push button. A pointer backend calls click() when the user taps it; scripts and tests call it
-// the same way.
+// A push button: a pointer that goes down and comes up over it clicks it (see
+// pointer_dispatcher.h); scripts and tests call click() the same way.
 
-#include "core/component.h"
 #include "core/event.h"
+#include "core/ui/selectable.h"
 
 namespace tiltaim {
 
-class Button : public Component {
+class Button : public Selectable {
   TILTAIM_COMPONENT(Button)
  public:
   // Raised on every accepted click. NOTE: handlers may destroy the button's object; the
   // destruction is deferred to the end of the frame, so the button stays valid during the raise.
   Event<> on_click;
-  // A button that is not interactable stays visible and ignores clicks.
-  bool interactable = true;
-
   // Raises on_click, unless the button is not interactable or is not active and enabled.
   void click();
+
+  void on_pointer_click(const PointerEventData&) override { click(); }
 };
 
 }  // namespace tiltaim

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/game_object.h"
+
 namespace tiltaim {
 
 float Slider::low() const {
@@ -72,6 +74,44 @@ void Slider::update_visuals() {
     along(handle->anchor_min) = at;
     along(handle->anchor_max) = at;
   }
+}
+
+void Slider::on_wake() {
+  Selectable::on_wake();
+  update_visuals();
+}
+
+void Slider::on_late_update() {
+  Selectable::on_late_update();
+  update_visuals();
+}
+
+void Slider::on_pointer_down(const PointerEventData& event) {
+  Selectable::on_pointer_down(event);
+  set_from_pointer(event);
+}
+
+void Slider::on_drag(const PointerEventData& event) {
+  set_from_pointer(event);
+}
+
+void Slider::set_from_pointer(const PointerEventData& event) {
+  if (!interactable || !is_active_and_enabled()) return;
+  const RectTransform* moving = handle_rect ? handle_rect.get() : fill_rect.get();
+  const GameObject* area_object = moving ? moving->game_object().parent() : nullptr;
+  const RectTransform* area = area_object ? area_object->get_component<RectTransform>() : nullptr;
+  if (!area) area = game_object().get_component<RectTransform>();
+  if (!area) return;
+  const Rect r = area->screen_rect();
+  const Vec2 p = event.canvas_px();
+  const bool vertical =
+      direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
+  const float length = vertical ? r.size.y : r.size.x;
+  if (length <= 0.0f) return;
+  float f = vertical ? (p.y - r.min.y) / length : (p.x - r.min.x) / length;
+  if (direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom)
+    f = 1.0f - f;
+  set_normalized_value(f);
 }
 
 }  // namespace tiltaim

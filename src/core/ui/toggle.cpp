@@ -14,6 +14,7 @@ void Toggle::set(bool on, Notify notify) {
   ToggleGroup* group = group_.get();
   if (!on && group && !group->allow_switch_off && !group->any_on_besides(*this)) return;
   is_on_ = on;
+  show_check_mark();
   // This one is on before the others go off, so none of them is refused as the last one on.
   if (on && group) group->switch_others_off(*this, notify);
   if (notify == Notify::Yes) on_value_changed.raise(on);
@@ -26,6 +27,21 @@ void Toggle::set_group(ToggleGroup* group) {
   if (!group) return;
   group->add(*this);
   if (is_on_) group->switch_others_off(*this, Notify::Yes);
+}
+
+void Toggle::show_check_mark() {
+  if (Graphic* g = graphic.get()) g->state_alpha = is_on_ ? 1.0f : 0.0f;
+}
+
+void Toggle::on_wake() {
+  Selectable::on_wake();
+  show_check_mark();
+}
+
+void Toggle::on_late_update() {
+  Selectable::on_late_update();
+  // The check mark may be assigned after the state was set.
+  show_check_mark();
 }
 
 void Toggle::on_destroy() {

@@ -1,0 +1,111 @@
+#include "core/ui/painter.h"
+
+#include <optional>
+
+#include "core/game_object.h"
+#include "core/runtime.h"
+#include "core/ui/canvas.h"
+#include "core/ui/custom_paint.h"
+#include "core/ui/image.h"
+#include "core/ui/rect_transform.h"
+#include "core/ui/text.h"
+#include "core/ui/text_layout.h"
+#include "core/ui/widget_walk.h"
+
+namespace tiltaim {
+
+void PaintContext::add_triangles(std::span<const DrawVertex> vertices, TriangleSpace space,
+                                 std::string_view picture) {
+  if (space == TriangleSpace::Window || !canvas_) {
+    list_.add_triangles(vertices, picture);
+    return;
+  }
+  scratch_.assign(vertices.begin(), vertices.end());
+  for (DrawVertex& v : scratch_) v.position_px = canvas_->to_window(v.position_px);
+  list_.add_triangles(scratch_, picture);
+}
+
+namespace {
+
+SliceBorder scaled(const SliceBorder& b, float s) {
+  return {b.left * s, b.right * s, b.top * s, b.bottom * s};
+}
+
+class Painter final : public WidgetVisitor {
+ public:
+  Painter(DrawList& list, std::optional<CanvasTransform> canvas, const TextMeasurer& measurer)
+      : list_(list), canvas_(canvas), measurer_(measurer) {}
+
+  void visit(GameObject& object, const WindowRect*) override {
+    const RectTransform* rect = object.get_component<RectTransform>();
+    for (const auto& component : object.components()) {
+      if (!component->enabled()) continue;
+      if (const auto* custom = dynamic_cast<const CustomPaint*>(component.get())) {
+        PaintContext context(list_, canvas_, measurer_);
+        custom->paint(context);
+        continue;
+      }
+      const auto* graphic = dynamic_cast<const Graphic*>(component.get());
+      if (!graphic || !rect || !canvas_) continue;
+      const Colour colour = graphic->shown_colour();
+      if (colour.a <= 0.0f) continue;
+      const Rect screen = rect->screen_rect();
+      if (const auto* image = dynamic_cast<const Image*>(graphic))
+        paint_image(*image, screen, colour);
+      else if (const auto* text = dynamic_cast<const Text*>(graphic))
+        paint_text(*text, *rect, screen, colour);
+    }
+  }
+  void push_clip(const WindowRect& clip) override { list_.push_clip(clip); }
+  void pop_clip() override { list_.pop_clip(); }
+
+ private:
+  void paint_image(const Image& image, const Rect& screen, Colour colour) {
+    const WindowRect r = canvas_->to_window(screen);
+    if (r.w <= 0.0f || r.h <= 0.0f) return;
+    ImageCommand c;
+    c.rect = r;
+    c.colour = colour;
+    c.picture = image.picture;
+    c.fill = image.fill;
+    c.fill_amount = image.fill_amount();
+    c.preserve_aspect = image.preserve_aspect;
+    if (image.fill == ImageFill::Whole) {
+      c.border_window_px = scaled(image.slice_border, canvas_->scale);
+      c.border_picture_px = image.slice_border;
+    }
+    list_.add_image(std::move(c));
+  }
+
+  void paint_text(const Text& text, const RectTransform& rect, const Rect& screen, Colour colour) {
+    if (text.text.empty()) return;
+    // Glyphs grow with the local scales of the widget and its ancestors, like its rectangle.
+    const float layout_height = rect.rect_in_canvas().size.y;
+    const float local_scale = layout_height > 0.0f ? screen.size.y / layout_height : 1.0f;
+    const float size_px = text.font_size_px * canvas_->scale * local_scale;
+    if (size_px <= 0.0f) return;
+    const TextBlock block{text.text, size_px, text.alignment, text.wrap};
+    for (TextLine& line : layout_text(block, canvas_->to_window(screen), measurer_)) {
+      if (line.text.empty()) continue;
+      list_.add_text({line.top_left_px, std::move(line.text), size_px, colour});
+    }
+  }
+
+  DrawList& list_;
+  std::optional<CanvasTransform> canvas_;
+  const TextMeasurer& measurer_;
+};
+
+}  // namespace
+
+void paint_scene(const Runtime& runtime, DrawList& list, const TextMeasurer& measurer) {
+  list.clear();
+  Painter world(list, std::nullopt, measurer);
+  walk_world(runtime, world);
+  for (const CanvasEntry& entry : canvases_in_paint_order(runtime)) {
+    Painter painter(list, CanvasTransform::of(*entry.canvas), measurer);
+    walk_canvas(entry, painter);
+  }
+}
+
+}  // namespace tiltaim
