@@ -21,6 +21,7 @@
 #include "platform/headless/headless_window.h"
 #include "platform/headless/terminal_keys.h"
 #include "platform/inject/injector_factory.h"
+#include "platform/lan/ipv4_interfaces.h"
 #include "platform/lan/lan_discovery.h"
 #include "platform/lan/reachability_cache.h"
 #include "platform/posix/system_app_services.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   Input input;
   ReachabilityCache reachability;
   SystemAppServices app([&reachability] { return reachability.reachable(); });
+  app.set_local_addresses([] { return local_network_addresses(ipv4_interfaces()); });
   LanDiscoveryConfig discovery_config;
   discovery_config.port = static_cast<std::uint16_t>(options.discovery_port);
   discovery_config.broadcast_addresses = options.broadcast_addresses;

@@ -7,6 +7,7 @@
 #include "connection/connection_operations.h"
 #include "core/operations.h"
 #include "link/link_operations.h"
+#include "pc_ui/pc_ui_operations.h"
 
 #include <stdexcept>
 
@@ -19,6 +20,7 @@ void register_all_operations() {
   register_aim_operations();
   register_link_operations();
   register_connection_operations();
+  register_pc_ui_operations();
   auto& ops = Operations::instance();
   ops.add<UIDebug>("ButtonDebug", [](UIDebug& c, const OperationArg&) { c.ButtonDebug(); });
   ops.add<UIDebug>("ButtonDebugRAZ", [](UIDebug& c, const OperationArg&) { c.ButtonDebugRAZ(); });

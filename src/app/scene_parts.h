@@ -15,5 +15,7 @@ void add_shell_objects(Runtime& runtime, std::string_view scene);
 void add_connection_objects(Runtime& runtime, std::string_view scene);
 // Pointer road: the desktop's cursor selector and injection component.
 void add_cursor_objects(Runtime& runtime, std::string_view scene);
+// Desktop screens: the options bar, connection card, main menu and its dialogs.
+void add_pc_ui_objects(Runtime& runtime, std::string_view scene);
 
 }  // namespace tiltaim

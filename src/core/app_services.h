@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tiltaim {
 
@@ -16,6 +17,10 @@ class AppServices {
   virtual std::string device_name() const = 0;
   // Whether the device is on a local-area network (Wi-Fi or wired, not only mobile data).
   virtual bool local_network_reachable() const = 0;
+  // The device's IPv4 addresses on local networks ("192.168.1.20"), where a phone on the same
+  // network reaches it; empty when it is on none or the backend cannot tell. It may list the
+  // interfaces on every call: callers ask at most about once a second.
+  virtual std::vector<std::string> local_addresses() const { return {}; }
 };
 
 }  // namespace tiltaim

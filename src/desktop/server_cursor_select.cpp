@@ -81,7 +81,14 @@ void ServerCursorSelect::TakePresentPlayers() {
 void ServerCursorSelect::OnPlayerConnected(GameObject* player) {
   ClientCursor* cursor = player ? player->get_component<ClientCursor>() : nullptr;
   _currentCursor = Ref<ClientCursor>(cursor);
-  if (cursor) cursor->ServerOnlyServerCursorSelect_ = Ref<ServerCursorSelect>(this);
+  if (!cursor) return;
+  cursor->ServerOnlyServerCursorSelect_ = Ref<ServerCursorSelect>(this);
+  // Not paused: a new connection drives until the options bar pauses it.
+  cursor->GyroCalibrated = true;
+}
+
+ServerCursorCommand* ServerCursorSelect::CommandFor(const ClientCursor& cursor) const {
+  return cursor.GyroCalibrated ? _serverCursorCommand.get() : nullptr;
 }
 
 void ServerCursorSelect::OnPlayerDisconnected(GameObject* player) {
@@ -100,7 +107,7 @@ void ServerCursorSelect::OnPlayerDisconnected(GameObject* player) {
 void ServerCursorSelect::on_update() {
   const ClientCursor* current = fresh_cursor();
   if (!current) return;
-  ServerCursorCommand* command = _serverCursorCommand.get();
+  ServerCursorCommand* command = CommandFor(*current);
   if (!command || screenResX <= 0.0f || screenResY <= 0.0f) return;
   const auto x = FractionToPixel(screenResX, current->_currentMousePosPercentX);
   const auto y = FractionToPixel(screenResY, current->_currentMousePosPercentY);

@@ -7,6 +7,12 @@
 // It also gives each connecting phone's cursor a back-link to itself, through which that
 // phone's button commands reach the injection component.
 //
+// Pause (the desktop's options bar): the desktop's copy of a phone's GyroCalibrated flag is
+// that phone's permission to drive; it is set when the phone connects. While it is clear the
+// selector neither moves the cursor for that phone nor passes its presses on; releases still
+// pass, so a button held when the pause came is let go. The 0.05 s click waits and the freshness
+// window go on counting real time, so a click begun before the pause ends on time.
+//
 // In the phone role it switches its object off when it starts. The current cursor is
 // process-wide and outlives the component. Each start subscribes one connect handler bound to
 // this selector (skipped once the selector is destroyed) and one more use of a shared
@@ -49,6 +55,10 @@ class ServerCursorSelect : public Component {
   // `resolution_px * fraction` in 32-bit floats, truncated towards zero. Pixels beyond the
   // 32-bit range saturate at its ends; nullopt for a fraction that is not finite.
   static std::optional<std::int32_t> FractionToPixel(float resolution_px, float fraction);
+
+  // The injection component that `cursor`'s presses go through: nullptr while it is paused, so
+  // only a release of what it already holds reaches the desktop (see link/cursor_buttons.h).
+  ServerCursorCommand* CommandFor(const ClientCursor& cursor) const;
 
  protected:
   void on_start() override;

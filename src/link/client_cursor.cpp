@@ -137,7 +137,7 @@ void ClientCursor::handle_update_mouse_position(float x, float y) {
 
 ServerCursorCommand* ClientCursor::command_link() const {
   ServerCursorSelect* select = ServerOnlyServerCursorSelect_.get();
-  return select ? select->_serverCursorCommand.get() : nullptr;
+  return select ? select->CommandFor(*this) : nullptr;
 }
 
 void ClientCursor::handle_left_clic() {

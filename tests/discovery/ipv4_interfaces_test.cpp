@@ -27,30 +27,35 @@ struct Host {
   std::vector<Ipv4Interface> interfaces;
   bool reachable;
   Strings broadcasts;
+  Strings addresses;  // where a phone reaches this host
 };
 
-TEST(Ipv4Interfaces, ReachabilityAndDefaultBroadcastsFollowTheInterfaces) {
+TEST(Ipv4Interfaces, ReachabilityBroadcastsAndAddressesFollowTheInterfaces) {
   const std::vector<Host> hosts = {
-      {"nothing at all", {}, false, {"255.255.255.255"}},
-      {"loopback only", {kLoopback}, false, {"255.255.255.255"}},
-      {"wired interface down", {kLoopback, kDownWired}, false, {"255.255.255.255"}},
-      {"Wi-Fi", {kLoopback, kWifi}, true, {"255.255.255.255", "192.168.1.255"}},
+      {"nothing at all", {}, false, {"255.255.255.255"}, {}},
+      {"loopback only", {kLoopback}, false, {"255.255.255.255"}, {}},
+      {"wired interface down", {kLoopback, kDownWired}, false, {"255.255.255.255"}, {}},
+      {"Wi-Fi", {kLoopback, kWifi}, true, {"255.255.255.255", "192.168.1.255"}, {"192.168.1.20"}},
       {"two networks in system order",
        {kWired, kLoopback, kWifi},
        true,
-       {"255.255.255.255", "10.0.255.255", "192.168.1.255"}},
+       {"255.255.255.255", "10.0.255.255", "192.168.1.255"},
+       {"10.0.5.7", "192.168.1.20"}},
       {"two addresses on one subnet broadcast once",
-       {kWired, kSecondAddressOnWired},
+       {kWired, kSecondAddressOnWired, kWired},
        true,
-       {"255.255.255.255", "10.0.255.255"}},
+       {"255.255.255.255", "10.0.255.255"},
+       {"10.0.5.7", "10.0.9.1"}},
       {"point-to-point tunnel: reachable, nothing to broadcast to",
        {kLoopback, kTunnel},
        true,
-       {"255.255.255.255"}},
+       {"255.255.255.255"},
+       {"10.8.0.2"}},
   };
   for (const auto& h : hosts) {
     EXPECT_EQ(local_network_reachable(h.interfaces), h.reachable) << h.what;
     EXPECT_EQ(default_broadcast_addresses(h.interfaces), h.broadcasts) << h.what;
+    EXPECT_EQ(local_network_addresses(h.interfaces), h.addresses) << h.what;
   }
 }
 

@@ -66,10 +66,24 @@ std::vector<std::string> default_broadcast_addresses(std::span<const Ipv4Interfa
   return result;
 }
 
+namespace {
+
+bool on_local_network(const Ipv4Interface& i) {
+  return i.state == LinkState::Up && i.kind == LinkKind::Network && !i.address.empty();
+}
+
+}  // namespace
+
 bool local_network_reachable(std::span<const Ipv4Interface> interfaces) {
-  return std::any_of(interfaces.begin(), interfaces.end(), [](const Ipv4Interface& i) {
-    return i.state == LinkState::Up && i.kind == LinkKind::Network && !i.address.empty();
-  });
+  return std::any_of(interfaces.begin(), interfaces.end(), on_local_network);
+}
+
+std::vector<std::string> local_network_addresses(std::span<const Ipv4Interface> interfaces) {
+  std::vector<std::string> result;
+  for (const auto& i : interfaces)
+    if (on_local_network(i) && std::find(result.begin(), result.end(), i.address) == result.end())
+      result.push_back(i.address);
+  return result;
 }
 
 bool local_network_reachable() {

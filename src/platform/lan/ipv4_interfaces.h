@@ -40,4 +40,8 @@ bool local_network_reachable(std::span<const Ipv4Interface> interfaces);
 // The same answer for this host now; what the app-services backend reports.
 bool local_network_reachable();
 
+// The addresses of the interfaces that count as a local network above, without repeats, in the
+// system's order: where a phone on the same network reaches this host.
+std::vector<std::string> local_network_addresses(std::span<const Ipv4Interface> interfaces);
+
 }  // namespace tiltaim

@@ -1,7 +1,7 @@
 #pragma once
 // Application services of a Linux (POSIX) host. Supports: opening an address with `xdg-open`
 // (started without a shell, so the address cannot run commands), the host name as device name,
-// and LAN reachability through a function given at construction. Does not: app-store pages.
+// and LAN reachability and addresses through functions it is given. Does not: app-store pages.
 
 #include <sys/types.h>
 
@@ -25,11 +25,19 @@ class SystemAppServices : public AppServices {
   void open_url(std::string_view url) override;
   std::string device_name() const override;
   bool local_network_reachable() const override { return reachable_ ? reachable_() : false; }
+  // `addresses` answers local_addresses(); without one the answer is empty.
+  void set_local_addresses(std::function<std::vector<std::string>()> addresses) {
+    addresses_ = std::move(addresses);
+  }
+  std::vector<std::string> local_addresses() const override {
+    return addresses_ ? addresses_() : std::vector<std::string>();
+  }
 
  private:
   void reap_openers();
 
   std::function<bool()> reachable_;
+  std::function<std::vector<std::string>()> addresses_;
   std::string opener_;
   std::vector<pid_t> openers_;  // started openers not yet reaped
 };

@@ -1,0 +1,174 @@
+#pragma once
+// The whole application in one process, headless, on its real scenes and widget tree: boot,
+// "Lobby", "Game" and "Cubezap" as the program builds them, script lines run as --script runs
+// them, the real networking layer serving over the in-process loopback wire, and phones that
+// speak the protocol by hand. Discovery, application services, display, preferences and the
+// injector are in-memory stand-ins the test can read.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/operation_registry.h"
+#include "app/scene_names.h"
+#include "app/scenes.h"
+#include "app/script.h"
+#include "connection/connection_fixture.h"
+#include "core/app_services.h"
+#include "core/build_role.h"
+#include "core/game_object.h"
+#include "core/input.h"
+#include "core/net/loopback_transport.h"
+#include "core/network.h"
+#include "core/platform.h"
+#include "core/runtime.h"
+#include "inject/recording_injector.h"
+#include "link/desktop_fixture.h"
+#include "link/player_template.h"
+#include "platform/headless/headless_display.h"
+#include "platform/prefs/memory_preferences.h"
+
+namespace tiltaim::test {
+
+class DesktopServices final : public AppServices {
+ public:
+  std::vector<std::string> addresses{"192.168.1.20"};
+  bool reachable = true;
+  void open_url(std::string_view) override {}
+  std::string device_name() const override { return "Desk"; }
+  bool local_network_reachable() const override { return reachable; }
+  std::vector<std::string> local_addresses() const override { return addresses; }
+};
+
+class DesktopApp : public ::testing::Test {
+ protected:
+  static constexpr float kFrame_s = 0.02f;
+
+  DesktopApp() : scoped_(services()) {
+    register_all_operations();
+    start_runtime();
+  }
+
+  // A new runtime on the same services, preferences included: the program started again.
+  void restart() {
+    network_.stop_server();
+    phones_.clear();
+    runtime_.reset();
+    start_runtime();
+  }
+
+  // Script lines, run from the next frame on; their times count from the runtime's start.
+  void script(const std::string& text) {
+    ScriptParseResult parsed = parse_script(text, "test.script");
+    ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+    script_ = std::make_unique<ScriptRunner>(std::move(parsed.actions));
+  }
+
+  // Starts the process in `role` as main does: the boot scene, then the flow on its own.
+  void boot(BuildRole role) {
+    set_build_role(role);
+    runtime_->load_scene_now(kSceneBoot);
+    frame();
+  }
+  // Boots a desktop and runs until its server runs and it has gone to "Game".
+  void boot_desktop() {
+    boot(BuildRole::Desktop);
+    for (int i = 0; i < 200 && runtime().active_scene() != kSceneGame; ++i) frame();
+    ASSERT_EQ(runtime().active_scene(), kSceneGame);
+    ASSERT_TRUE(network_.is_server());
+    frame();  // the scene's components start
+  }
+
+  void frame() {
+    for (auto& p : phones_) p->progress();
+    runtime_->step(kFrame_s);
+    for (auto& p : phones_) p->peer.service();
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+  // Runs frames until `seconds` of real time have passed since the runtime's start.
+  void run_until(double seconds) {
+    while (runtime().time().unscaled_time_s + 1e-6 < seconds) frame();
+  }
+
+  FakePhone& connect_phone() {
+    phones_.push_back(std::make_unique<FakePhone>(wire_, network_.server_port()));
+    FakePhone& p = *phones_.back();
+    for (int i = 0; i < 10 && !p.progress(); ++i) frame();
+    EXPECT_NE(p.own, 0u) << "the desktop did not send the phone its player object";
+    frame();
+    return p;
+  }
+
+  Runtime& runtime() { return *runtime_; }
+  // The first object of that name in the loaded scenes, active or not; nullptr when absent.
+  GameObject* find(std::string_view name) const {
+    for (const auto& root : runtime_->roots()) {
+      if (root->name() == name) return root.get();
+      if (GameObject* o = root->find_descendant(name)) return o;
+    }
+    return nullptr;
+  }
+  GameObject& get(std::string_view name) const {
+    GameObject* o = find(name);
+    EXPECT_NE(o, nullptr) << name << " is not in the scene";
+    if (!o) throw std::runtime_error(std::string(name) + " is not in the scene");
+    return *o;
+  }
+  // The first component of that type below the named object, active or not.
+  template <class T>
+  T& component_of(std::string_view name) const {
+    T* c = get(name).get_component_in_children<T>(IncludeInactive::Yes);
+    if (!c) throw std::runtime_error("no such component below " + std::string(name));
+    return *c;
+  }
+
+  static NetworkConfig desktop_network_config() {
+    NetworkConfig c;
+    c.port = 0;
+    c.player_template = build_player;
+    return c;
+  }
+
+  Platform services() {
+    Platform p;
+    p.prefs = &prefs_;
+    p.input = &input_;
+    p.app = &app_;
+    p.display = &display_;
+    p.network = &network_;
+    p.discovery = &discovery_;
+    p.injector = &injector_;
+    return p;
+  }
+
+  MemoryPreferences prefs_;
+  Input input_;
+  DesktopServices app_;
+  HeadlessDisplay display_{{1920, 1080}};
+  FakeDiscovery discovery_;
+  RecordingInjector injector_;
+  LoopbackNetwork wire_;
+  NetworkLayer network_{std::make_unique<LoopbackTransport>(wire_), desktop_network_config()};
+  ScopedPlatform scoped_;
+  std::unique_ptr<ScriptRunner> script_;
+  std::vector<std::unique_ptr<FakePhone>> phones_;
+  std::unique_ptr<Runtime> runtime_;  // last: it goes first, before the services it uses
+
+ private:
+  void start_runtime() {
+    runtime_ = std::make_unique<Runtime>();
+    register_scenes(*runtime_);
+    network_.attach(*runtime_);
+    runtime_->add_pre_frame_hook([this] {
+      if (script_) script_->run_due(*runtime_);
+      input_.begin_frame();
+      network_.service(0.0);
+    });
+  }
+};
+
+}  // namespace tiltaim::test

@@ -1,0 +1,186 @@
+// Script runs of the desktop's screens on the real scenes and widget tree, headless: the
+// first-start panel, role visibility in both roles, the connection card and its guide reaching
+// Connected, the options bar's status and exit with its banner, and the way into the mini-game
+// behind the full-screen question.
+#include <gtest/gtest.h>
+
+#include "app/ui_confirmation_display.h"
+#include "connection/personal_network_manager.h"
+#include "connection/ui_network_scroll_view.h"
+#include "core/ui/button.h"
+#include "core/ui/image.h"
+#include "core/ui/text.h"
+#include "pc_ui/desktop_app_fixture.h"
+#include "pc_ui/ui_server_menu.h"
+#include "pc_ui/ui_server_status.h"
+#include "pc_ui/ui_short_options_server.h"
+
+namespace tiltaim::test {
+namespace {
+
+class DesktopScreens : public DesktopApp {
+ protected:
+  bool shown(std::string_view name) const { return get(name).active_in_hierarchy(); }
+  const std::string& text_of(std::string_view name) const { return component_of<Text>(name).text; }
+  bool text_enabled(std::string_view name) const { return component_of<Text>(name).enabled(); }
+  UINetworkScrollView& desktop_guide() const {
+    return component_of<UINetworkScrollView>("DesktopGuide");
+  }
+  Button& pause_button() const { return component_of<Button>("PausePlay"); }
+};
+
+TEST_F(DesktopScreens, FirstStartPanelUntilGotItThenTheNormalPanelOnEveryStart) {
+  script("2.0 call UIServerMenu.ButtonPlayPro\n");
+  ASSERT_NO_FATAL_FAILURE(boot_desktop());
+  EXPECT_TRUE(shown("FirstStartPanel"));
+  EXPECT_FALSE(shown("NormalPanel"));
+  run_until(2.1);
+  EXPECT_FALSE(shown("FirstStartPanel"));
+  EXPECT_TRUE(shown("NormalPanel"));
+  EXPECT_EQ(prefs_.get_int(UIServerMenu::kFirstStartKey, 1), 0);
+
+  restart();
+  script_.reset();
+  ASSERT_NO_FATAL_FAILURE(boot_desktop());
+  EXPECT_FALSE(shown("FirstStartPanel"));
+  EXPECT_TRUE(shown("NormalPanel"));
+}
+
+TEST_F(DesktopScreens, TheDesktopShowsItsCanvasAndHidesThePhonesBrowserFromTheFirstFrame) {
+  boot(BuildRole::Desktop);
+  frame();  // boot has loaded the lobby
+  ASSERT_EQ(runtime().active_scene(), kSceneLobby);
+  EXPECT_TRUE(shown("DesktopCanvas"));
+  EXPECT_FALSE(shown("ServerBrowser"));
+  EXPECT_EQ(runtime().find_first_active<UINetworkScrollView>(), &desktop_guide())
+      << "the only guide running is the desktop's own";
+  ASSERT_NO_FATAL_FAILURE(boot_desktop());
+  EXPECT_TRUE(shown("DesktopCanvas"));
+  EXPECT_TRUE(shown("MenuCard"));
+}
+
+TEST_F(DesktopScreens, ThePhoneHidesTheDesktopCanvasFromTheFirstFrameOfEveryScene) {
+  boot(BuildRole::Phone);
+  frame();
+  ASSERT_EQ(runtime().active_scene(), kSceneLobby);
+  EXPECT_FALSE(PersonalNetworkManager::ServerDesign);
+  EXPECT_FALSE(shown("DesktopCanvas"));
+  EXPECT_TRUE(shown("ServerBrowser"));
+  for (const char* scene : {kSceneGame, kSceneLobby}) {
+    runtime().load_scene_now(scene);
+    EXPECT_FALSE(shown("DesktopCanvas")) << scene;
+    EXPECT_EQ(runtime().find_first_active<UIShortOptionsServer>(), nullptr) << scene;
+  }
+}
+
+TEST_F(DesktopScreens, TheConnectionCardTellsHowToConnectAndFollowsThePhones) {
+  ASSERT_NO_FATAL_FAILURE(boot_desktop());
+  const std::string port = std::to_string(network_.server_port());
+  EXPECT_EQ(text_of("ConnectTo"),
+            "This computer: Desk\nAddress: 192.168.1.20\nPort: " + port + " (UDP)");
+  EXPECT_EQ(text_of("ServerState"), "Server running: phones can connect");
+  EXPECT_EQ(text_of("Phones"), "No phone connected");
+  EXPECT_EQ(desktop_guide().CurrentTutorialState(), TutorialState::LookingForServer);
+  EXPECT_TRUE(text_enabled("StatusDisconnected"));
+  EXPECT_FALSE(text_enabled("StatusConnected"));
+  EXPECT_FALSE(pause_button().interactable);
+
+  FakePhone& first = connect_phone();
+  FakePhone& second = connect_phone();
+  frame();
+  EXPECT_EQ(desktop_guide().CurrentTutorialState(), TutorialState::Connected);
+  EXPECT_TRUE(shown("Connected"));
+  EXPECT_EQ(text_of("Phones"), "2 phones connected\nPhone 2 (loopback) drives the pointer");
+  EXPECT_TRUE(text_enabled("StatusConnected"));
+  EXPECT_FALSE(text_enabled("StatusDisconnected"));
+  EXPECT_TRUE(pause_button().interactable);
+
+  second.leave();
+  frames(3);
+  EXPECT_EQ(text_of("Phones"), "1 phone connected\nPhone 1 (loopback) drives the pointer");
+  first.leave();
+  frames(3);
+  EXPECT_EQ(desktop_guide().CurrentTutorialState(), TutorialState::LookingForServer);
+  EXPECT_EQ(text_of("Phones"), "No phone connected");
+  EXPECT_TRUE(text_enabled("StatusDisconnected"));
+  EXPECT_FALSE(pause_button().interactable) << "it stays visible and stops responding";
+  EXPECT_TRUE(shown("PausePlay"));
+
+  app_.addresses = {"192.168.1.20", "10.0.0.7"};
+  app_.reachable = false;
+  run_until(runtime().time().unscaled_time_s + 1.1);
+  EXPECT_EQ(text_of("ConnectTo"),
+            "This computer: Desk\nAddresses: 192.168.1.20, 10.0.0.7\nPort: " + port + " (UDP)");
+  EXPECT_EQ(desktop_guide().CurrentTutorialState(), TutorialState::NoNetwork);
+}
+
+TEST_F(DesktopScreens, ThePausePictureFollowsTheDrivingPhoneAndKeepsItsLastStateWhenItLeaves) {
+  script(
+      "3.0 call UIShortOptionsServer.ButtonPause\n"
+      "3.5 call UIShortOptionsServer.ButtonPause\n"
+      "4.0 call UIShortOptionsServer.ButtonPause\n");
+  ASSERT_NO_FATAL_FAILURE(boot_desktop());
+  Image& picture = component_of<Image>("Icon");
+  FakePhone& phone = connect_phone();
+  frame();
+  EXPECT_EQ(picture.picture, "icon_pause") << "a phone that connects drives: press to pause";
+  EXPECT_EQ(text_of("Phones"), "1 phone connected\nPhone 1 (loopback) drives the pointer");
+  run_until(3.1);
+  EXPECT_EQ(picture.picture, "icon_play");
+  EXPECT_EQ(text_of("Phones"),
+            "1 phone connected\nPhone 1 (loopback) drives the pointer\nPaused: press play to "
+            "let it move the pointer again");
+  run_until(3.6);
+  EXPECT_EQ(picture.picture, "icon_pause");
+  run_until(4.1);
+  phone.leave();
+  frames(3);
+  EXPECT_EQ(picture.picture, "icon_play") << "no driving phone: the picture stays";
+}
+
+TEST_F(DesktopScreens, ExitAsksOnceThenQuitsFromTheMenu) {
+  script(
+      "2.0 call UIShortOptionsServer.ButtonExit\n"
+      "2.5 call UIShortOptionsServer.ButtonExit\n");
+  ASSERT_NO_FATAL_FAILURE(boot_desktop());
+  run_until(2.1);
+  EXPECT_FALSE(runtime().quit_requested());
+  UIConfirmationDisplay* banner = UIConfirmationDisplay::_instance.get();
+  ASSERT_NE(banner, nullptr);
+  ASSERT_TRUE(banner->_text[0]);
+  EXPECT_TRUE(banner->_text[0]->game_object().active_self()) << "the quit text is shown";
+  run_until(2.6);
+  EXPECT_TRUE(runtime().quit_requested());
+}
+
+TEST_F(DesktopScreens, TheMiniGameOpensBehindTheQuestionAndExitTwiceComesBack) {
+  script(
+      "2.0 call UIServerMenu.ButtonStartCubezap\n"
+      "2.2 call UIAskFullScreen.ButtonNo\n"
+      "2.4 call UIServerMenu.ButtonStartCubezap\n"
+      "2.6 call UIAskFullScreen.ButtonYes\n"
+      "3.0 call UIShortOptionsServer.ButtonExit\n"
+      "3.2 call UIShortOptionsServer.ButtonExit\n");
+  ASSERT_NO_FATAL_FAILURE(boot_desktop());
+  run_until(2.1);
+  EXPECT_TRUE(shown("FullScreenQuestion"));
+  run_until(2.3);
+  EXPECT_FALSE(shown("FullScreenQuestion"));
+  EXPECT_EQ(runtime().active_scene(), kSceneGame);
+  EXPECT_FALSE(display_.full_screen());
+
+  run_until(2.7);
+  EXPECT_EQ(runtime().active_scene(), kSceneCubezap);
+  EXPECT_TRUE(display_.full_screen());
+  EXPECT_FALSE(shown("FullScreen")) << "the mini-game's bar has no full-screen button";
+  EXPECT_TRUE(shown("Exit"));
+  run_until(3.1);
+  EXPECT_EQ(runtime().active_scene(), kSceneCubezap) << "a first press only asks";
+  run_until(3.3);
+  EXPECT_EQ(runtime().active_scene(), kSceneGame);
+  EXPECT_FALSE(display_.full_screen()) << "leaving the mini-game leaves full screen";
+  EXPECT_FALSE(runtime().quit_requested());
+}
+
+}  // namespace
+}  // namespace tiltaim::test
