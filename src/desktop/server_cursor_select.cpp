@@ -72,7 +72,7 @@ void ServerCursorSelect::TakePresentPlayers() {
   for (const Ref<GameObject>& player : NetworkPlayerManager::GetAllPlayerGameObject()) {
     ClientCursor* cursor = player ? player->get_component<ClientCursor>() : nullptr;
     if (!cursor) continue;
-    cursor->ServerOnlyServerCursorSelect_ = Ref<ServerCursorSelect>(this);
+    link(*cursor);
     newest = cursor;
   }
   if (!current && newest) _currentCursor = Ref<ClientCursor>(newest);
@@ -81,10 +81,14 @@ void ServerCursorSelect::TakePresentPlayers() {
 void ServerCursorSelect::OnPlayerConnected(GameObject* player) {
   ClientCursor* cursor = player ? player->get_component<ClientCursor>() : nullptr;
   _currentCursor = Ref<ClientCursor>(cursor);
-  if (!cursor) return;
-  cursor->ServerOnlyServerCursorSelect_ = Ref<ServerCursorSelect>(this);
-  // Not paused: a new connection drives until the options bar pauses it.
-  cursor->GyroCalibrated = true;
+  if (cursor) link(*cursor);
+}
+
+void ServerCursorSelect::link(ClientCursor& cursor) {
+  // A phone linked for the first time drives until the options bar pauses it; one that a
+  // selector starting again links anew keeps its pause.
+  if (!cursor.ServerOnlyServerCursorSelect_) cursor.GyroCalibrated = true;
+  cursor.ServerOnlyServerCursorSelect_ = Ref<ServerCursorSelect>(this);
 }
 
 ServerCursorCommand* ServerCursorSelect::CommandFor(const ClientCursor& cursor) const {

@@ -8,10 +8,11 @@
 // phone's button commands reach the injection component.
 //
 // Pause (the desktop's options bar): the desktop's copy of a phone's GyroCalibrated flag is
-// that phone's permission to drive; it is set when the phone connects. While it is clear the
-// selector neither moves the cursor for that phone nor passes its presses on; releases still
-// pass, so a button held when the pause came is let go. The 0.05 s click waits and the freshness
-// window go on counting real time, so a click begun before the pause ends on time.
+// that phone's permission to drive; it is set when the selector first links the phone. While it
+// is clear the selector neither moves the cursor for that phone nor passes its presses on;
+// releases still pass, so a button held when the pause came is let go. The 0.05 s click waits
+// and the freshness window go on counting real time, so a click begun before the pause ends on
+// time.
 //
 // In the phone role it switches its object off when it starts. The current cursor is
 // process-wide and outlives the component. Each start subscribes one connect handler bound to
@@ -72,6 +73,8 @@ class ServerCursorSelect : public Component {
   // current.
   void TakePresentPlayers();
   void OnPlayerConnected(GameObject* player);
+  // Gives `cursor` the back-link to this selector.
+  void link(ClientCursor& cursor);
   static void OnPlayerDisconnected(GameObject* player);
 };
 

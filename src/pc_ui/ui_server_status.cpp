@@ -5,7 +5,7 @@
 #include "connection/network_player_manager.h"
 #include "core/app_services.h"
 #include "core/game_object.h"
-#include "core/network.h"
+#include "core/net/network.h"
 #include "core/platform.h"
 #include "core/runtime.h"
 #include "core/ui/text.h"
