@@ -6,9 +6,8 @@
 namespace tiltaim {
 
 void register_aim_operations() {
-  Operations::instance().add_class(
-      GyroToMouseConvertor::kTypeName, "DoCalibrate",
-      [](const OperationArg&) { GyroToMouseConvertor::DoCalibrate(); });
+  Operations::instance().add_class(GyroToMouseConvertor::kTypeName, "DoCalibrate",
+                                   [] { GyroToMouseConvertor::DoCalibrate(); });
 }
 
 }  // namespace tiltaim

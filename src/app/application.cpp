@@ -28,12 +28,12 @@ int run_application(const Options& options, ApplicationHooks hooks) {
 
   std::unique_ptr<ScriptRunner> script;
   if (!options.script_path.empty()) {
-    ScriptParseResult parsed = load_script(options.script_path);
-    if (!parsed.error.empty()) {
-      std::fprintf(stderr, "tiltaim: bad script: %s\n", parsed.error.c_str());
+    Result<std::vector<ScriptAction>> parsed = load_script(options.script_path);
+    if (!parsed) {
+      std::fprintf(stderr, "tiltaim: bad script: %s\n", parsed.error().message.c_str());
       return 2;
     }
-    script = std::make_unique<ScriptRunner>(std::move(parsed.actions));
+    script = std::make_unique<ScriptRunner>(std::move(*parsed));
   }
 
   // Scripted and backend input is queued first so that it takes effect in the frame that begins

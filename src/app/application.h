@@ -24,7 +24,8 @@ struct ApplicationHooks {
   std::function<void(Runtime&)> on_runtime_ready;
 };
 
-// Returns the process exit code: 0, or 2 for a bad script.
+// Returns the process exit code: 0, 2 for a bad script, kScriptFailedExitCode (1) for a script
+// whose wait ran out of time.
 int run_application(const Options& options, ApplicationHooks hooks);
 
 }  // namespace tiltaim

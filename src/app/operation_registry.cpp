@@ -9,8 +9,6 @@
 #include "link/link_operations.h"
 #include "pc_ui/pc_ui_operations.h"
 
-#include <stdexcept>
-
 namespace tiltaim {
 
 void register_all_operations() {
@@ -22,18 +20,19 @@ void register_all_operations() {
   register_connection_operations();
   register_pc_ui_operations();
   auto& ops = Operations::instance();
-  ops.add<UIDebug>("ButtonDebug", [](UIDebug& c, const OperationArg&) { c.ButtonDebug(); });
-  ops.add<UIDebug>("ButtonDebugRAZ", [](UIDebug& c, const OperationArg&) { c.ButtonDebugRAZ(); });
-  ops.add<WebSiteText>("ButtonOpenUrl",
-                       [](WebSiteText& c, const OperationArg&) { c.ButtonOpenUrl(); });
+  ops.add<UIDebug>("ButtonDebug", [](UIDebug& c) { c.ButtonDebug(); });
+  ops.add<UIDebug>("ButtonDebugRAZ", [](UIDebug& c) { c.ButtonDebugRAZ(); });
+  ops.add<WebSiteText>("ButtonOpenUrl", [](WebSiteText& c) { c.ButtonOpenUrl(); });
   // The banner that started last, as every leave request uses it.
-  ops.add_class("UIConfirmationDisplay", "DisplayText", [](const OperationArg& a) {
-    const int text = arg_int(a);
-    if (text < 0 || text > 2)
-      throw std::invalid_argument("expects 0 (Exit), 1 (Disco) or 2 (Lobby)");
-    if (UIConfirmationDisplay* banner = UIConfirmationDisplay::_instance.get())
-      banner->DisplayText(static_cast<textType>(text));
-  });
+  ops.add_class_with_arg(
+      "UIConfirmationDisplay", "DisplayText", [](const OperationArg& a) -> VoidResult {
+        const Result<int> text = arg_int(a);
+        if (!text || *text < 0 || *text > 2)
+          return Error{"expects 0 (Exit), 1 (Disco) or 2 (Lobby)"};
+        if (UIConfirmationDisplay* banner = UIConfirmationDisplay::_instance.get())
+          banner->DisplayText(static_cast<textType>(*text));
+        return {};
+      });
 }
 
 }  // namespace tiltaim

@@ -1,5 +1,6 @@
 #include "core/log.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tiltaim {
@@ -8,6 +9,7 @@ namespace {
 bool g_verbose = false;
 std::FILE* g_file = nullptr;
 LogCapture* g_capture = nullptr;
+std::vector<LogObserver*> g_observers;
 
 const char* prefix(LogLevel level) {
   switch (level) {
@@ -25,6 +27,10 @@ const char* prefix(LogLevel level) {
 
 void log_line(LogLevel level, std::string_view text) {
   if (g_capture) g_capture->lines_.push_back({level, std::string(text)});
+  if (!g_observers.empty()) {
+    const LogLine line{level, std::string(text)};
+    for (LogObserver* observer : g_observers) observer->on_line_(line);
+  }
   if (level == LogLevel::Info && !g_verbose) return;
   const int len = static_cast<int>(text.size());
   std::fprintf(stderr, "%s%.*s\n", prefix(level), len, text.data());
@@ -64,6 +70,14 @@ LogCapture::LogCapture() {
 }
 LogCapture::~LogCapture() {
   if (g_capture == this) g_capture = nullptr;
+}
+
+LogObserver::LogObserver(std::function<void(const LogLine&)> on_line)
+    : on_line_(std::move(on_line)) {
+  g_observers.push_back(this);
+}
+LogObserver::~LogObserver() {
+  g_observers.erase(std::remove(g_observers.begin(), g_observers.end(), this), g_observers.end());
 }
 
 int LogCapture::count(LogLevel level, std::string_view text) const {

@@ -2,6 +2,7 @@
 // The process log. Errors and warnings always go to stderr (and to the log file when one is
 // set); info lines only when verbose. Tests capture lines with LogCapture.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,22 @@ class LogCapture {
  private:
   friend void log_line(LogLevel, std::string_view);
   std::vector<LogLine> lines_;
+};
+
+// Sees every line logged while it lives, whatever the verbosity (a script waiting for a line).
+// Several may live at once; each is called in creation order.
+// NOTE: the line is borrowed for the call only; copy what must be kept. An observer must not
+// make or end observers, nor log, while it is called.
+class LogObserver {
+ public:
+  explicit LogObserver(std::function<void(const LogLine&)> on_line);
+  ~LogObserver();
+  LogObserver(const LogObserver&) = delete;
+  LogObserver& operator=(const LogObserver&) = delete;
+
+ private:
+  friend void log_line(LogLevel, std::string_view);
+  std::function<void(const LogLine&)> on_line_;
 };
 
 void log_line(LogLevel level, std::string_view text);

@@ -1,7 +1,7 @@
 #include "core/operations.h"
 
 #include <charconv>
-#include <stdexcept>
+#include <exception>
 
 namespace tiltaim {
 
@@ -10,8 +10,12 @@ Operations& Operations::instance() {
   return ops;
 }
 
+VoidResult Operations::no_argument_error(const std::string& arg) {
+  return Error{"takes no argument, got \"" + arg + "\""};
+}
+
 void Operations::add_erased(std::string_view type, std::string_view operation, bool needs_instance,
-                            std::function<void(Component*, const OperationArg&)> fn) {
+                            Erased fn) {
   std::string key(type);
   key += ".";
   key += operation;
@@ -19,70 +23,68 @@ void Operations::add_erased(std::string_view type, std::string_view operation, b
 }
 
 void Operations::add_class(std::string_view type, std::string_view operation,
-                           std::function<void(const OperationArg&)> fn) {
+                           std::function<void()> fn) {
+  add_class_with_arg(type, operation, [fn = std::move(fn)](const OperationArg& arg) {
+    if (arg) return no_argument_error(*arg);
+    fn();
+    return VoidResult();
+  });
+}
+
+void Operations::add_class_with_arg(std::string_view type, std::string_view operation,
+                                    std::function<VoidResult(const OperationArg&)> fn) {
   add_erased(type, operation, false,
-             [fn = std::move(fn)](Component*, const OperationArg& a) { fn(a); });
+             [fn = std::move(fn)](Component*, const OperationArg& a) { return fn(a); });
 }
 
 bool Operations::known(std::string_view qualified_name) const {
   return entries_.find(qualified_name) != entries_.end();
 }
 
-CallResult Operations::call(std::string_view qualified_name, const OperationArg& arg,
-                            std::string* error) {
+VoidResult Operations::call(std::string_view qualified_name, const OperationArg& arg) {
   auto it = entries_.find(qualified_name);
-  if (it == entries_.end()) {
-    if (error) *error = "no operation named " + std::string(qualified_name);
-    return CallResult::UnknownOperation;
-  }
+  if (it == entries_.end()) return Error{"no operation named " + std::string(qualified_name)};
   Component* target = nullptr;
   if (it->second.needs_instance) {
     target = Runtime::current().find_first_active_by_type_name(it->second.type);
-    if (!target) {
-      if (error)
-        *error = "no active " + it->second.type + " to call " + std::string(qualified_name) + " on";
-      return CallResult::NoInstance;
-    }
+    if (!target)
+      return Error{"no active " + it->second.type + " to call " + std::string(qualified_name) +
+                   " on"};
   }
-  try {
-    it->second.fn(target, arg);
-  } catch (const std::invalid_argument& e) {
-    if (error) *error = std::string(qualified_name) + ": " + e.what();
-    return CallResult::BadArgument;
-  }
-  return CallResult::Ok;
+  const VoidResult result = it->second.fn(target, arg);
+  if (!result) return result.error().with_context(std::string(qualified_name) + ": ");
+  return {};
 }
 
-float arg_float(const OperationArg& arg) {
-  if (!arg) throw std::invalid_argument("expects a number argument");
+Result<float> arg_float(const OperationArg& arg) {
+  if (!arg) return Error{"expects a number argument"};
   try {
     size_t used = 0;
     const float v = std::stof(*arg, &used);
-    if (used != arg->size()) throw std::invalid_argument("x");
-    return v;
+    if (used == arg->size()) return v;
   } catch (const std::exception&) {
-    throw std::invalid_argument("expects a number, got \"" + *arg + "\"");
   }
+  return Error{"expects a number, got \"" + *arg + "\""};
 }
 
-int arg_int(const OperationArg& arg) {
-  if (!arg) throw std::invalid_argument("expects an integer argument");
+Result<int> arg_int(const OperationArg& arg) {
+  if (!arg) return Error{"expects an integer argument"};
   int v = 0;
   auto [p, ec] = std::from_chars(arg->data(), arg->data() + arg->size(), v);
   if (ec != std::errc() || p != arg->data() + arg->size())
-    throw std::invalid_argument("expects an integer, got \"" + *arg + "\"");
+    return Error{"expects an integer, got \"" + *arg + "\""};
   return v;
 }
 
-bool arg_bool(const OperationArg& arg) {
-  if (!arg) throw std::invalid_argument("expects true or false");
+Result<bool> arg_bool(const OperationArg& arg) {
+  if (!arg) return Error{"expects true or false"};
   if (*arg == "true" || *arg == "1") return true;
   if (*arg == "false" || *arg == "0") return false;
-  throw std::invalid_argument("expects true or false, got \"" + *arg + "\"");
+  return Error{"expects true or false, got \"" + *arg + "\""};
 }
 
-const std::string& arg_text(const OperationArg& arg) {
-  if (!arg) throw std::invalid_argument("expects a text argument");
+Result<std::string> arg_text(const OperationArg& arg) {
+  if (!arg) return Error{"expects a text argument"};
   return *arg;
 }
 

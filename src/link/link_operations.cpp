@@ -1,6 +1,5 @@
 #include "link/link_operations.h"
 
-#include <stdexcept>
 #include <string>
 
 #include "core/log.h"
@@ -23,10 +22,9 @@ ClientCursor* local_cursor(std::string_view operation) {
 }
 
 void add_command(std::string_view name, CursorOperation operation) {
-  Operations::instance().add_class(ClientCursor::kTypeName, name,
-                                   [name, operation](const OperationArg&) {
-                                     if (ClientCursor* c = local_cursor(name)) (c->*operation)();
-                                   });
+  Operations::instance().add_class(ClientCursor::kTypeName, name, [name, operation] {
+    if (ClientCursor* c = local_cursor(name)) (c->*operation)();
+  });
 }
 
 }  // namespace
@@ -41,19 +39,21 @@ void register_link_operations() {
   add_command("CmdSpecialActionClic", &ClientCursor::CmdSpecialActionClic);
   add_command("CmdSpecialActionRelease", &ClientCursor::CmdSpecialActionRelease);
   // Turns the position stream on or off, as the calibration and the tutorial do.
-  Operations::instance().add_class(ClientCursor::kTypeName, "SetGyroCalibrated",
-                                   [](const OperationArg& arg) {
-                                     const bool on = arg_bool(arg);
-                                     if (ClientCursor* c = local_cursor("SetGyroCalibrated"))
-                                       c->GyroCalibrated = on;
-                                   });
-  Operations::instance().add_class(
-      ClientCursor::kTypeName, "SetSpecialActionClic", [](const OperationArg& arg) {
-        const int mode = arg_int(arg);
-        if (mode < 0 || mode > 2)
-          throw std::invalid_argument("expects 0 (Nothing), 1 (RightClic) or 2 (MiddleClic)");
+  Operations::instance().add_class_with_arg(
+      ClientCursor::kTypeName, "SetGyroCalibrated", [](const OperationArg& arg) -> VoidResult {
+        const Result<bool> on = arg_bool(arg);
+        if (!on) return on.error();
+        if (ClientCursor* c = local_cursor("SetGyroCalibrated")) c->GyroCalibrated = *on;
+        return {};
+      });
+  Operations::instance().add_class_with_arg(
+      ClientCursor::kTypeName, "SetSpecialActionClic", [](const OperationArg& arg) -> VoidResult {
+        const Result<int> mode = arg_int(arg);
+        if (!mode || *mode < 0 || *mode > 2)
+          return Error{"expects 0 (Nothing), 1 (RightClic) or 2 (MiddleClic)"};
         if (ClientCursor* c = local_cursor("SetSpecialActionClic"))
-          c->SetSpecialActionClic(static_cast<SpecialActionClicType>(mode));
+          c->SetSpecialActionClic(static_cast<SpecialActionClicType>(*mode));
+        return {};
       });
 }
 

@@ -329,10 +329,9 @@ TEST_F(GyroToMouseConvertorTest, WithoutAHeadTrackingServiceTheOrientationIsTheI
 TEST_F(GyroToMouseConvertorTest, DoCalibrateIsAClassLevelScriptOperation) {
   register_aim_operations();
   hold(30, 0);
-  std::string error;
-  ASSERT_EQ(Operations::instance().call("GyroToMouseConvertor.DoCalibrate", std::nullopt, &error),
-            CallResult::Ok)
-      << error;
+  const VoidResult called =
+      Operations::instance().call("GyroToMouseConvertor.DoCalibrate", std::nullopt);
+  ASSERT_TRUE(called) << called.message();
   EXPECT_TRUE(G::IsCalibrationDone());
   EXPECT_EQ(G::ScreenCenter, G::RemoveRoll(held_phone(30, 0)));
 }

@@ -1,6 +1,8 @@
 // The program as a user starts it: boot into the lobby, --help, bad options and bad scripts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/process.h"
 
 namespace tiltaim {
@@ -54,6 +56,29 @@ TEST_F(Binary, BadOptionsAndScriptsExitWithCodeTwoNamingTheCulprit) {
                 &out),
             2);
   EXPECT_NE(out.find("s.txt:2"), std::string::npos) << out;
+  // A folder given by mistake: said at start, instead of a program that never quits.
+  const auto folder = dir / "scripts";
+  std::filesystem::create_directory(folder);
+  EXPECT_EQ(run({"desktop", "--headless", "--script", folder.string(), "--prefs",
+                 (dir / "p.prefs").string()},
+                &out),
+            2);
+  EXPECT_NE(out.find("tiltaim: bad script: " + folder.string() + ": is a directory"),
+            std::string::npos)
+      << out;
+}
+
+TEST_F(Binary, AScriptWaitThatRunsOutEndsTheProcessWithCodeOne) {
+  const auto script = dir.write("s.txt", "wait 0.3 scene Game\nquit\n");
+  std::string out;
+  EXPECT_EQ(run({"desktop", "--headless", "--injector", "none", "--script", script.string(),
+                 "--prefs", (dir / "p.prefs").string()},
+                &out),
+            1);
+  EXPECT_NE(out.find("error: script line 1 (wait 0.3 scene Game): waited 0.3 s for scene "
+                     "\"Game\"; the active scene is \"Lobby\""),
+            std::string::npos)
+      << out;
 }
 
 TEST_F(Binary, PhoneStartsWithTheDefaultOrientationOnAMachineWithoutSensors) {

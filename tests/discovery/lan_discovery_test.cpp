@@ -109,7 +109,9 @@ class LanDiscoveryTest : public testing::Test {
     return out;
   }
 
-  std::uint16_t port_ = static_cast<std::uint16_t>(test::free_udp_port());
+  // Held for the test: every listener and broadcaster binds it alongside, nobody else can.
+  test::HeldUdpPort hold_;
+  std::uint16_t port_ = static_cast<std::uint16_t>(hold_.port());
   double now_s_ = 100.0;
 };
 
@@ -334,8 +336,11 @@ TEST_F(LanDiscoveryTest, ListenerOnAPortHeldByAnotherProgramReportsItAndStaysSto
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_ANY);
-  address.sin_port = htons(port_);
+  address.sin_port = 0;  // a port of its own, not the shared one the fixture holds
   ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  port_ = ntohs(address.sin_port);
 
   LogCapture log;
   auto phone = make();

@@ -32,26 +32,27 @@ class DesktopAndPhone : public ::testing::Test {
  protected:
   void SetUp() override {
     if (test::tiltaim_binary().empty()) GTEST_SKIP() << "TILTAIM_BINARY is not set";
-    const auto ports = test::LanPorts::pick();
-    ports_ = ports;
-    game_port_ = ports.game;
   }
 
   std::vector<std::string> args(const char* role, const std::filesystem::path& log) const {
     return test::instance_args(role, log, dir_ / (std::string(role) + ".prefs"), ports_);
   }
 
-  // The desktop, once it announces itself and serves.
+  // The desktop, once it serves and announces itself; it picks the pair's ports.
   void start_desktop() {
-    auto a = args("desktop", desktop_log_);
-    // Never move this machine's real cursor.
-    for (const char* extra : {"--injector", "none", "--run-for", "60"}) a.push_back(extra);
-    desktop_ = std::make_unique<ChildProcess>(test::tiltaim_binary(), a, dir_ / "desktop.out");
+    auto desktop = test::start_serving_desktop(
+        [this](const test::LanPorts& ports) {
+          auto a = test::instance_args("desktop", desktop_log_, dir_ / "desktop.prefs", ports);
+          // Never move this machine's real cursor.
+          for (const char* extra : {"--injector", "none", "--run-for", "60"}) a.push_back(extra);
+          return a;
+        },
+        desktop_log_, dir_ / "desktop.out");
+    ASSERT_TRUE(desktop) << desktop.message();
+    desktop_ = std::move(desktop->process);
+    ports_ = desktop->ports;
+    game_port_ = ports_.game;
     ASSERT_NE(test::wait_for_file_text_after(desktop_log_, "discovery: announcing", 0, 10s),
-              std::string::npos)
-        << test::read_file(dir_ / "desktop.out");
-    ASSERT_NE(test::wait_for_file_text_after(desktop_log_, "server started on port " + game_port_,
-                                             0, 10s),
               std::string::npos)
         << test::read_file(dir_ / "desktop.out");
   }
@@ -104,11 +105,15 @@ class DesktopAndPhone : public ::testing::Test {
 
 TEST_F(DesktopAndPhone, PhoneHearsConnectsThenLeavesWithTwoBackPressesAndStaysInTheLobby) {
   ASSERT_NO_FATAL_FAILURE(start_desktop());
+  // The lobby is watched for 1 s after the leave: a reconnection would start at once.
   start_phone(
-      "4 call UINetworkScrollView.ButtonConnectToSelected\n"
-      "7 key Escape\n"
-      "7.3 key Escape\n"
-      "11 quit\n");
+      "wait 10 guide ServerFound\n"
+      "call UINetworkScrollView.ButtonConnectToSelected\n"
+      "wait 10 scene Game\n"
+      "key Escape\n"
+      "0.3 key Escape\n"
+      "wait 10 scene Lobby\n"
+      "1 quit\n");
   const double heard_s = wait_until_heard();
   std::cout << "phone listed the desktop " << heard_s << " s after it started\n";
   RecordProperty("heard_after_s", std::to_string(heard_s));
@@ -143,10 +148,15 @@ TEST_F(DesktopAndPhone, PhoneHearsConnectsThenLeavesWithTwoBackPressesAndStaysIn
 TEST_F(DesktopAndPhone, PauseAndResumeDropTheConnectionAndReconnectToTheSameDesktop) {
   ASSERT_NO_FATAL_FAILURE(start_desktop());
   start_phone(
-      "4 call UINetworkScrollView.ButtonConnectToSelected\n"
-      "6.5 pause\n"
-      "7 resume\n"
-      "11 quit\n");
+      "wait 10 guide ServerFound\n"
+      "call UINetworkScrollView.ButtonConnectToSelected\n"
+      "wait 10 scene Game\n"
+      "pause\n"
+      "0.5 resume\n"
+      "wait 10 log client stopped\n"
+      "wait 10 log client connected to\n"
+      "wait 10 scene Game\n"
+      "quit\n");
   wait_until_heard();
   const size_t first = wait_until_in_game(0);
   ASSERT_NE(first, std::string::npos);

@@ -23,8 +23,6 @@ class PointerRoad : public ::testing::Test {
  protected:
   void SetUp() override {
     if (tiltaim_binary().empty()) GTEST_SKIP() << "TILTAIM_BINARY is not set";
-    ports_ = LanPorts::pick();
-    game_port_ = ports_.game;
   }
 
   std::vector<std::string> common(const char* role) const {
@@ -32,14 +30,20 @@ class PointerRoad : public ::testing::Test {
                          dir_ / (std::string(role) + ".prefs"), ports_);
   }
 
-  // Starts the desktop with `extra` options and waits until its server runs.
+  // Starts the desktop with `extra` options and waits until its server runs; it picks the
+  // pair's ports.
   void start_desktop(const std::vector<std::string>& extra) {
-    auto a = common("desktop");
-    a.insert(a.end(), extra.begin(), extra.end());
-    desktop_ = std::make_unique<ChildProcess>(tiltaim_binary(), a, dir_ / "desktop.out");
-    ASSERT_TRUE(wait_for_file_text(dir_ / "desktop.log", "server started on port " + game_port_,
-                                   std::chrono::seconds(10)))
-        << read_file(dir_ / "desktop.out");
+    auto desktop = start_serving_desktop(
+        [&](const LanPorts& ports) {
+          auto a = instance_args("desktop", dir_ / "desktop.log", dir_ / "desktop.prefs", ports);
+          a.insert(a.end(), extra.begin(), extra.end());
+          return a;
+        },
+        dir_ / "desktop.log", dir_ / "desktop.out");
+    ASSERT_TRUE(desktop) << desktop.message();
+    desktop_ = std::move(desktop->process);
+    ports_ = desktop->ports;
+    game_port_ = ports_.game;
   }
 
   // Runs the phone with the replay file and the script (times in seconds since its start) to

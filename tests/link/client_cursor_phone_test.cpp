@@ -88,9 +88,7 @@ TEST_F(PhoneCursor, TheOverrideIsSentUntilTheFireIsAnswered) {
   ClientCursor::OverrideMouse = true;
   ClientCursor::OverrideMouseCoord = {0.2f, 0.3f};
   frame();
-  std::string error;
-  ASSERT_EQ(Operations::instance().call("ClientCursor.CmdFire", std::nullopt, &error),
-            CallResult::Ok);
+  ASSERT_TRUE(Operations::instance().call("ClientCursor.CmdFire", std::nullopt));
   frames(2);  // the desktop is still clicking
   desktop_.send_rpc(kOwn, "RpcFireDone");
   frame();  // the answer arrives before this frame: it already sends the aim position again
@@ -162,14 +160,17 @@ TEST_F(PhoneCursor, TheOperationsActOnTheLocalCursorAndSkipWithoutOne) {
   desktop_.spawn(3, false);  // another phone's object arrives first
   desktop_.spawn(kOwn, true);
   frame();
-  std::string error;
   auto& ops = Operations::instance();
   for (const char* name :
        {"ClientCursor.CmdFire", "ClientCursor.CmdReload", "ClientCursor.CmdLeftClic",
         "ClientCursor.CmdLeftRelease", "ClientCursor.CmdRightClic", "ClientCursor.CmdRightRelease"})
-    EXPECT_EQ(ops.call(name, std::nullopt, &error), CallResult::Ok) << name;
-  EXPECT_EQ(ops.call("ClientCursor.SetSpecialActionClic", "2", &error), CallResult::Ok);
-  EXPECT_EQ(ops.call("ClientCursor.SetSpecialActionClic", "3", &error), CallResult::BadArgument);
+    EXPECT_TRUE(ops.call(name, std::nullopt)) << name;
+  EXPECT_TRUE(ops.call("ClientCursor.SetSpecialActionClic", "2"));
+  EXPECT_EQ(ops.call("ClientCursor.SetSpecialActionClic", "3").message(),
+            "ClientCursor.SetSpecialActionClic: expects 0 (Nothing), 1 (RightClic) or 2 "
+            "(MiddleClic)");
+  EXPECT_EQ(ops.call("ClientCursor.CmdFire", "now").message(),
+            "ClientCursor.CmdFire: takes no argument, got \"now\"");
   frame();
   const auto sent = desktop_.commands();
   ASSERT_EQ(sent.size(), 7u);
@@ -183,7 +184,7 @@ TEST_F(PhoneCursor, TheOperationsActOnTheLocalCursorAndSkipWithoutOne) {
   EXPECT_FALSE(NetworkPlayerManager::MyPlayer);
   desktop_.forget_received();
   LogCapture log;
-  EXPECT_EQ(ops.call("ClientCursor.CmdFire", std::nullopt, &error), CallResult::Ok);
+  EXPECT_TRUE(ops.call("ClientCursor.CmdFire", std::nullopt));
   EXPECT_EQ(log.count_containing(LogLevel::Warning, "ClientCursor.CmdFire skipped"), 1);
   // The next local player's cursor takes over, with its stream off.
   desktop_.spawn(kOwn + 1, true);

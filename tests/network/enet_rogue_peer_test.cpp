@@ -278,7 +278,8 @@ TEST(EnetRoguePeer, AConnectionAttemptWithoutAnswerStopsTheClientWhereItIs) {
   config.timeout_max_ms = 500;
   NetSide phone(std::make_unique<EnetTransport>(), config);
   const Ref<GameObject> lobby(phone.runtime().roots().front().get());
-  phone.layer().set_network_address("127.0.0.1:" + std::to_string(free_udp_port()));
+  const HeldUdpPort silent;  // bound, and nothing there ever answers
+  phone.layer().set_network_address("127.0.0.1:" + std::to_string(silent.port()));
   ASSERT_TRUE(phone.layer().start_client());
   EXPECT_TRUE(phone.layer().active());
   EXPECT_FALSE(phone.layer().is_client_connected());

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace tiltaim::test {
 
@@ -53,6 +54,38 @@ int free_udp_port() {
   getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
   close(fd);
   return ntohs(addr.sin_port);
+}
+
+HeldUdpPort::HeldUdpPort() {
+  fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  const int on = 1;
+  setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  setsockopt(fd_, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_ANY);
+  addr.sin_port = 0;
+  if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+    throw std::runtime_error("cannot bind a UDP port to hold");
+  socklen_t len = sizeof addr;
+  getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+}
+
+HeldUdpPort::~HeldUdpPort() {
+  if (fd_ >= 0) close(fd_);
+}
+
+HeldUdpPort::HeldUdpPort(HeldUdpPort&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), port_(other.port_) {}
+
+HeldUdpPort& HeldUdpPort::operator=(HeldUdpPort&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    port_ = other.port_;
+  }
+  return *this;
 }
 
 std::string tiltaim_binary() {
@@ -158,10 +191,43 @@ namespace tiltaim::test {
 
 LanPorts LanPorts::pick() {
   LanPorts p;
+  p.discovery_hold = std::make_shared<HeldUdpPort>();
+  p.discovery = std::to_string(p.discovery_hold->port());
+  // The held discovery port is bound, so a free port is never the same one.
   p.game = std::to_string(free_udp_port());
-  do p.discovery = std::to_string(free_udp_port());
-  while (p.discovery == p.game);
   return p;
+}
+
+Result<ServingDesktop> start_serving_desktop(
+    const std::function<std::vector<std::string>(const LanPorts&)>& args,
+    const std::filesystem::path& log_file, const std::filesystem::path& output_file,
+    std::chrono::milliseconds timeout) {
+  constexpr int kAttempts = 3;
+  std::string output;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    ServingDesktop desktop;
+    desktop.ports = LanPorts::pick();
+    std::error_code ec;
+    std::filesystem::remove(log_file, ec);
+    desktop.process =
+        std::make_unique<ChildProcess>(tiltaim_binary(), args(desktop.ports), output_file);
+    const std::string serving = "server started on port " + desktop.ports.game;
+    const std::string taken = "cannot start the server on UDP port " + desktop.ports.game;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool port_taken = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string log = read_file(log_file);
+      if (log.find(serving) != std::string::npos) return desktop;
+      if (log.find(taken) != std::string::npos) {
+        port_taken = true;
+        break;
+      }
+      if (desktop.process->wait_exit(std::chrono::milliseconds(10))) break;
+    }
+    output = desktop.process->output();
+    if (!port_taken) break;
+  }
+  return Error{"the desktop did not start serving:\n" + output};
 }
 
 std::vector<std::string> instance_args(const char* role, const std::filesystem::path& log_file,

@@ -6,9 +6,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "core/result.h"
 
 namespace tiltaim::test {
 
@@ -28,8 +32,27 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// A UDP port on 127.0.0.1 that was free a moment ago (bound to port 0, then released).
+// A UDP port on 127.0.0.1 that was free a moment ago (bound to port 0, then released). Another
+// program may take it before the caller binds it: a caller that binds it exclusively must try
+// again with a new port when the bind fails (start_serving_desktop does).
 int free_udp_port();
+
+// A UDP port bound on every interface with SO_REUSEADDR and SO_REUSEPORT and kept while this
+// lives, so no other program can take it, while sockets of this user that share it the same
+// way (the discovery listeners) bind it too. Also a port where nothing ever answers. The held
+// socket reads nothing: it must not be the one a unicast datagram is meant for.
+class HeldUdpPort {
+ public:
+  HeldUdpPort();
+  ~HeldUdpPort();
+  HeldUdpPort(HeldUdpPort&& other) noexcept;
+  HeldUdpPort& operator=(HeldUdpPort&& other) noexcept;
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
 
 // The tiltaim binary under test ($TILTAIM_BINARY), or empty when the build did not make it.
 std::string tiltaim_binary();
@@ -76,13 +99,31 @@ int count_of(const std::string& text, const std::string& part);
 
 namespace tiltaim::test {
 
-// Two distinct free UDP ports for one desktop-and-phone pair: the game port and the discovery
-// port, as decimal text for the command line.
+// The ports of one desktop-and-phone pair, as decimal text for the command line: the game port
+// (free a moment ago; the desktop binds it alone) and the discovery port (held for the pair's
+// life, shared with its listeners).
 struct LanPorts {
   std::string game;
   std::string discovery;
+  std::shared_ptr<HeldUdpPort> discovery_hold;
   static LanPorts pick();
 };
+
+// A desktop started on a fresh pair of ports and serving on its game port.
+struct ServingDesktop {
+  std::unique_ptr<ChildProcess> process;
+  LanPorts ports;
+};
+
+// Starts a desktop with the command line `args` makes for a pair of ports, its log in `log_file`
+// (removed before each attempt) and its output in `output_file`, and waits up to `timeout` until
+// it serves. When another program took the game port first (the desktop logs that it cannot
+// start its server there), it starts again on new ports, three times at most. The error holds
+// the desktop's output.
+Result<ServingDesktop> start_serving_desktop(
+    const std::function<std::vector<std::string>(const LanPorts&)>& args,
+    const std::filesystem::path& log_file, const std::filesystem::path& output_file,
+    std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // The options every instance of an end-to-end test gets: headless, verbose, its log file and
 // preference file, the pair's ports, and broadcasts kept on the loopback network.
