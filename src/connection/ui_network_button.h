@@ -44,8 +44,8 @@ class UINetworkButton : public Component {
   // UTF-16LE code units, two bytes each, no terminator; an odd last byte shows as U+FFFD.
   static std::string BytesToString(std::span<const std::uint8_t> bytes);
 
-  // `name` as the label may show it: control characters (line breaks among them, which could
-  // fake the address line) become U+FFFD.
+  // `name` as the label may show it (core/shown_text.h): control characters, line breaks among
+  // them, which could fake the address line, and bidirectional controls are dropped.
   static std::string ShownName(std::string_view name);
 
  protected:

@@ -64,14 +64,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A name that would fake a second address line.
         LabelCase{"LineBreak",
                   {'P', 0, 'C', 0, '\n', 0, '1', 0, '.', 0, '2', 0},
-                  "> PC\xEF\xBF\xBD"
-                  "1.2\n192.168.1.20"},
+                  "> PC1.2\n192.168.1.20"},
         LabelCase{"OtherControls",
                   {'a', 0, 0, 0, 'b', 0, '\t', 0, 'c', 0, 0x7F, 0, 0x85, 0, 0x28, 0x20, 'd', 0},
-                  "> a\xEF\xBF\xBD"
-                  "b\xEF\xBF\xBD"
-                  "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
-                  "d\n192.168.1.20"}),
+                  "> abcd\n192.168.1.20"},
+        // "evil" with a right-to-left override would read "live..." backwards; every embedding,
+        // override and isolate control goes, neighbours of the ranges stay.
+        LabelCase{"BidiControls",
+                  {0x2E, 0x20, 'l',  0,    0x2A, 0x20, 0x2B, 0x20, 0x2C, 0x20,
+                   0x2D, 0x20, 0x66, 0x20, 0x67, 0x20, 0x68, 0x20, 0x69, 0x20,
+                   'i',  0,    0x29, 0x20, 0x2F, 0x20, 0x65, 0x20, 0x6A, 0x20},
+                  "> li\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\n192.168.1.20"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(UINetworkButton, ServerNameIsTheDecodedDataOnlyTheLabelIsCleaned) {

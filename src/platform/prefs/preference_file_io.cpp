@@ -54,9 +54,11 @@ bool same_file(const struct stat& a, const struct stat& b) {
 // on its own temporary file until that file has been renamed into place, so after locking we
 // check that the name still leads to the file we locked: if it does not, we locked what is now
 // the live preference file and must not write into it.
-std::optional<WriteFailure> open_locked_temporary(const std::filesystem::path& tmp, int& fd_out) {
+std::optional<WriteFailure> open_locked_temporary(const std::filesystem::path& tmp,
+                                                  FileAccess access, int& fd_out) {
+  const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0) return WriteFailure{WriteStep::OpenTemporary, errno};
     FileDescriptor guard(fd);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -68,6 +70,9 @@ std::optional<WriteFailure> open_locked_temporary(const std::filesystem::path& t
     if (::fstat(fd, &opened) != 0) return WriteFailure{WriteStep::OpenTemporary, errno};
     if (::stat(tmp.c_str(), &named) != 0 || !same_file(opened, named)) continue;
     if (::ftruncate(fd, 0) != 0) return WriteFailure{WriteStep::Write, errno};
+    // A temporary file left by an earlier run keeps its old mode; an owner-only one must not.
+    if (access == FileAccess::OwnerOnly && ::fchmod(fd, 0600) != 0)
+      return WriteFailure{WriteStep::OpenTemporary, errno};
     fd_out = guard.release();
     return std::nullopt;
   }
@@ -141,7 +146,7 @@ FileRead read_preference_file(const std::filesystem::path& path) {
 }
 
 std::optional<WriteFailure> write_preference_file(const std::filesystem::path& path,
-                                                  std::string_view contents) {
+                                                  std::string_view contents, FileAccess access) {
   const std::filesystem::path folder =
       path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   std::error_code ec;
@@ -150,7 +155,7 @@ std::optional<WriteFailure> write_preference_file(const std::filesystem::path& p
 
   const std::filesystem::path tmp = temporary_path_for(path);
   int raw_fd = -1;
-  if (auto failure = open_locked_temporary(tmp, raw_fd)) return failure;
+  if (auto failure = open_locked_temporary(tmp, access, raw_fd)) return failure;
   FileDescriptor fd(raw_fd);
 
   const auto fail_and_remove = [&](WriteStep step) {

@@ -34,13 +34,20 @@ struct WriteFailure {
   int error_number = 0;  // errno of the failed call; 0 for Busy
 };
 
+// Who may read a file written by write_preference_file.
+enum class FileAccess {
+  Default,    // as the process's umask allows (preferences)
+  OwnerOnly,  // mode 0600 from the moment it exists (secret keys)
+};
+
 // Replaces `path` with `contents` so that, whatever the moment the process dies or the machine
 // loses power, `path` holds either its old or its new contents in full. Writes `<path>.tmp`
 // in the same folder, syncs it, renames it over `path` and syncs the folder. Missing parent
 // folders are made first. Busy means another process is saving the same file right now: nothing
 // was changed, try again later.
 std::optional<WriteFailure> write_preference_file(const std::filesystem::path& path,
-                                                  std::string_view contents);
+                                                  std::string_view contents,
+                                                  FileAccess access = FileAccess::Default);
 
 // "<path>.tmp" and "<path>.corrupt".
 std::filesystem::path temporary_path_for(const std::filesystem::path& path);

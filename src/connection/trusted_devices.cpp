@@ -1,0 +1,146 @@
+#include "connection/trusted_devices.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <utility>
+
+#include "core/net/fingerprint.h"
+#include "core/preferences.h"
+#include "core/shown_text.h"
+
+namespace tiltaim {
+namespace {
+
+std::string system_now_utc() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+// The first word of `line` and the rest after the spaces that follow it.
+std::pair<std::string_view, std::string_view> split_word(std::string_view line) {
+  const auto end = line.find(' ');
+  if (end == std::string_view::npos) return {line, {}};
+  std::string_view rest = line.substr(end);
+  rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+  return {line.substr(0, end), rest};
+}
+
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+TrustedDevices::TrustedDevices(Preferences& prefs, TrustedList list,
+                               std::function<std::string()> now_utc)
+    : prefs_(prefs), list_(list), now_utc_(now_utc ? std::move(now_utc) : system_now_utc) {}
+
+std::string_view TrustedDevices::key() const {
+  return list_ == TrustedList::Phones ? "TrustedPhones" : "KnownDesktops";
+}
+
+std::vector<TrustedDevice> TrustedDevices::stored() const {
+  // The file is meant to be readable and so may be edited by hand: lines that do not hold a
+  // fingerprint are skipped, names are cleaned again.
+  std::vector<TrustedDevice> devices;
+  const std::string text = prefs_.get_string(key(), "");
+  for (const std::string_view line : lines_of(text)) {
+    const auto [word, rest] = split_word(line);
+    const auto fingerprint = parse_fingerprint(word);
+    if (!fingerprint) continue;
+    const auto [paired, name] = split_word(rest);
+    devices.push_back(
+        {*fingerprint, paired == "-" ? std::string() : std::string(paired), shown_text(name)});
+  }
+  return devices;
+}
+
+void TrustedDevices::store(const std::vector<TrustedDevice>& devices) {
+  std::string text;
+  for (const TrustedDevice& d : devices)
+    text += d.fingerprint + " " + (d.first_paired.empty() ? "-" : d.first_paired) + " " +
+            shown_text(d.name) + "\n";
+  prefs_.set_string(key(), text);
+  ++revision_;
+}
+
+std::vector<TrustedDevice> TrustedDevices::entries() const {
+  std::vector<TrustedDevice> all = stored();
+  all.insert(all.end(), this_run_.begin(), this_run_.end());
+  return all;
+}
+
+int TrustedDevices::forget(std::string_view which) {
+  std::vector<TrustedDevice> devices = stored();
+  const auto normalised = parse_fingerprint(which);
+  const auto before = devices.size();
+  std::erase_if(devices, [&](const TrustedDevice& d) {
+    return which == "all" || (normalised && d.fingerprint == *normalised) || d.name == which;
+  });
+  const int removed = static_cast<int>(before - devices.size());
+  if (removed > 0) store(devices);
+  return removed;
+}
+
+void TrustedDevices::trust_for_this_run(std::vector<TrustedDevice> devices) {
+  for (TrustedDevice& d : devices) this_run_.push_back(std::move(d));
+  ++revision_;
+}
+
+TrustVerdict TrustedDevices::check(std::string_view name, std::string_view fingerprint) const {
+  const std::vector<TrustedDevice> all = entries();
+  for (const TrustedDevice& d : all)
+    if (d.fingerprint == fingerprint) return TrustVerdict::Trusted;
+  if (list_ == TrustedList::Desktops && !name.empty())
+    for (const TrustedDevice& d : all)
+      if (d.name == name) return TrustVerdict::KeyChanged;
+  return TrustVerdict::Unknown;
+}
+
+void TrustedDevices::remember(std::string_view name, std::string_view fingerprint) {
+  std::vector<TrustedDevice> devices = stored();
+  for (const TrustedDevice& d : devices)
+    if (d.fingerprint == fingerprint) return;
+  devices.push_back({std::string(fingerprint), now_utc_(), shown_text(name)});
+  store(devices);
+}
+
+Result<std::vector<TrustedDevice>> parse_trusted_devices(std::string_view text) {
+  std::vector<TrustedDevice> devices;
+  int number = 0;
+  for (std::string_view line : lines_of(text)) {
+    ++number;
+    line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+    if (line.empty() || line[0] == '#') continue;
+    const auto [word, name] = split_word(line);
+    const auto fingerprint = parse_fingerprint(word);
+    if (!fingerprint)
+      return Error{"line " + std::to_string(number) + ": \"" + std::string(word) +
+                   "\" is not a fingerprint (64 hexadecimal digits, as --print-fingerprint "
+                   "shows them)"};
+    devices.push_back({*fingerprint, {}, shown_text(name)});
+  }
+  return devices;
+}
+
+std::string describe_device(std::string_view kind, std::string_view name,
+                            std::string_view fingerprint) {
+  return std::string(kind) + " \"" + std::string(name) + "\" (" + short_fingerprint(fingerprint) +
+         ")";
+}
+
+}  // namespace tiltaim
