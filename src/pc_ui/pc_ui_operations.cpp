@@ -11,7 +11,7 @@ namespace {
 // An argument-less button handler of component T, registered under its own name.
 template <class T>
 void add_button(const char* name, void (T::*handler)()) {
-  Operations::instance().add<T>(name, [handler](T& c, const OperationArg&) { (c.*handler)(); });
+  Operations::instance().add<T>(name, [handler](T& c) { (c.*handler)(); });
 }
 
 }  // namespace

@@ -61,9 +61,9 @@ class DesktopApp : public ::testing::Test {
 
   // Script lines, run from the next frame on; their times count from the runtime's start.
   void script(const std::string& text) {
-    ScriptParseResult parsed = parse_script(text, "test.script");
-    ASSERT_TRUE(parsed.error.empty()) << parsed.error;
-    script_ = std::make_unique<ScriptRunner>(std::move(parsed.actions));
+    auto parsed = parse_script(text, "test.script");
+    ASSERT_TRUE(parsed) << parsed.message();
+    script_ = std::make_unique<ScriptRunner>(std::move(*parsed));
   }
 
   // Starts the process in `role` as main does: the boot scene, then the flow on its own.
