@@ -1,7 +1,7 @@
 // The desktop role's screens. In every scene the desktop shows, its canvas holds the options bar;
 // "Lobby" adds the connection card alone (the desktop stays there while its server cannot
 // start, and the card says why), "Game" the connection card beside the main menu with its
-// full-screen question and the hidden developer panel, "Cubezap" the full-screen scene check.
+// full-screen question and the developer panel, "Cubezap" the full-screen scene check.
 //
 // Visibility by role: one NetworkAutoHide per scene shows the desktop canvas only in the desktop
 // role and the phone's server browser (the lobby's other canvas with a UINetworkScrollView) only
@@ -11,7 +11,14 @@
 // The connection card holds the desktop's own connection guide: the lobby's guide is gone by the
 // time a phone connects (the desktop leaves "Lobby" as soon as its server runs), so this one is
 // the guide that reaches Connected where the desktop user sees it.
+//
+// The developer panel (UIDebug: back to the lobby, erase every setting) opens with a long press
+// (1.5 s) on the menu card, outside its button; it is a modal with a Close button.
+//
+// Layout, reference canvas 1920 x 1080 (y up): the bar across the top (96 px), two cards below it
+// from y 240 to 944, the space under them left to the press-twice banner (y 117 to 207).
 
+#include <functional>
 #include <vector>
 
 #include "app/desktop_widgets.h"
@@ -25,8 +32,10 @@
 #include "core/ui/canvas.h"
 #include "core/ui/image.h"
 #include "core/ui/layout_group.h"
+#include "core/ui/pictures.h"
 #include "core/ui/rect_transform.h"
 #include "core/ui/text.h"
+#include "pc_ui/long_press.h"
 #include "pc_ui/network_auto_hide.h"
 #include "pc_ui/screen_size_check.h"
 #include "pc_ui/ui_ask_full_screen.h"
@@ -39,12 +48,15 @@ namespace {
 
 using namespace desktop_ui;
 
-// Picture names of the pause/play button.
-constexpr const char* kPicturePlay = "icon_play";
-constexpr const char* kPicturePause = "icon_pause";
+// Picture names of the pause/play button: the play triangle is drawn by every backend, the
+// pause bars are the program's own picture.
+constexpr const char* kPicturePlay = pictures::kTriangleRight;
+constexpr const char* kPicturePause = "pause";
 
 // Reference canvas pixels.
-constexpr float kBarHeight_px = 72.0f;
+constexpr float kBarHeight_px = 96.0f;
+constexpr float kCardBottom = 240.0f / 1080.0f;  // fractions of the canvas
+constexpr float kCardTop = 944.0f / 1080.0f;
 
 // The objects of this scene that show only in the phone role: the lobby's server browser.
 std::vector<Ref<GameObject>> phone_browsers(const Runtime& runtime) {
@@ -60,13 +72,15 @@ void add_options_bar(GameObject& canvas) {
   GameObject& bar = canvas.create_child("OptionsBar");
   RectTransform& rect = place(bar, {0.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, kBarHeight_px});
   rect.pivot = {0.5f, 1.0f};
-  bar.add_component<Image>().colour = kBarColour;
+  bar.add_component<Image>().colour = theme::kPanel;
   auto& options = bar.add_component<UIShortOptionsServer>();
 
   for (const bool connected : {true, false}) {
     GameObject& status = bar.create_child(connected ? "StatusConnected" : "StatusDisconnected");
-    place(status, {0.0f, 0.0f}, {0.5f, 1.0f}, {-48.0f, 0.0f});
-    Text& text = add_text(status, connected ? "Phone connected" : "No phone connected", kBodyPx);
+    place(status, {0.0f, 0.0f}, {0.5f, 1.0f}, {-2.0f * kLook.padding_px, 0.0f});
+    Text& text =
+        add_text(status, connected ? "Phone connected" : "No phone connected", kLook.font_body_px,
+                 Alignment::MiddleLeft, connected ? theme::kText : theme::kTextMuted);
     (connected ? options._textPlayerStatusConnected : options._textPlayerStatusDisconnected) =
         Ref<Text>(&text);
   }
@@ -75,12 +89,12 @@ void add_options_bar(GameObject& canvas) {
   place(buttons, {0.5f, 0.0f}, {1.0f, 1.0f});
   auto& row = buttons.add_component<HorizontalLayoutGroup>();
   row.child_alignment = Alignment::MiddleRight;
-  row.padding.right_px = 16.0f;
-  row.spacing_px = 12.0f;
-  Button& pause = add_button(buttons, {.name = "PausePlay", .size_px = {64.0f, 56.0f}}, options,
+  row.padding.right_px = kLook.padding_px;
+  row.spacing_px = kLook.spacing_px;
+  Button& pause = add_button(buttons, {.name = "PausePlay", .size_px = {96.0f, 64.0f}}, options,
                              [&options] { options.ButtonPause(); });
   GameObject& icon = pause.game_object().create_child("Icon");
-  place(icon, {0.0f, 0.0f}, {1.0f, 1.0f}, {-20.0f, -20.0f});
+  place(icon, {0.0f, 0.0f}, {1.0f, 1.0f}, {-36.0f, -24.0f});
   auto& picture = icon.add_component<Image>();
   picture.picture = kPicturePause;
   picture.preserve_aspect = true;
@@ -89,23 +103,17 @@ void add_options_bar(GameObject& canvas) {
   options._imagePause = kPicturePause;
   options._buttonUnavailableWhenServerOffline.emplace_back(&pause);
   Button& full_screen =
-      add_button(buttons, {.name = "FullScreen", .caption = "Full screen", .size_px = {190, 56}},
+      add_button(buttons, {.name = "FullScreen", .caption = "Full screen", .size_px = {240, 64}},
                  options, [&options] { options.ButtonFullScreen(); });
   options._buttonFullScreen = Ref<GameObject>(&full_screen.game_object());
   add_button(buttons,
-             {.name = "Exit", .caption = "Exit", .size_px = {130, 56}, .colour = kDangerColour},
+             {.name = "Exit", .caption = "Exit", .size_px = {160, 64}, .colour = theme::kDanger},
              options, [&options] { options.ButtonExit(); });
 }
 
-GameObject& add_card(GameObject& canvas, const char* name, Vec2 anchor_min, Vec2 anchor_max) {
-  GameObject& card = canvas.create_child(name);
-  place(card, anchor_min, anchor_max);
-  card.add_component<Image>().colour = kCardColour;
-  return card;
-}
-
 Text& add_text_row(GameObject& parent, const char* name, const char* text, float top_px,
-                   float height_px, float font_size_px = kBodyPx, Colour colour = kTextColour) {
+                   float height_px, float font_size_px = kLook.font_body_px,
+                   Colour colour = theme::kText) {
   return add_text(add_row(parent, name, top_px, height_px), text, font_size_px,
                   Alignment::MiddleLeft, colour);
 }
@@ -113,32 +121,35 @@ Text& add_text_row(GameObject& parent, const char* name, const char* text, float
 GameObject& add_guide_panel(GameObject& guide, const char* name, const char* text) {
   GameObject& panel = guide.create_child(name);
   place(panel, {0.0f, 0.0f}, {1.0f, 1.0f});
-  add_text(panel, text, kBodyPx, Alignment::MiddleLeft, kMutedTextColour);
+  add_text(panel, text, kLook.font_body_px, Alignment::UpperLeft, theme::kTextMuted);
   panel.set_active(false);  // the guide starts in None, which shows no panel
   return panel;
 }
 
+// Rows from the card's top edge, canvas pixels: the card is 704 high.
 void add_connection_card(GameObject& canvas, Vec2 anchor_min, Vec2 anchor_max) {
   GameObject& card = add_card(canvas, "ConnectionCard", anchor_min, anchor_max);
-  add_text_row(card, "Title", "Connect a phone", 20.0f, 44.0f, kTitlePx);
+  add_text_row(card, "Title", "Connect a phone", 24.0f, 64.0f, kLook.font_heading_px);
   auto& status = card.add_component<UIServerStatus>();
-  status._textConnectTo = Ref<Text>(&add_text_row(card, "ConnectTo", "", 76.0f, 96.0f));
-  status._textServerState =
-      Ref<Text>(&add_text_row(card, "ServerState", "", 184.0f, 60.0f, kBodyPx, kMutedTextColour));
-  status._textPhones = Ref<Text>(&add_text_row(card, "Phones", "", 256.0f, 90.0f));
+  status._textConnectTo = Ref<Text>(&add_text_row(card, "ConnectTo", "", 104.0f, 128.0f));
+  status._textServerState = Ref<Text>(
+      &add_text_row(card, "ServerState", "", 248.0f, 88.0f, kLook.font_body_px, theme::kTextMuted));
+  status._textPhones = Ref<Text>(&add_text_row(card, "Phones", "", 352.0f, 160.0f));
 
-  GameObject& guide = add_row(card, "DesktopGuide", 358.0f, 80.0f);
+  GameObject& guide = add_row(card, "DesktopGuide", 528.0f, 152.0f);
   auto& view = guide.add_component<UINetworkScrollView>();
   view._tutorialPanelNoNetwork = Ref<GameObject>(
       &add_guide_panel(guide, "NoNetwork",
-                       "This computer is on no local network:\njoin the Wi-Fi your phone uses."));
+                       "This computer is on no local network: join the Wi-Fi network your "
+                       "phone uses."));
   view._tutorialPanelLookingForServer = Ref<GameObject>(
       &add_guide_panel(guide, "LookingForServer",
-                       "Waiting for a phone: open tiltaim on it, on\nthe same Wi-Fi, and tap "
-                       "this computer's name."));
+                       "Waiting for a phone: open tiltaim on it, on the same Wi-Fi network, "
+                       "and tap this computer's name."));
   view._tutorialPanelConnected = Ref<GameObject>(
       &add_guide_panel(guide, "Connected",
-                       "A phone is connected: point it at the\nscreen, calibrate, tap to click."));
+                       "A phone is connected: point it at the middle of the screen and "
+                       "calibrate, then tap to click."));
 }
 
 // A menu panel filling the menu card: a title, a text and one button at the bottom. Hidden: the
@@ -148,99 +159,98 @@ GameObject& add_menu_panel(GameObject& card, const char* name, const char* title
                            std::function<void()> on_click) {
   GameObject& panel = card.create_child(name);
   place(panel, {0.0f, 0.0f}, {1.0f, 1.0f});
-  add_text_row(panel, "Title", title, 20.0f, 44.0f, kTitlePx);
-  add_text(add_row(panel, "Text", 80.0f, 260.0f), text, kBodyPx, Alignment::UpperLeft);
+  add_text_row(panel, "Title", title, 24.0f, 80.0f, kLook.font_title_px);
+  add_text(add_row(panel, "Text", 120.0f, 400.0f), text, kLook.font_body_px, Alignment::UpperLeft);
   add_button(panel,
              {.name = "Button",
               .caption = caption,
               .anchor = {0.5f, 0.0f},
-              .offset_px = {0.0f, 56.0f},
-              .size_px = {320.0f, 64.0f},
-              .colour = kPrimaryColour},
+              .offset_px = {0.0f, 80.0f},
+              .size_px = {400.0f, 80.0f},
+              .colour = theme::kAccent},
              owner, std::move(on_click));
   panel.set_active(false);
   return panel;
 }
 
-// A modal's card with its text at the top; buttons go below it.
+// A modal's card with its text at the top; its buttons go below the text.
 GameObject& modal_card(GameObject& modal, const char* text) {
   GameObject& card = *modal.find_descendant("Card");
-  add_text(add_row(card, "Text", 28.0f, 150.0f), text, kBodyPx, Alignment::MiddleCentre);
+  add_text(add_row(card, "Text", 40.0f, 200.0f), text, kLook.font_body_px, Alignment::MiddleCentre);
   return card;
 }
 
 void add_full_screen_question(GameObject& canvas, UIServerMenu& menu) {
-  GameObject& modal = add_modal(canvas, "FullScreenQuestion", {640.0f, 300.0f});
+  GameObject& modal = add_modal(canvas, "FullScreenQuestion", {960.0f, 420.0f});
   auto& ask = modal.add_component<UIAskFullScreen>();
   GameObject& card = modal_card(modal,
-                                "Play Cubezap in full screen?\nAim with the phone, tap to shoot; "
-                                "Exit twice\nbrings you back here.");
+                                "Play Cubezap in full screen? Aim with the phone and tap to "
+                                "shoot; Exit twice brings you back here.");
   add_button(card,
              {.name = "Yes",
               .caption = "Yes",
               .anchor = {0.3f, 0.0f},
-              .offset_px = {0.0f, 60.0f},
-              .size_px = {220.0f, 64.0f},
-              .colour = kPrimaryColour},
+              .offset_px = {0.0f, 88.0f},
+              .size_px = {300.0f, 80.0f},
+              .colour = theme::kAccent},
              ask, [&ask] { ask.ButtonYes(); });
   add_button(card,
              {.name = "No",
               .caption = "No",
               .anchor = {0.7f, 0.0f},
-              .offset_px = {0.0f, 60.0f},
-              .size_px = {220.0f, 64.0f}},
+              .offset_px = {0.0f, 88.0f},
+              .size_px = {300.0f, 80.0f}},
              ask, [&ask] { ask.ButtonNo(); });
   menu._uiAskFullScreen = Ref<GameObject>(&modal);
 }
 
-// The development buttons: back to the lobby and erase every preference.
-void add_developer_panel(GameObject& canvas) {
-  GameObject& modal = add_modal(canvas, "DeveloperPanel", {640.0f, 360.0f});
+GameObject& add_developer_panel(GameObject& canvas) {
+  GameObject& modal = add_modal(canvas, "DeveloperPanel", {960.0f, 560.0f});
   auto& debug = modal.add_component<UIDebug>();
-  GameObject& card = modal_card(modal, "Developer tools");
-  add_button(card,
-             {.name = "Lobby",
-              .caption = "Back to the lobby",
-              .anchor = {0.5f, 0.0f},
-              .offset_px = {0.0f, 170.0f},
-              .size_px = {360.0f, 56.0f}},
-             debug, [&debug] { debug.ButtonDebug(); });
-  add_button(card,
-             {.name = "EraseSettings",
-              .caption = "Erase all settings",
-              .anchor = {0.5f, 0.0f},
-              .offset_px = {0.0f, 98.0f},
-              .size_px = {360.0f, 56.0f},
-              .colour = kDangerColour},
-             debug, [&debug] { debug.ButtonDebugRAZ(); });
-  add_button(card,
-             {.name = "Close",
-              .caption = "Close",
-              .anchor = {0.5f, 0.0f},
-              .offset_px = {0.0f, 30.0f},
-              .size_px = {160.0f, 48.0f}},
-             modal, [&modal] { modal.set_active(false); });
+  GameObject& card = modal_card(modal,
+                                "Developer tools. Erasing the settings also forgets the "
+                                "first-start panel and the scores.");
+  const ButtonSpec lobby{.name = "Lobby",
+                         .caption = "Back to the lobby",
+                         .anchor = {0.5f, 0.0f},
+                         .offset_px = {0.0f, 248.0f},
+                         .size_px = {480.0f, 72.0f}};
+  add_button(card, lobby, debug, [&debug] { debug.ButtonDebug(); });
+  ButtonSpec erase = lobby;
+  erase.name = "EraseSettings";
+  erase.caption = "Erase all settings";
+  erase.offset_px.y = 160.0f;
+  erase.colour = theme::kDanger;
+  add_button(card, erase, debug, [&debug] { debug.ButtonDebugRAZ(); });
+  ButtonSpec close = lobby;
+  close.name = "Close";
+  close.caption = "Close";
+  close.offset_px.y = 72.0f;
+  close.size_px.x = 240.0f;
+  add_button(card, close, modal, [&modal] { modal.set_active(false); });
+  return modal;
 }
 
 void add_main_menu(GameObject& canvas) {
-  GameObject& card = add_card(canvas, "MenuCard", {0.515f, 0.24f}, {0.97f, 0.87f});
+  GameObject& card = add_card(canvas, "MenuCard", {0.5125f, kCardBottom}, {0.975f, kCardTop});
   auto& menu = card.add_component<UIServerMenu>();
   menu._firstStartPanel =
       Ref<GameObject>(&add_menu_panel(card, "FirstStartPanel", "Welcome to tiltaim",
                                       "Your phone becomes this computer's pointer.\n"
                                       "1. Install tiltaim on your phone.\n"
-                                      "2. Join the Wi-Fi this computer is on.\n"
+                                      "2. Join the Wi-Fi network this computer is on.\n"
                                       "3. Open tiltaim there and tap this computer.\n"
                                       "4. Point at the screen and calibrate.",
                                       "Got it", menu, [&menu] { menu.ButtonPlayPro(); }));
-  menu._normalPanel = Ref<GameObject>(&add_menu_panel(card, "NormalPanel", "tiltaim",
-                                                      "Aim with your phone: the pointer follows,\n"
-                                                      "a tap clicks. Practise in Cubezap: shoot\n"
-                                                      "the falling blocks before they stack up.",
-                                                      "Play Cubezap", menu,
-                                                      [&menu] { menu.ButtonStartCubezap(); }));
+  menu._normalPanel = Ref<GameObject>(
+      &add_menu_panel(card, "NormalPanel", "tiltaim",
+                      "Aim with your phone: the pointer follows it and a tap clicks.\n"
+                      "Practise in Cubezap: shoot the falling blocks before they stack up.",
+                      "Play Cubezap", menu, [&menu] { menu.ButtonStartCubezap(); }));
   add_full_screen_question(canvas, menu);
-  add_developer_panel(canvas);
+  GameObject& developer = add_developer_panel(canvas);
+  auto& door = card.add_component<LongPress>();
+  door.on_long_press.subscribe(door, [&developer] { developer.set_active(true); });
 }
 
 }  // namespace
@@ -255,9 +265,9 @@ void add_pc_ui_objects(Runtime& runtime, std::string_view scene) {
   visibility._serverOnlyVisible.emplace_back(&canvas);
   add_options_bar(canvas);
   if (scene == kSceneLobby) {
-    add_connection_card(canvas, {0.25f, 0.24f}, {0.75f, 0.87f});
+    add_connection_card(canvas, {0.25f, kCardBottom}, {0.75f, kCardTop});
   } else if (scene == kSceneGame) {
-    add_connection_card(canvas, {0.03f, 0.24f}, {0.485f, 0.87f});
+    add_connection_card(canvas, {0.025f, kCardBottom}, {0.4875f, kCardTop});
     add_main_menu(canvas);
   } else {
     canvas.create_child("ScreenSizeCheck").add_component<ScreenSizeCheck>();

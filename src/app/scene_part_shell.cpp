@@ -41,7 +41,7 @@ GameObject& add_label(GameObject& parent, const char* name, const char* text, Ve
   GameObject& o = parent.create_child(name);
   auto& rect = o.add_component<RectTransform>();
   rect.anchor_min = rect.anchor_max = anchor;
-  rect.size_delta = {900.0f, 60.0f};
+  rect.size_delta = {900.0f, 64.0f};  // the web-site link is a pointer target too
   auto& label = o.add_component<Text>();
   label.text = text;
   label.font_size_px = 32.0f;

@@ -91,7 +91,7 @@ std::string UIServerStatus::PhonesText() const {
           network ? connection_of(*network, &driving->game_object()) : nullptr)
     text += " (" + host_of(connection->address) + ")";
   text += " drives the pointer";
-  if (!driving->GyroCalibrated) text += "\nPaused: press play to let it move the pointer again";
+  if (!driving->GyroCalibrated) text += "\nPaused: press play to give it the pointer back";
   return text;
 }
 

@@ -2,8 +2,10 @@
 // The whole application in one process, headless, on its real scenes and widget tree: boot,
 // "Lobby", "Game" and "Cubezap" as the program builds them, script lines run as --script runs
 // them, the real networking layer serving over the in-process loopback wire, and phones that
-// speak the protocol by hand. Discovery, application services, display, preferences and the
-// injector are in-memory stand-ins the test can read.
+// speak the protocol by hand. A headless window of the desktop's size (1280 x 720 unless the test
+// picks another) sizes the canvases and routes scripted touches to the widgets, as a run does.
+// Discovery, application services, display, preferences and the injector are in-memory stand-ins
+// the test can read.
 
 #include <gtest/gtest.h>
 
@@ -20,24 +22,33 @@
 #include "core/build_role.h"
 #include "core/game_object.h"
 #include "core/input.h"
-#include "platform/loopback/loopback_transport.h"
 #include "core/net/network.h"
 #include "core/platform.h"
 #include "core/runtime.h"
-#include "support/recording_injector.h"
+#include "core/ui/canvas.h"
+#include "core/ui/canvas_scaler.h"
+#include "core/ui/canvas_transform.h"
+#include "core/ui/pointer_dispatcher.h"
+#include "core/ui/rect_transform.h"
+#include "core/ui/theme.h"
+#include "core/window.h"
 #include "link/desktop_fixture.h"
 #include "link/player_template.h"
 #include "platform/headless/headless_display.h"
+#include "platform/headless/headless_window.h"
+#include "platform/loopback/loopback_transport.h"
 #include "platform/prefs/memory_preferences.h"
+#include "support/recording_injector.h"
 
 namespace tiltaim::test {
 
 class DesktopServices final : public AppServices {
  public:
+  std::string name = "Desk";
   std::vector<std::string> addresses{"192.168.1.20"};
   bool reachable = true;
   void open_url(std::string_view) override {}
-  std::string device_name() const override { return "Desk"; }
+  std::string device_name() const override { return name; }
   bool local_network_reachable() const override { return reachable; }
   std::vector<std::string> local_addresses() const override { return addresses; }
 };
@@ -49,6 +60,12 @@ class DesktopApp : public ::testing::Test {
   DesktopApp() : scoped_(services()) {
     register_all_operations();
     start_runtime();
+  }
+
+  // A window of another size, from the next frame on.
+  void use_window(Resolution size) {
+    window_ = std::make_unique<HeadlessWindow>(size);
+    platform().window = window_.get();
   }
 
   // A new runtime on the same services, preferences included: the program started again.
@@ -104,13 +121,23 @@ class DesktopApp : public ::testing::Test {
   }
 
   Runtime& runtime() { return *runtime_; }
-  // The first object of that name in the loaded scenes, active or not; nullptr when absent.
-  GameObject* find(std::string_view name) const {
-    for (const auto& root : runtime_->roots()) {
-      if (root->name() == name) return root.get();
-      if (GameObject* o = root->find_descendant(name)) return o;
+  // The first object of that name in the loaded scenes, active or not; "A/B" is the first B
+  // below the first A. nullptr when absent.
+  GameObject* find(std::string_view path) const {
+    std::vector<std::string_view> names;
+    for (size_t from = 0;;) {
+      const size_t slash = path.find('/', from);
+      names.push_back(path.substr(from, slash - from));
+      if (slash == std::string_view::npos) break;
+      from = slash + 1;
     }
-    return nullptr;
+    GameObject* found = nullptr;
+    for (const auto& root : runtime_->roots()) {
+      found = root->name() == names[0] ? root.get() : root->find_descendant(names[0]);
+      if (found) break;
+    }
+    for (size_t i = 1; found && i < names.size(); ++i) found = found->find_descendant(names[i]);
+    return found;
   }
   GameObject& get(std::string_view name) const {
     GameObject* o = find(name);
@@ -124,6 +151,22 @@ class DesktopApp : public ::testing::Test {
     T* c = get(name).get_component_in_children<T>(IncludeInactive::Yes);
     if (!c) throw std::runtime_error("no such component below " + std::string(name));
     return *c;
+  }
+
+  // The centre of the named widget in window pixels, where a touch lands on it.
+  Vec2 centre_px(std::string_view name) const {
+    GameObject& o = get(name);
+    const RectTransform* rect = o.get_component<RectTransform>();
+    const Canvas* canvas = nullptr;
+    for (const GameObject* up = &o; up && !canvas; up = up->parent())
+      canvas = up->get_component<Canvas>();
+    if (!rect || !canvas) throw std::runtime_error(std::string(name) + " is not a widget");
+    return CanvasTransform::of(*canvas).to_window(rect->screen_rect().centre());
+  }
+  // A script line's position: "X Y" in window pixels.
+  std::string at(std::string_view name) const {
+    const Vec2 p = centre_px(name);
+    return std::to_string(p.x) + " " + std::to_string(p.y);
   }
 
   static NetworkConfig desktop_network_config() {
@@ -142,6 +185,7 @@ class DesktopApp : public ::testing::Test {
     p.network = &network_;
     p.discovery = &discovery_;
     p.injector = &injector_;
+    p.window = window_.get();
     return p;
   }
 
@@ -153,19 +197,28 @@ class DesktopApp : public ::testing::Test {
   RecordingInjector injector_;
   LoopbackNetwork wire_;
   NetworkLayer network_{std::make_unique<LoopbackTransport>(wire_), desktop_network_config()};
+  std::unique_ptr<HeadlessWindow> window_ =
+      std::make_unique<HeadlessWindow>(default_window_size(BuildRole::Desktop));
   ScopedPlatform scoped_;
   std::unique_ptr<ScriptRunner> script_;
   std::vector<std::unique_ptr<FakePhone>> phones_;
-  std::unique_ptr<Runtime> runtime_;  // last: it goes first, before the services it uses
+  std::unique_ptr<Runtime> runtime_;  // it goes before the services it uses
+  std::unique_ptr<PointerDispatcher> pointers_;
 
  private:
   void start_runtime() {
+    pointers_.reset();
     runtime_ = std::make_unique<Runtime>();
+    pointers_ = std::make_unique<PointerDispatcher>(*runtime_);
     register_scenes(*runtime_);
     network_.attach(*runtime_);
+    // As the program's frame: script, canvas sizes, input and its pointers, then the network.
     runtime_->add_pre_frame_hook([this] {
       if (script_) script_->run_due(*runtime_);
+      if (const Window* window = platform().window)
+        apply_canvas_sizes(*runtime_, window->size_px(), theme::kDesktop.canvas);
       input_.begin_frame();
+      pointers_->dispatch(input_.pointer_events());
       network_.service(0.0);
     });
   }

@@ -46,6 +46,32 @@ TEST_F(DesktopScreens, FirstStartPanelUntilGotItThenTheNormalPanelOnEveryStart) 
   EXPECT_TRUE(shown("NormalPanel"));
 }
 
+TEST_F(DesktopScreens, TouchesTapTheMenuAndALongPressOpensTheDeveloperPanel) {
+  ASSERT_NO_FATAL_FAILURE(boot_desktop());
+  const double t = runtime().time().unscaled_time_s;
+  const auto when = [t](double after_s) { return std::to_string(t + after_s); };
+  const std::string got_it = at("FirstStartPanel/Button");
+  script(when(0.1) + " touch down " + got_it + "\n" + when(0.15) + " touch up\n");
+  run_until(t + 0.2);
+  EXPECT_TRUE(shown("NormalPanel")) << "a tap on Got it";
+
+  // A short press on the card does nothing; one held for 1.5 s opens the panel while held.
+  const std::string card = at("NormalPanel/Title");
+  script(when(0.3) + " touch down " + card + "\n" + when(0.5) + " touch up\n" + when(0.6) +
+         " touch down " + card + "\n" + when(2.3) + " touch up\n");
+  run_until(t + 2.0);
+  EXPECT_FALSE(shown("DeveloperPanel"));
+  run_until(t + 2.2);
+  EXPECT_TRUE(shown("DeveloperPanel"));
+  run_until(t + 2.4);
+  prefs_.set_int("Leaderboard0", 12);
+  script(when(2.5) + " touch down " + at("DeveloperPanel/Card/Close") + "\n" + when(2.55) +
+         " touch up\n");
+  run_until(t + 2.6);
+  EXPECT_FALSE(shown("DeveloperPanel"));
+  EXPECT_TRUE(prefs_.has_key("Leaderboard0")) << "closing erases nothing";
+}
+
 TEST_F(DesktopScreens, TheDesktopShowsItsCanvasAndHidesThePhonesBrowserFromTheFirstFrame) {
   boot(BuildRole::Desktop);
   frame();  // boot has loaded the lobby
@@ -123,19 +149,19 @@ TEST_F(DesktopScreens, ThePausePictureFollowsTheDrivingPhoneAndKeepsItsLastState
   Image& picture = component_of<Image>("Icon");
   FakePhone& phone = connect_phone();
   frame();
-  EXPECT_EQ(picture.picture, "icon_pause") << "a phone that connects drives: press to pause";
+  EXPECT_EQ(picture.picture, "pause") << "a phone that connects drives: press to pause";
   EXPECT_EQ(text_of("Phones"), "1 phone connected\nPhone 1 (loopback) drives the pointer");
   run_until(3.1);
-  EXPECT_EQ(picture.picture, "icon_play");
+  EXPECT_EQ(picture.picture, "triangle_right");
   EXPECT_EQ(text_of("Phones"),
-            "1 phone connected\nPhone 1 (loopback) drives the pointer\nPaused: press play to "
-            "let it move the pointer again");
+            "1 phone connected\nPhone 1 (loopback) drives the pointer\nPaused: press play to give "
+            "it the pointer back");
   run_until(3.6);
-  EXPECT_EQ(picture.picture, "icon_pause");
+  EXPECT_EQ(picture.picture, "pause");
   run_until(4.1);
   phone.leave();
   frames(3);
-  EXPECT_EQ(picture.picture, "icon_play") << "no driving phone: the picture stays";
+  EXPECT_EQ(picture.picture, "triangle_right") << "no driving phone: the picture stays";
 }
 
 TEST_F(DesktopScreens, ExitAsksOnceThenQuitsFromTheMenu) {

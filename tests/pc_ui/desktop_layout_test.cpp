@@ -1,0 +1,73 @@
+// The look of every desktop screen at the desktop's two common window sizes: the theme's colours
+// and sizes, no text leaving its rectangle, no two widgets over each other, nothing outside the
+// window, every button a comfortable pointer target.
+#include <gtest/gtest.h>
+
+#include "core/ui/theme.h"
+#include "pc_ui/desktop_app_fixture.h"
+#include "pc_ui/layout_check.h"
+#include "pc_ui/ui_server_menu.h"
+#include "pc_ui/ui_short_options_server.h"
+
+namespace tiltaim::test {
+namespace {
+
+class DesktopLayout : public DesktopApp, public ::testing::WithParamInterface<Resolution> {
+ protected:
+  DesktopLayout() {
+    use_window(GetParam());
+    // Longer than most: a host name and two networks.
+    app_.name = "living-room-workstation";
+    app_.addresses = {"192.168.178.120", "10.11.12.13"};
+  }
+
+  void expect_clean(const char* screen) {
+    frame();  // lay out what the last step changed
+    const auto problems =
+        LayoutCheck::problems(runtime(), theme::kDesktop.touch_target_px, WideTextMeasurer());
+    std::string all;
+    for (const auto& p : problems) all += "\n  " + p;
+    EXPECT_TRUE(problems.empty()) << screen << " at " << GetParam().width_px << "x"
+                                  << GetParam().height_px << ":" << all;
+  }
+};
+
+TEST_P(DesktopLayout, EveryScreenIsCleanWhateverItShows) {
+  boot(BuildRole::Desktop);
+  frame();
+  expect_clean("the lobby while the server starts");
+
+  ASSERT_NO_FATAL_FAILURE(boot_desktop());
+  expect_clean("the first-start menu");
+  FakePhone& first = connect_phone();
+  connect_phone();
+  component_of<UIShortOptionsServer>("OptionsBar").ButtonPause();
+  expect_clean("two phones, the driving one paused");
+  component_of<UIServerMenu>("MenuCard").ButtonPlayPro();
+  expect_clean("the normal menu");
+  component_of<UIServerMenu>("MenuCard").ButtonStartCubezap();
+  expect_clean("the full-screen question");
+  get("FullScreenQuestion").set_active(false);
+  get("DeveloperPanel").set_active(true);
+  expect_clean("the developer panel");
+  get("DeveloperPanel").set_active(false);
+
+  app_.addresses.clear();
+  first.leave();
+  frames(60);
+  expect_clean("no network");
+
+  runtime().load_scene(kSceneCubezap);
+  frame();
+  expect_clean("the mini-game's bar");
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DesktopLayout,
+                         ::testing::Values(Resolution{1280, 720}, Resolution{1920, 1080}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width_px) + "x" +
+                                  std::to_string(info.param.height_px);
+                         });
+
+}  // namespace
+}  // namespace tiltaim::test
