@@ -24,6 +24,7 @@
 #include "platform/lan/ipv4_interfaces.h"
 #include "platform/lan/lan_discovery.h"
 #include "platform/lan/reachability_cache.h"
+#include "platform/posix/descriptor_wait.h"
 #include "platform/posix/system_app_services.h"
 #include "platform/prefs/default_preferences_path.h"
 #include "platform/prefs/file_preferences.h"
@@ -147,14 +148,20 @@ int main(int argc, char** argv) {
   };
   std::signal(SIGINT, request_stop);
   std::signal(SIGTERM, request_stop);
-  // The frame loop waits for the next frame inside the network service: messages are handled as
-  // they arrive, and an idle process sleeps in the kernel.
-  hooks.wait = [&network](double timeout_s) { network.service(timeout_s); };
+  // The frame loop waits for the next frame on every source at once: network messages are
+  // handled as they arrive, whatever else is waited on, and an idle process sleeps in the kernel.
+  DescriptorWait wait;
+  wait.add(network);
+  hooks.wait = [&wait](double timeout_s) { wait.wait(timeout_s); };
   // Until a window exists, a phone run in a terminal takes its keys from it: the arrows steer the
   // emulated orientation and Escape is the back key.
   std::optional<TerminalKeys> terminal;
+  std::optional<TerminalKeysWait> terminal_wait;
   if (options.role == Role::Phone) terminal.emplace();
-  if (terminal) hooks.feed_input.push_back([&] { terminal->poll(input); });
+  if (terminal) {
+    hooks.feed_input.push_back([&] { terminal->poll(input); });
+    wait.add(terminal_wait.emplace(*terminal, input));
+  }
   hooks.before_frame.push_back([&] {
     prefs.poll();
     discovery.poll();

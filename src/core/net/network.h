@@ -43,6 +43,7 @@
 #include "core/net/remote_calls.h"
 #include "core/net/transport.h"
 #include "core/net/writer.h"
+#include "core/wait_source.h"
 
 namespace tiltaim {
 
@@ -88,7 +89,9 @@ struct NetworkStats {
   std::uint64_t messages_sent = 0;
 };
 
-class NetworkLayer {
+// As a WaitSource, the layer wakes the frame loop's wait when its socket has input and handles
+// it at once (dispatch() is service(0)).
+class NetworkLayer final : public WaitSource {
  public:
   explicit NetworkLayer(std::unique_ptr<Transport> transport, NetworkConfig config = {});
   // Stops what runs (flushing), without touching scenes or objects.
@@ -144,6 +147,9 @@ class NetworkLayer {
   int service(double timeout_s);
   // Sends queued packets now.
   void flush();
+  int wait_descriptor() const override;
+  double wake_within_s() const override;
+  int dispatch() override { return service(0.0); }
   // Server: sends the changes of dirty objects and clears their masks; then flush().
   void post_update();
 

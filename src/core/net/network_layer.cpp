@@ -224,6 +224,14 @@ int NetworkLayer::service(double timeout_s) {
   return handled;
 }
 
+int NetworkLayer::wait_descriptor() const {
+  return transport_->is_open() ? transport_->wait_descriptor() : -1;
+}
+
+double NetworkLayer::wake_within_s() const {
+  return transport_->is_open() ? transport_->wake_within_s() : WaitSource::wake_within_s();
+}
+
 void NetworkLayer::flush() {
   if (transport_->is_open()) transport_->flush();
 }

@@ -6,6 +6,7 @@
 // (in-process).
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -81,6 +82,11 @@ class Transport {
   virtual int service(double timeout_s, TransportEvents& events) = 0;
   // Sends what is queued now instead of at the next service().
   virtual void flush() = 0;
+  // For a wait on several sources: a descriptor that turns readable when network input arrives
+  // (-1: none, so service() must be called to see anything), and how soon service() must run
+  // again for the transport's own timers, seconds (infinity: no sooner than input arrives).
+  virtual int wait_descriptor() const { return -1; }
+  virtual double wake_within_s() const { return std::numeric_limits<double>::infinity(); }
 
   // The bound port while listening (useful with port 0), else 0.
   virtual std::uint16_t local_port() const = 0;

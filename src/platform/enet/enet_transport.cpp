@@ -250,6 +250,16 @@ void EnetTransport::wait_readable(double seconds) const {
   (void)ppoll(&descriptor, 1, &timeout, nullptr);
 }
 
+int EnetTransport::wait_descriptor() const {
+  return host_ ? static_cast<int>(host_->socket) : -1;
+}
+
+double EnetTransport::wake_within_s() const {
+  if (host_ && config_.reliable_poll_s > 0.0 && awaiting_acknowledgements())
+    return config_.reliable_poll_s;
+  return Transport::wake_within_s();
+}
+
 void EnetTransport::flush() {
   if (host_) enet_host_flush(host_);
 }

@@ -49,6 +49,9 @@ class EnetTransport final : public Transport {
 
   int service(double timeout_s, TransportEvents& events) override;
   void flush() override;
+  // The UDP socket; while reliable packets await acknowledgement, reliable_poll_s.
+  int wait_descriptor() const override;
+  double wake_within_s() const override;
 
   std::uint16_t local_port() const override { return host_ ? local_port_ : 0; }
   std::string peer_address(PeerId peer) const override;

@@ -34,13 +34,19 @@ TerminalKeys::~TerminalKeys() {
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
+int TerminalKeysWait::wait_descriptor() const {
+  // A closed terminal stays readable forever; waiting on it would spin.
+  return keys_.active() && !keys_.ended() ? STDIN_FILENO : -1;
+}
+
 void TerminalKeys::poll(Input& input) {
-  if (!active_) return;
+  if (!active_ || ended_) return;
   const double t = monotonic_now_s();
   pollfd p{STDIN_FILENO, POLLIN, 0};
   while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
     char bytes[64];
     const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n == 0) ended_ = true;
     if (n <= 0) break;
     feed(bytes, static_cast<int>(n), t, input);
   }

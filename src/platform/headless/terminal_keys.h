@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/input.h"
+#include "core/wait_source.h"
 
 namespace tiltaim {
 
@@ -30,6 +31,8 @@ class TerminalKeys {
   TerminalKeys& operator=(const TerminalKeys&) = delete;
 
   bool active() const { return active_; }
+  // The terminal was closed (end of input): nothing more will come.
+  bool ended() const { return ended_; }
   // Reads what was typed since the last call and feeds it to `input`; call once per frame before
   // the input begins its frame.
   void poll(Input& input);
@@ -44,12 +47,30 @@ class TerminalKeys {
 
   TerminalKeysConfig config_;
   bool active_ = false;
+  bool ended_ = false;
   struct Held {
     bool held = false;
     double last_s = 0.0;
   };
   Held held_[static_cast<int>(Key::Count)];
   unsigned char saved_[64] = {};  // the terminal's settings, restored at the end
+};
+
+// The terminal as a source of the frame loop's wait: typing wakes the wait, and what was typed
+// goes to `input` at once (it takes effect at the next frame).
+class TerminalKeysWait final : public WaitSource {
+ public:
+  // NOTE: both must outlive this source.
+  TerminalKeysWait(TerminalKeys& keys, Input& input) : keys_(keys), input_(input) {}
+  int wait_descriptor() const override;
+  int dispatch() override {
+    keys_.poll(input_);
+    return 0;
+  }
+
+ private:
+  TerminalKeys& keys_;
+  Input& input_;
 };
 
 }  // namespace tiltaim
