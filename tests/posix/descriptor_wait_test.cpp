@@ -68,32 +68,37 @@ std::thread write_later(const PipeSource& source, double delay_s) {
   });
 }
 
-TEST(DescriptorWait, ANetworkMessageEndsTheWaitAtOnceWhileTheWindowIsQuiet) {
-  PipeSource window(Counts::No);
-  PipeSource network(Counts::Yes);
+// A window that only needs the next frame and a network whose messages end the wait.
+struct WindowAndNetwork : ::testing::Test {
+  WindowAndNetwork() {
+    wait.add(window);
+    wait.add(network);
+  }
+  // Waits up to `timeout_s` while `source` gets a byte after `delay_s`; returns the seconds
+  // waited and the wait's result in `handled`.
+  double wait_with_byte_later(const PipeSource& source, double delay_s, double timeout_s) {
+    const double start = monotonic_now_s();
+    std::thread writer = write_later(source, delay_s);
+    handled = wait.wait(timeout_s);
+    writer.join();
+    return monotonic_now_s() - start;
+  }
+  PipeSource window{Counts::No};
+  PipeSource network{Counts::Yes};
   DescriptorWait wait;
-  wait.add(window);
-  wait.add(network);
-  const double start = monotonic_now_s();
-  std::thread writer = write_later(network, 0.05);
-  EXPECT_EQ(wait.wait(10.0), 1);
-  writer.join();
-  EXPECT_LT(monotonic_now_s() - start, 5.0) << "woken by the message, not by the time";
+  int handled = 0;
+};
+
+TEST_F(WindowAndNetwork, ANetworkMessageEndsTheWaitAtOnceWhileTheWindowIsQuiet) {
+  EXPECT_LT(wait_with_byte_later(network, 0.05, 10.0), 5.0) << "woken by the message";
+  EXPECT_EQ(handled, 1);
   EXPECT_EQ(network.received, 1);
   EXPECT_LE(wait.wakes(), 2);
 }
 
-TEST(DescriptorWait, WindowInputIsTakenWithoutEndingTheWaitAndAQuietWaitSleeps) {
-  PipeSource window(Counts::No);
-  PipeSource network(Counts::Yes);
-  DescriptorWait wait;
-  wait.add(window);
-  wait.add(network);
-  const double start = monotonic_now_s();
-  std::thread writer = write_later(window, 0.02);
-  EXPECT_EQ(wait.wait(0.2), 0);
-  writer.join();
-  EXPECT_GE(monotonic_now_s() - start, 0.19) << "the wait runs to its end";
+TEST_F(WindowAndNetwork, WindowInputIsTakenWithoutEndingTheWaitAndAQuietWaitSleeps) {
+  EXPECT_GE(wait_with_byte_later(window, 0.02, 0.2), 0.19) << "the wait runs to its end";
+  EXPECT_EQ(handled, 0);
   EXPECT_EQ(window.received, 1) << "handled when it came, not at the next frame";
   EXPECT_LE(wait.wakes(), 3) << "one wake for the input, one for the end: no polling";
 }
