@@ -74,9 +74,9 @@ struct Pair {
         phone(std::unique_ptr<Transport>(phone_transport), bench_config()) {
     server.attach(server_runtime);
     phone.attach(phone_runtime);
-    server.start_server();
+    (void)server.start_server();
     phone.set_network_address("127.0.0.1:" + std::to_string(server.server_port()));
-    phone.start_client();
+    (void)phone.start_client();
     for (int i = 0; i < 2000 && !local(); ++i) {
       server.service(0.0005);
       phone.service(0.0005);
@@ -187,14 +187,14 @@ void BM_ServerCostPerPosition(benchmark::State& state) {
   Runtime runtime;
   NetworkLayer server(std::make_unique<EnetTransport>(), bench_config());
   server.attach(runtime);
-  server.start_server();
+  (void)server.start_server();
   std::vector<std::unique_ptr<RawPhone>> raw;
   for (int i = 0; i < phones; ++i) {
     raw.push_back(std::make_unique<RawPhone>());
     ConnectSettings settings;
     settings.host = "127.0.0.1";
     settings.port = server.server_port();
-    raw.back()->transport.connect(settings);
+    (void)raw.back()->transport.connect(settings);
   }
   const double deadline = monotonic_now_s() + 20.0;
   auto all_ready = [&] {

@@ -111,8 +111,8 @@ class TimedTransport final : public Transport {
   double last_flush_s = 0.0;
   std::uint64_t packets_received = 0;
 
-  std::string listen(const ListenSettings& s) override { return inner_->listen(s); }
-  std::string connect(const ConnectSettings& s) override { return inner_->connect(s); }
+  VoidResult listen(const ListenSettings& s) override { return inner_->listen(s); }
+  VoidResult connect(const ConnectSettings& s) override { return inner_->connect(s); }
   void close(double flush_timeout_s) override { inner_->close(flush_timeout_s); }
   bool is_open() const override { return inner_->is_open(); }
   bool send(PeerId peer, std::span<const std::uint8_t> bytes, Delivery delivery,

@@ -100,7 +100,7 @@ class StaircaseTracking final : public ScriptedTracking {
     while (!shared.port.load() && now_s() < give_up_s)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     layer.set_network_address("127.0.0.1:" + std::to_string(shared.port.load()));
-    layer.start_client();
+    (void)layer.start_client();
 
     bool calibrated = false;
     int recorded = -1;
@@ -177,7 +177,7 @@ DesktopRecord run_desktop(Shared& shared) {
     GameObject& o = runtime.create_object("ServerCursor");
     auto& command = o.add_component<ServerCursorCommand>();
     o.add_component<ServerCursorSelect>()._serverCursorCommand = Ref(&command);
-    layer.start_server();
+    (void)layer.start_server();
     shared.port.store(layer.server_port());
 
     double& idle_from_s = record.idle_from_s;

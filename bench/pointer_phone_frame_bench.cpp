@@ -49,7 +49,7 @@ class BareDesktop final : public TransportEvents {
     ListenSettings settings;
     settings.bind_address = "127.0.0.1";
     settings.port = 0;
-    transport_->listen(settings);
+    (void)transport_->listen(settings);
   }
   std::uint16_t port() const { return transport_->local_port(); }
   void service(double timeout_s) { transport_->service(timeout_s, *this); }
@@ -96,7 +96,7 @@ void run_phone_frames(benchmark::State& state, std::unique_ptr<Transport> phone_
   runtime.add_pre_frame_hook([&] { tracking.poll(); });
   runtime.create_object("Aim").add_component<GyroToMouseConvertor>();
   layer.set_network_address("127.0.0.1:" + std::to_string(desktop.port()));
-  layer.start_client();
+  (void)layer.start_client();
   const double give_up_s = now_s() + 5.0;
   while (!ClientCursor::InstanceLocal() && now_s() < give_up_s) {
     desktop.service(0.001);

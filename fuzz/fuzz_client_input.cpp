@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::LoopbackPeer desktop(wire);
   ListenSettings listen;
   listen.port = 0;
-  if (!desktop.transport.listen(listen).empty()) return 0;
+  if (!desktop.transport.listen(listen)) return 0;
   NetworkLayer phone(std::make_unique<LoopbackTransport>(wire), fuzz::layer_config());
   phone.attach(runtime);
   phone.set_network_address("127.0.0.1:" + std::to_string(desktop.transport.local_port()));

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::LoopbackPeer phone(wire);
   ConnectSettings settings;
   settings.port = server.server_port();
-  phone.transport.connect(settings);
+  (void)phone.transport.connect(settings);
   phone.service();
   server.service(0);
   phone.send(test::hello_message().bytes());

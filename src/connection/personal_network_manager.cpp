@@ -22,6 +22,7 @@ bool PersonalNetworkManager::ServerDesign = true;
 std::string PersonalNetworkManager::lastConnectionIp;
 Discovery* PersonalNetworkManager::discovery = nullptr;
 bool PersonalNetworkManager::ComponentStarted = false;
+std::optional<Error> PersonalNetworkManager::server_start_failure_;
 
 void PersonalNetworkManager::on_wake() {
   // Only managers that stay count: two woken in one batch must not both leave.
@@ -106,7 +107,14 @@ Routine PersonalNetworkManager::CheckClientServerOpen(bool forceReset) {
     if (!forceReset && network->active()) co_return;
     co_await next_frame();
     // A request while the server runs keeps it and its phones as they are.
-    if (NetworkLayer* n = platform().network) n->start_server();
+    NetworkLayer* n = platform().network;
+    if (!n) co_return;
+    if (const VoidResult started = n->start_server(); started) {
+      server_start_failure_.reset();
+    } else {
+      log_error(started.error().message);
+      server_start_failure_ = started.error();
+    }
   } else if (forceReset) {
     network->stop_client();
   }
@@ -121,7 +129,8 @@ void PersonalNetworkManager::Connect(const std::string& ServerIp) {
   if (network->active()) return;
   lastConnectionIp = ServerIp;
   network->set_network_address(ServerIp);
-  network->start_client();
+  if (const VoidResult started = network->start_client(); !started)
+    log_error(started.error().message);
 }
 
 void PersonalNetworkManager::ManualDisconnect() {

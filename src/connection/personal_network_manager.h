@@ -18,11 +18,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/component.h"
 #include "core/handle.h"
+#include "core/result.h"
 #include "core/routine.h"
 
 namespace tiltaim {
@@ -69,7 +71,13 @@ class PersonalNetworkManager : public Component {
   static Routine CheckBroadcast(bool forceReset);
   // Desktop: keeps the server running; with `forceReset` it asks for it again even while it runs
   // (one frame later). Phone: with `forceReset` it drops the client at once; otherwise nothing.
+  // Every failed start is an error line saying why and what to do (another program holds the
+  // port: close it, or choose another with --port), and is kept for the status below.
   Routine CheckClientServerOpen(bool forceReset);
+
+  // Desktop: why the latest attempt to start the server failed, for a window to show that the
+  // server is not running and why; empty before the first attempt and once a start succeeded.
+  static const std::optional<Error>& last_server_start_failure() { return server_start_failure_; }
 
  protected:
   void on_wake() override;
@@ -79,6 +87,8 @@ class PersonalNetworkManager : public Component {
 
  private:
   void log_player_count();
+
+  static std::optional<Error> server_start_failure_;
 
   bool removed_ = false;                         // a duplicate on the same object, on its way out
   std::vector<Ref<GameObject>> logged_players_;  // the registry as last logged

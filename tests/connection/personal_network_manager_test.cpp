@@ -125,6 +125,31 @@ TEST_F(ManagerTest, DesktopFirstCheckStartsBroadcastingAndTheServerWhichGoesToGa
   EXPECT_EQ(rt_.active_scene(), kSceneGame);
 }
 
+TEST_F(ManagerTest, ATakenGamePortIsAnErrorAtEveryCheckAndTheStatusSaysWhyUntilItStarts) {
+  ASSERT_TRUE(remote_.start_server());  // another program on the desktop's game port
+  local_.config().port = remote_.server_port();
+  LogCapture log;
+  boot(BuildRole::Desktop);
+  EXPECT_FALSE(PersonalNetworkManager::last_server_start_failure()) << "nothing tried yet";
+  const std::string line =
+      "cannot start the server on loopback port " + std::to_string(remote_.server_port());
+  frames(kFirstCheckFrames);
+  EXPECT_FALSE(local_.active());
+  EXPECT_EQ(log.count_containing(LogLevel::Error, line), 1);
+  ASSERT_TRUE(PersonalNetworkManager::last_server_start_failure());
+  EXPECT_NE(PersonalNetworkManager::last_server_start_failure()->message.find(line),
+            std::string::npos);
+  frames(151);  // the next periodic check asks again, and says so again
+  EXPECT_EQ(log.count_containing(LogLevel::Error, line), 2);
+  EXPECT_EQ(rt_.active_scene(), kSceneLobby);
+
+  remote_.stop_server();
+  frames(151);
+  EXPECT_TRUE(local_.is_server());
+  EXPECT_EQ(rt_.active_scene(), kSceneGame);
+  EXPECT_FALSE(PersonalNetworkManager::last_server_start_failure());
+}
+
 TEST_F(ManagerTest, PhoneChecksListenAndNeverStartTheClient) {
   boot(BuildRole::Phone);
   frames(kFirstCheckFrames + 400);

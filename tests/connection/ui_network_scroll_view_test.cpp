@@ -50,7 +50,7 @@ TEST_F(BrowserTest, PhoneGuideFollowsDiscoveryReachabilityAndTheClient) {
   EXPECT_EQ(state(), TutorialState::LookingForServer) << "no table yet, whatever the network";
   EXPECT_EQ(shown_panel(), static_cast<int>(TutorialState::LookingForServer));
 
-  remote_.start_server();
+  ASSERT_TRUE(remote_.start_server());
   local_.config().port = remote_.server_port();
   frames(kFirstCheckFrames);
   EXPECT_EQ(state(), TutorialState::NoNetwork) << "listening, nothing heard, mobile data only";

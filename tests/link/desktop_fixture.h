@@ -35,7 +35,7 @@ class FakePhone {
     ConnectSettings settings;
     settings.host = "127.0.0.1";
     settings.port = port;
-    peer.transport.connect(settings);
+    EXPECT_TRUE(peer.transport.connect(settings));
   }
 
   RawLoopbackPeer peer;

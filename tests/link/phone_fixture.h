@@ -32,7 +32,7 @@ class FakeDesktop {
     ListenSettings settings;
     settings.bind_address = "127.0.0.1";
     settings.port = 0;
-    EXPECT_EQ(peer.transport.listen(settings), "");
+    EXPECT_TRUE(peer.transport.listen(settings));
   }
 
   RawLoopbackPeer peer;

@@ -44,8 +44,8 @@ TEST(EnetRoguePeer, ServerRefusesForeignCommandsAndDropsWhatIsMalformedOrMisdire
     settings.host = "127.0.0.1";
     settings.port = port;
     RawPeer other;
-    if (!report.check(raw.transport.connect(settings).empty(), "connect X")) return;
-    if (!report.check(other.transport.connect(settings).empty(), "connect Y")) return;
+    if (!report.check(raw.transport.connect(settings).ok(), "connect X")) return;
+    if (!report.check(other.transport.connect(settings).ok(), "connect Y")) return;
     auto pump = [&](const std::function<bool()>& done) {
       for (int i = 0; i < 5000 && !done(); ++i) {
         raw.service();
@@ -112,7 +112,7 @@ TEST(EnetRoguePeer, ClientDropsCommandsAndMalformedStateFromItsServer) {
   ListenSettings listen;
   listen.bind_address = "127.0.0.1";
   listen.port = 0;
-  ASSERT_EQ(raw.transport.listen(listen), "");
+  ASSERT_TRUE(raw.transport.listen(listen));
   const std::uint16_t port = raw.transport.local_port();
 
   auto child = fork_phone(port, [](NetSide& side, ChildReport& report, LogCapture& log) {
@@ -250,7 +250,7 @@ TEST(EnetRoguePeer, APhoneNoticesAVanishedDesktopAndGoesBackToTheLobby) {
   // The desktop is the child here, so that it can vanish.
   ForkedChild desktop([&](ChildReport& report) {
     NetSide side(std::make_unique<EnetTransport>());
-    if (!report.check(side.layer().start_server(), "start_server")) return;
+    if (!report.check(side.layer().start_server().ok(), "start_server")) return;
     report.say("port " + std::to_string(side.layer().server_port()));
     side.pump_for(30.0);
   });
@@ -288,6 +288,25 @@ TEST(EnetRoguePeer, AConnectionAttemptWithoutAnswerStopsTheClientWhereItIs) {
   phone.frame();
   EXPECT_EQ(log.count_containing(LogLevel::Error, "could not connect to 127.0.0.1:"), 1);
   EXPECT_TRUE(lobby) << "the lobby was not loaded again";
+}
+
+}  // namespace
+}  // namespace tiltaim::test
+
+namespace tiltaim::test {
+namespace {
+
+TEST(EnetServer, APortAnotherProgramHoldsIsRefusedNamingThePortAndWhatToDo) {
+  const HeldUdpPort taken;
+  ListenSettings settings;
+  settings.port = static_cast<std::uint16_t>(taken.port());
+  EnetTransport transport;
+  const VoidResult listening = transport.listen(settings);
+  EXPECT_EQ(listening.message(),
+            "cannot start the server on UDP port " + std::to_string(taken.port()) +
+                ": another program holds the port, or it is not allowed; close that program or "
+                "choose another port (--port N)");
+  EXPECT_FALSE(transport.is_open());
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ inline std::unique_ptr<ForkedChild> fork_phone(std::uint16_t port, PhoneBody bod
     LogCapture log;
     NetSide side(std::make_unique<EnetTransport>(), config);
     side.layer().set_network_address("127.0.0.1:" + std::to_string(port));
-    if (!report.check(side.layer().start_client(), "start_client")) return;
+    if (!report.check(side.layer().start_client().ok(), "start_client")) return;
     body(side, report, log);
   });
 }

@@ -209,7 +209,7 @@ void desktop_body(const std::string& ns, ChildReport& report) {
   services.network = &layer;
   ScopedPlatform scoped(services);
   layer.attach(runtime);
-  if (!report.check(layer.start_server(), "start_server")) return;
+  if (!report.check(layer.start_server().ok(), "start_server")) return;
   report.say("port " + std::to_string(layer.server_port()));
   runtime.add_pre_frame_hook([&] {
     if (StreamProbe::done) runtime.request_quit();
@@ -239,7 +239,7 @@ void phone_body(const std::string& ns, std::uint16_t port, ChildReport& report) 
   ScopedPlatform scoped(services);
   layer.attach(runtime);
   layer.set_network_address("10.77.0.1:" + std::to_string(port));
-  if (!report.check(layer.start_client(), "start_client")) return;
+  if (!report.check(layer.start_client().ok(), "start_client")) return;
   // At 20 % loss each way a connection attempt fails now and then (ENet's first retransmits of
   // its handshake wait on its default 500 ms round trip), as a user on such a link would see and
   // retry; this test is about the stream, so the phone tries again, a few times at most.
@@ -255,7 +255,7 @@ void phone_body(const std::string& ns, std::uint16_t port, ChildReport& report) 
     }
     ++attempts;
     report.say("connection attempt " + std::to_string(attempts));
-    layer.start_client();
+    if (const VoidResult started = layer.start_client(); !started) report.say(started.message());
   });
   run_loop(runtime, layer, 40.0);
   layer.stop_client();

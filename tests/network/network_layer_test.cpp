@@ -73,18 +73,19 @@ TEST_F(LoopbackNetworkTest, AStartRequestWhileTheServerRunsKeepsServingItsPhones
   EXPECT_EQ(log_.count_containing(LogLevel::Info, "server started"), 1);
 }
 
-TEST_F(LoopbackNetworkTest, StartsThatCannotWorkFailWithALineThatSaysWhy) {
+TEST_F(LoopbackNetworkTest, StartsThatCannotWorkFailSayingWhy) {
   auto side = make_side();
   for (const char* address : {"", "1.2.3.4:", "1.2.3.4:70000", "1.2.3.4:0", "host:12a", "a b"}) {
     side->layer().set_network_address(address);
-    EXPECT_FALSE(side->layer().start_client()) << address;
+    const VoidResult started = side->layer().start_client();
+    EXPECT_NE(started.message().find("not an address"), std::string::npos) << address;
     EXPECT_FALSE(side->layer().active()) << address;
   }
-  EXPECT_EQ(log_.count_containing(LogLevel::Error, "not an address"), 6);
   ASSERT_TRUE(side->layer().start_server());
   side->layer().set_network_address("127.0.0.1");
-  EXPECT_FALSE(side->layer().start_client());
-  EXPECT_EQ(log_.count_containing(LogLevel::Error, "the server already runs; stop it first"), 1);
+  EXPECT_EQ(side->layer().start_client().message(),
+            "cannot start the client: the server already runs; stop it first");
+  EXPECT_EQ(log_.errors(), 0) << "the caller decides where a failed start is said";
 }
 
 TEST_F(LoopbackNetworkTest, AConnectionThatNeverSaysHelloIsClosed) {
@@ -102,7 +103,7 @@ TEST_F(LoopbackNetworkTest, AConnectionThatNeverSaysHelloIsClosed) {
   LoopbackTransport raw(wire_);
   ConnectSettings settings;
   settings.port = server->layer().server_port();
-  ASSERT_EQ(raw.connect(settings), "");
+  ASSERT_TRUE(raw.connect(settings));
   raw.service(0, silent);
   server->pump_until([&] {
     raw.service(0, silent);

@@ -43,6 +43,7 @@
 #include "core/net/remote_calls.h"
 #include "core/net/transport.h"
 #include "core/net/writer.h"
+#include "core/result.h"
 #include "core/wait_source.h"
 
 namespace tiltaim {
@@ -122,16 +123,15 @@ class NetworkLayer final : public WaitSource {
   // configured port).
   void set_network_address(std::string address) { address_ = std::move(address); }
   const std::string& network_address() const { return address_; }
-  // Starts connecting; false (with a log line) when the address is unusable or the layer is
+  // Starts connecting; fails, saying what to do, when the address is unusable or the layer is
   // already active. A later failure stops the client (see the file comment).
-  bool start_client();
+  VoidResult start_client();
   void stop_client();
 
   // --- server ---
-  // Starts listening; true when it runs afterwards. A request while it already runs changes
-  // nothing and succeeds. False (with a log line saying what to do) when the port is taken or
-  // a client is running.
-  bool start_server();
+  // Starts listening. A request while it already runs changes nothing and succeeds. Fails,
+  // saying what to do, when the port is taken or a client is running.
+  VoidResult start_server();
   void stop_server();
   // The port the server listens on (the real one when configured with port 0), else 0.
   std::uint16_t server_port() const;

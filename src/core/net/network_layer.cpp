@@ -121,28 +121,23 @@ Runtime* NetworkLayer::runtime() const {
 
 // --- starting and stopping -------------------------------------------------------------------
 
-bool NetworkLayer::start_server() {
-  if (mode_ == Mode::Server) return true;  // keeps serving its phones
-  if (mode_ == Mode::Client) {
-    log_error("cannot start the server while the client runs: stop the client first");
-    return false;
-  }
+VoidResult NetworkLayer::start_server() {
+  if (mode_ == Mode::Server) return {};  // keeps serving its phones
+  if (mode_ == Mode::Client)
+    return Error{"cannot start the server while the client runs: stop the client first"};
   ListenSettings settings;
   settings.bind_address = config_.bind_address;
   settings.port = config_.port;
   settings.max_peers = std::max(1, config_.max_connections) + kRefusalPeers;
   settings.timeouts = {config_.timeout_min_ms, config_.timeout_max_ms};
-  if (const std::string error = transport_->listen(settings); !error.empty()) {
-    log_error(error);
-    return false;
-  }
+  if (VoidResult listening = transport_->listen(settings); !listening) return listening;
   mode_ = Mode::Server;
   peers_.clear();
   slots_.assign(static_cast<size_t>(std::max(0, config_.max_connections)), std::nullopt);
   next_expiry_check_s_ = monotonic_now_s() + kExpiryCheckInterval_s;
   log_info("server started on port " + std::to_string(transport_->local_port()));
   change_scene(config_.connected_scene);
-  return true;
+  return {};
 }
 
 void NetworkLayer::stop_server() {
@@ -160,30 +155,23 @@ std::uint16_t NetworkLayer::server_port() const {
   return mode_ == Mode::Server ? transport_->local_port() : 0;
 }
 
-bool NetworkLayer::start_client() {
-  if (mode_ != Mode::Offline) {
-    log_error(std::string("cannot start the client: the ") +
-              (mode_ == Mode::Server ? "server" : "client") + " already runs; stop it first");
-    return false;
-  }
+VoidResult NetworkLayer::start_client() {
+  if (mode_ != Mode::Offline)
+    return Error{std::string("cannot start the client: the ") +
+                 (mode_ == Mode::Server ? "server" : "client") + " already runs; stop it first"};
   ConnectSettings settings;
-  if (!split_address(address_, config_.port, settings.host, settings.port)) {
-    log_error("cannot connect to \"" + address_ +
-              "\": not an address; give the desktop's IPv4 address, such as 192.168.1.20, "
-              "optionally followed by :port");
-    return false;
-  }
+  if (!split_address(address_, config_.port, settings.host, settings.port))
+    return Error{"cannot connect to \"" + address_ +
+                 "\": not an address; give the desktop's IPv4 address, such as 192.168.1.20, "
+                 "optionally followed by :port"};
   settings.timeouts = {config_.timeout_min_ms, config_.timeout_max_ms};
-  if (const std::string error = transport_->connect(settings); !error.empty()) {
-    log_error(error);
-    return false;
-  }
+  if (VoidResult connecting = transport_->connect(settings); !connecting) return connecting;
   mode_ = Mode::Client;
   client_accepted_ = false;
   server_peer_ = 0;
   client_target_ = settings.host + ":" + std::to_string(settings.port);
   log_info("client started, connecting to " + client_target_);
-  return true;
+  return {};
 }
 
 void NetworkLayer::stop_client() {

@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include "core/result.h"
+
 namespace tiltaim {
 
 // Reliable: arrives once, in order with every other message of the channel, retransmitted until
@@ -60,11 +62,11 @@ class Transport {
  public:
   virtual ~Transport() = default;
 
-  // Both return an empty text on success, else one sentence for the log that says what to do.
-  // listen() succeeds at once; connect() only starts the attempt (on_connected follows, or
-  // on_disconnected with ConnectFailed).
-  virtual std::string listen(const ListenSettings& settings) = 0;
-  virtual std::string connect(const ConnectSettings& settings) = 0;
+  // A failure says what to do, in one sentence for the log. listen() succeeds at once;
+  // connect() only starts the attempt (on_connected follows, or on_disconnected with
+  // ConnectFailed).
+  virtual VoidResult listen(const ListenSettings& settings) = 0;
+  virtual VoidResult connect(const ConnectSettings& settings) = 0;
   // Ends every connection and closes the socket, without events. With flush_timeout_s > 0 it
   // first delivers what was queued (reliable messages acknowledged, the other side told), waiting
   // at most that long; messages received meanwhile are dropped.

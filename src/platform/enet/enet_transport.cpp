@@ -39,21 +39,21 @@ EnetTransport::~EnetTransport() {
   close(0.0);
 }
 
-std::string EnetTransport::listen(const ListenSettings& settings) {
-  if (!enet_ready()) return "cannot start the server: ENet failed to initialise";
-  if (host_) return "cannot start the server: the network is already in use; stop it first";
+VoidResult EnetTransport::listen(const ListenSettings& settings) {
+  if (!enet_ready()) return Error{"cannot start the server: ENet failed to initialise"};
+  if (host_) return Error{"cannot start the server: the network is already in use; stop it first"};
   ENetAddress address{};
   if (enet_address_set_host_ip(&address, settings.bind_address.c_str()) != 0)
-    return "cannot start the server on \"" + settings.bind_address +
-           "\": not an IPv4 address; give one such as 0.0.0.0";
+    return Error{"cannot start the server on \"" + settings.bind_address +
+                 "\": not an IPv4 address; give one such as 0.0.0.0"};
   address.port = settings.port;
   const size_t peers = static_cast<size_t>(std::clamp(settings.max_peers, 1, 4095));
   host_ =
       enet_host_create(&address, peers, static_cast<size_t>(std::max(1, settings.channels)), 0, 0);
   if (!host_)
-    return "cannot start the server on UDP port " + std::to_string(settings.port) +
-           ": the port is in use or not allowed; close the program that uses it or choose "
-           "another port (--port)";
+    return Error{"cannot start the server on UDP port " + std::to_string(settings.port) +
+                 ": another program holds the port, or it is not allowed; close that program or "
+                 "choose another port (--port N)"};
   ENetAddress bound{};
   local_port_ = enet_socket_get_address(host_->socket, &bound) == 0 ? bound.port : settings.port;
   server_ = true;
@@ -61,24 +61,25 @@ std::string EnetTransport::listen(const ListenSettings& settings) {
   return {};
 }
 
-std::string EnetTransport::connect(const ConnectSettings& settings) {
-  if (!enet_ready()) return "cannot start the client: ENet failed to initialise";
-  if (host_) return "cannot start the client: the network is already in use; stop it first";
+VoidResult EnetTransport::connect(const ConnectSettings& settings) {
+  if (!enet_ready()) return Error{"cannot start the client: ENet failed to initialise"};
+  if (host_) return Error{"cannot start the client: the network is already in use; stop it first"};
   ENetAddress address{};
   // Numeric first: a name lookup may block, an address never does.
   if (enet_address_set_host_ip(&address, settings.host.c_str()) != 0 &&
       enet_address_set_host(&address, settings.host.c_str()) != 0)
-    return "cannot connect to \"" + settings.host + "\": not an IPv4 address or a known host name";
+    return Error{"cannot connect to \"" + settings.host +
+                 "\": not an IPv4 address or a known host name"};
   address.port = settings.port;
   const size_t channels = static_cast<size_t>(std::max(1, settings.channels));
   host_ = enet_host_create(nullptr, 1, channels, 0, 0);
-  if (!host_) return "cannot start the client: no UDP socket could be opened";
+  if (!host_) return Error{"cannot start the client: no UDP socket could be opened"};
   timeouts_ = settings.timeouts;
   ENetPeer* peer = enet_host_connect(host_, &address, channels, 0);
   if (!peer) {
     enet_host_destroy(host_);
     host_ = nullptr;
-    return "cannot start the client: ENet refused the connection attempt";
+    return Error{"cannot start the client: ENet refused the connection attempt"};
   }
   configure_peer(peer);
   const PeerId id = next_peer_++;

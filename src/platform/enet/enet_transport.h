@@ -38,8 +38,8 @@ class EnetTransport final : public Transport {
   EnetTransport(const EnetTransport&) = delete;
   EnetTransport& operator=(const EnetTransport&) = delete;
 
-  std::string listen(const ListenSettings& settings) override;
-  std::string connect(const ConnectSettings& settings) override;
+  VoidResult listen(const ListenSettings& settings) override;
+  VoidResult connect(const ConnectSettings& settings) override;
   void close(double flush_timeout_s) override;
   bool is_open() const override { return host_ != nullptr; }
 

@@ -8,14 +8,14 @@ LoopbackTransport::~LoopbackTransport() {
   close(0.0);
 }
 
-std::string LoopbackTransport::listen(const ListenSettings& settings) {
-  if (open_) return "cannot start the server: the network is already in use; stop it first";
+VoidResult LoopbackTransport::listen(const ListenSettings& settings) {
+  if (open_) return Error{"cannot start the server: the network is already in use; stop it first"};
   std::uint16_t port = settings.port;
   if (port == 0)
     while (network_.listeners_.count(port = network_.next_port_++)) {
     }
   if (network_.listeners_.count(port))
-    return "cannot start the server on loopback port " + std::to_string(port) + ": in use";
+    return Error{"cannot start the server on loopback port " + std::to_string(port) + ": in use"};
   network_.listeners_[port] = this;
   open_ = true;
   listening_ = true;
@@ -24,8 +24,8 @@ std::string LoopbackTransport::listen(const ListenSettings& settings) {
   return {};
 }
 
-std::string LoopbackTransport::connect(const ConnectSettings& settings) {
-  if (open_) return "cannot start the client: the network is already in use; stop it first";
+VoidResult LoopbackTransport::connect(const ConnectSettings& settings) {
+  if (open_) return Error{"cannot start the client: the network is already in use; stop it first"};
   open_ = true;
   listening_ = false;
   const PeerId id = next_peer_++;

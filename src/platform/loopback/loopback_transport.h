@@ -33,8 +33,8 @@ class LoopbackTransport final : public Transport {
   LoopbackTransport(const LoopbackTransport&) = delete;
   LoopbackTransport& operator=(const LoopbackTransport&) = delete;
 
-  std::string listen(const ListenSettings& settings) override;
-  std::string connect(const ConnectSettings& settings) override;
+  VoidResult listen(const ListenSettings& settings) override;
+  VoidResult connect(const ConnectSettings& settings) override;
   void close(double flush_timeout_s) override;
   bool is_open() const override { return open_; }
 
