@@ -41,12 +41,12 @@ TEST(EnetWait, AMessageWakesTheDesktopsWaitAtOnce) {
   ListenSettings listen;
   listen.bind_address = "127.0.0.1";
   listen.port = 0;
-  ASSERT_EQ(server.listen(listen), "");
+  ASSERT_TRUE(server.listen(listen));
   EXPECT_GE(server.wait_descriptor(), 0);
   ConnectSettings connect;
   connect.host = "127.0.0.1";
   connect.port = server.local_port();
-  ASSERT_EQ(client.connect(connect), "");
+  ASSERT_TRUE(client.connect(connect));
   client.flush();
   EXPECT_LT(client.wake_within_s(), 1.0) << "the connect awaits acknowledgement";
 
