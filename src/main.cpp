@@ -15,11 +15,14 @@
 #include "core/net/network.h"
 #include "core/platform.h"
 #include "core/runtime.h"
+#include "core/screen_layout.h"
+#include "desktop/server_cursor_select.h"
 #include "link/client_cursor.h"
 #include "platform/enet/enet_transport.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/headless_window.h"
 #include "platform/headless/terminal_keys.h"
+#include "platform/inject/drm_display_size.h"
 #include "platform/inject/injector_factory.h"
 #include "platform/lan/ipv4_interfaces.h"
 #include "platform/lan/lan_discovery.h"
@@ -89,6 +92,11 @@ int main(int argc, char** argv) {
   if (options.role == Role::Desktop) {
     InjectorConfig injector_config;
     injector_config.display_px = display.current_resolution();
+#ifdef __linux__
+    // A uinput pointer spans the real display, as the kernel's DRM connectors tell it.
+    if (!options.display_override)
+      if (const auto drm = drm_display_size()) injector_config.display_px = *drm;
+#endif
     Result<InjectorChoice> made = make_injector(options.injector, injector_config);
     if (!made) {
       std::fprintf(stderr, "tiltaim: %s\n", made.error().message.c_str());
@@ -127,8 +135,17 @@ int main(int argc, char** argv) {
   // NOTE: declared before the runtime exists (run_application makes it), so it outlives it.
   NetworkLayer network(std::make_unique<EnetTransport>(), network_config);
 
+  // What the phones aim at: the screen the injector really moves, unless --display says
+  // otherwise; a backend that cannot tell (log, none) aims at the display's size.
+  FixedScreenLayout given_screen(options.display_width_px, options.display_height_px);
+  ScreenLayout* screen_layout = &given_screen;
+  if (!options.display_override)
+    if (auto* real = dynamic_cast<ScreenLayout*>(injector.injector.get())) screen_layout = real;
+  if (options.monitor >= 0) prefs.set_int(ServerCursorSelect::kMonitorKey, options.monitor);
+
   Platform services;
   services.prefs = &prefs;
+  services.screen_layout = screen_layout;
   services.input = &input;
   services.app = &app;
   services.display = &display;

@@ -66,7 +66,10 @@ Options:
   --orientation SOURCE     phone: auto | motion | replay:FILE | emulated | none (default auto:
                            motion sensors when the device has them, else emulated)
   --injector NAME          desktop: auto | xtest | uinput | user32 | log:FILE | none (default auto)
-  --display WxH            headless display size in pixels (default 1920x1080)
+  --display WxH            desktop: aim at a screen of this size in pixels instead of the real
+                           one the injector moves (default: the real one; 1920x1080 without)
+  --monitor N              desktop: the monitor the phones aim at, 0 the primary (default), N the
+                           Nth in the system's order; remembered as the "Monitor" preference
   --window WxH             window size in pixels (default phone 540x960, desktop 1280x720;
                            with --headless, the size the screens are laid out for)
   --help                   show this text
@@ -136,12 +139,14 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
        }},
       {"--display",
        [&](const std::string& v) {
+         o.display_override = true;
          return parse_display(v, o.display_width_px, o.display_height_px);
        }},
       {"--window",
        [&](const std::string& v) {
          return parse_display(v, o.window_width_px, o.window_height_px);
        }},
+      {"--monitor", [&](const std::string& v) { return parse_int(v, 0, 64, o.monitor); }},
   };
 
   for (; i < args.size(); ++i) {

@@ -32,6 +32,10 @@ struct Options {
   // role's default.
   int window_width_px = 0;
   int window_height_px = 0;
+  // --display was given: the phones aim at a screen of that size, whatever the injector's real
+  // screen is (headless runs and tests).
+  bool display_override = false;
+  int monitor = -1;  // desktop: --monitor N, stored as the "Monitor" preference; -1: not given
 };
 
 struct ParseResult {

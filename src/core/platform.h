@@ -16,6 +16,7 @@ class MouseInjector;
 class Physics2D;
 class TextMeasurer;
 class Window;
+class ScreenLayout;
 
 struct Platform {
   Preferences* prefs = nullptr;
@@ -30,6 +31,7 @@ struct Platform {
   Window* window = nullptr;  // the application window; nullptr when there is none
   // Measures text for layout; nullptr: a deterministic approximation (headless).
   TextMeasurer* text_measurer = nullptr;
+  ScreenLayout* screen_layout = nullptr;
 };
 
 // The services of this process; all nullptr until installed.

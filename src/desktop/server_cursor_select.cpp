@@ -1,7 +1,10 @@
 #include "desktop/server_cursor_select.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "connection/network_player_manager.h"
 #include "connection/personal_network_manager.h"
@@ -9,7 +12,9 @@
 #include "core/game_object.h"
 #include "core/log.h"
 #include "core/platform.h"
+#include "core/preferences.h"
 #include "core/runtime.h"
+#include "core/screen_layout.h"
 #include "desktop/server_cursor_command.h"
 #include "link/client_cursor.h"
 
@@ -24,6 +29,15 @@ std::optional<std::int32_t> ServerCursorSelect::FractionToPixel(float resolution
   if (pixel >= kTwoToThe31) return std::numeric_limits<std::int32_t>::max();
   if (pixel < -kTwoToThe31) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(pixel);
+}
+
+std::optional<std::int32_t> ServerCursorSelect::FractionToPixel(float resolution_px, float fraction,
+                                                                int origin_px) {
+  const std::optional<std::int32_t> pixel = FractionToPixel(resolution_px, fraction);
+  if (!pixel) return std::nullopt;
+  const std::int64_t moved = static_cast<std::int64_t>(*pixel) + origin_px;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      moved, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 bool ServerCursorSelect::_mousePositionUpdate() const {
@@ -43,16 +57,8 @@ void ServerCursorSelect::on_start() {
     game_object().set_active(false);
     return;
   }
-  if (Display* display = platform().display) {
-    display->set_full_screen(false);
-    const Resolution res = display->current_resolution();
-    screenResX = static_cast<float>(res.width_px);
-    screenResY = static_cast<float>(res.height_px);
-  } else {
-    log_error(
-        "ServerCursorSelect: no display service is installed, so the desktop's resolution is "
-        "unknown and the cursor is not moved");
-  }
+  if (Display* display = platform().display) display->set_full_screen(false);
+  ReadScreen();
   NetworkPlayerManager::ConnectedPlayerCallback.subscribe(
       *this, [this](GameObject* player) { OnPlayerConnected(player); });
   // One handler for the whole process, subscribed once more at every start. Its repeated runs
@@ -60,6 +66,61 @@ void ServerCursorSelect::on_start() {
   static const Event<GameObject*>::Handler disconnect_handler = &OnPlayerDisconnected;
   NetworkPlayerManager::DisconectedPlayerCallback.subscribe(disconnect_handler);
   TakePresentPlayers();
+}
+
+namespace {
+
+int monitor_choice() {
+  const Preferences* prefs = platform().prefs;
+  return prefs ? prefs->get_int(ServerCursorSelect::kMonitorKey, 0) : 0;
+}
+
+}  // namespace
+
+void ServerCursorSelect::ReadScreen() {
+  monitor_choice_ = monitor_choice();
+  ScreenLayout* layout = platform().screen_layout;
+  if (!layout) {
+    const Display* display = platform().display;
+    if (!display) {
+      log_error(
+          "ServerCursorSelect: no display service is installed, so the desktop's resolution is "
+          "unknown and the cursor is not moved");
+      return;
+    }
+    const Resolution res = display->current_resolution();
+    screenResX = static_cast<float>(res.width_px);
+    screenResY = static_cast<float>(res.height_px);
+    screenLeftPx = screenTopPx = 0;
+    return;
+  }
+  Result<std::vector<Monitor>> monitors = layout->monitors();
+  if (!monitors || monitors->empty()) {
+    // The last size read stays in use; the next change of layout tries again.
+    log_error("ServerCursorSelect: cannot read the desktop's monitors: " +
+              (monitors ? std::string("none is active") : monitors.message()));
+    return;
+  }
+  const std::vector<Monitor>& all = *monitors;
+  const Monitor* chosen = nullptr;
+  if (monitor_choice_ >= 1 && monitor_choice_ <= static_cast<int>(all.size())) {
+    chosen = &all[static_cast<size_t>(monitor_choice_ - 1)];
+  } else {
+    if (monitor_choice_ != 0)
+      log_warning("Monitor " + std::to_string(monitor_choice_) +
+                  " does not exist (this desktop has " + std::to_string(all.size()) +
+                  "); the phones aim at the primary monitor");
+    const auto primary =
+        std::find_if(all.begin(), all.end(), [](const Monitor& m) { return m.primary; });
+    chosen = primary != all.end() ? &*primary : &all.front();
+  }
+  screenResX = static_cast<float>(chosen->width_px);
+  screenResY = static_cast<float>(chosen->height_px);
+  screenLeftPx = chosen->x_px;
+  screenTopPx = chosen->y_px;
+  log_info("the phones aim at a monitor of " + std::to_string(chosen->width_px) + "x" +
+           std::to_string(chosen->height_px) + " at " + std::to_string(chosen->x_px) + "," +
+           std::to_string(chosen->y_px));
 }
 
 void ServerCursorSelect::TakePresentPlayers() {
@@ -109,12 +170,15 @@ void ServerCursorSelect::OnPlayerDisconnected(GameObject* player) {
 }
 
 void ServerCursorSelect::on_update() {
+  // A stale size after a change of resolution would leave part of the screen out of reach.
+  ScreenLayout* layout = platform().screen_layout;
+  if ((layout && layout->layout_changed()) || monitor_choice() != monitor_choice_) ReadScreen();
   const ClientCursor* current = fresh_cursor();
   if (!current) return;
   ServerCursorCommand* command = CommandFor(*current);
   if (!command || screenResX <= 0.0f || screenResY <= 0.0f) return;
-  const auto x = FractionToPixel(screenResX, current->_currentMousePosPercentX);
-  const auto y = FractionToPixel(screenResY, current->_currentMousePosPercentY);
+  const auto x = FractionToPixel(screenResX, current->_currentMousePosPercentX, screenLeftPx);
+  const auto y = FractionToPixel(screenResY, current->_currentMousePosPercentY, screenTopPx);
   if (x && y) command->MousePosition(*x, *y);
 }
 

@@ -2,8 +2,10 @@
 // The desktop's active-cursor driver. Of the phones connected, the newest connection drives the
 // desktop cursor; when it leaves, the oldest one still connected takes over. Every frame in
 // which the driving phone's latest position is less than 0.5 s old, its screen fractions become
-// pixels of the desktop's display (x = width * fraction, truncated towards zero, no flip, offset
-// or clamping) and the cursor is moved there; otherwise the physical mouse is left alone.
+// pixels of the monitor it aims at (x = left + width * fraction, truncated towards zero, no flip
+// or clamping; the primary monitor unless the "Monitor" preference picks another) and the cursor
+// is moved there; otherwise the physical mouse is left alone. The monitor's size and place come
+// from the screen layout (the injector's real screen), read at start and on every change.
 // It also gives each connecting phone's cursor a back-link to itself, through which that
 // phone's button commands reach the injection component.
 //
@@ -42,9 +44,18 @@ class ServerCursorSelect : public Component {
 
   // The injection component; set when the scene is built.
   Ref<ServerCursorCommand> _serverCursorCommand;
-  // The display's resolution in pixels, read once when the component starts.
+  // Desktop preference (integer, default 0): the monitor the phones aim at; 0 is the primary
+  // one, N the Nth monitor in the system's order. One that does not exist reads as the primary.
+  static constexpr const char* kMonitorKey = "Monitor";
+
+  // The size in pixels of the monitor the phones aim at, and its top-left corner in the
+  // injector's pixels. Read when the component starts and again whenever the screen layout
+  // reports a change (or the "Monitor" choice changes): from the screen layout when one is
+  // installed, else the display's resolution at the origin.
   float screenResX = 0.0f;
   float screenResY = 0.0f;
+  int screenLeftPx = 0;
+  int screenTopPx = 0;
 
   // The phone cursor that drives the desktop cursor; empty when no phone is connected.
   static inline Ref<ClientCursor> _currentCursor;
@@ -56,6 +67,9 @@ class ServerCursorSelect : public Component {
   // `resolution_px * fraction` in 32-bit floats, truncated towards zero. Pixels beyond the
   // 32-bit range saturate at its ends; nullopt for a fraction that is not finite.
   static std::optional<std::int32_t> FractionToPixel(float resolution_px, float fraction);
+  // The same, then moved by the monitor's corner `origin_px`, saturating.
+  static std::optional<std::int32_t> FractionToPixel(float resolution_px, float fraction,
+                                                     int origin_px);
 
   // The injection component that `cursor`'s presses go through: nullptr while it is paused, so
   // only a release of what it already holds reaches the desktop (see link/cursor_buttons.h).
@@ -72,10 +86,14 @@ class ServerCursorSelect : public Component {
   // At start: links the phones already registered and, when none drives, makes the newest one
   // current.
   void TakePresentPlayers();
+  // Reads the aimed-at monitor's size and corner (see screenResX).
+  void ReadScreen();
   void OnPlayerConnected(GameObject* player);
   // Gives `cursor` the back-link to this selector.
   void link(ClientCursor& cursor);
   static void OnPlayerDisconnected(GameObject* player);
+
+  int monitor_choice_ = 0;  // the "Monitor" value the current size was read for
 };
 
 }  // namespace tiltaim

@@ -21,7 +21,9 @@ TEST(CommandLine, ParsesRoleAndOptions) {
   EXPECT_EQ(o.broadcast_addresses, (std::vector<std::string>{"127.255.255.255", "10.0.0.255"}));
   EXPECT_EQ(o.display_width_px, 800);
   EXPECT_EQ(o.display_height_px, 600);
+  EXPECT_TRUE(o.display_override);
   EXPECT_EQ(o.orientation, "replay:r.txt");
+  EXPECT_EQ(parse_command_line({"desktop", "--monitor", "2"}).options->monitor, 2);
 }
 
 TEST(CommandLine, DefaultsOfTheDesktopRole) {
@@ -31,6 +33,9 @@ TEST(CommandLine, DefaultsOfTheDesktopRole) {
   EXPECT_EQ(r.options->injector, "auto");
   EXPECT_EQ(r.options->display_width_px, 1920);
   EXPECT_EQ(r.options->display_height_px, 1080);
+  EXPECT_FALSE(r.options->display_override) << "the real screen";
+  EXPECT_EQ(r.options->monitor, -1) << "the stored choice";
+  EXPECT_EQ(r.options->orientation, "auto");
 }
 
 TEST(CommandLine, HelpWinsAnywhere) {
@@ -57,6 +62,7 @@ TEST(CommandLine, BadInputNamesTheOption) {
       {{"desktop", "--display", "1920"}, "--display"},
       {{"desktop", "--display", "0x1080"}, "--display"},
       {{"desktop", "--headless=yes"}, "--headless"},
+      {{"desktop", "--monitor", "-1"}, "--monitor"},
   };
   for (const auto& c : cases) {
     const auto r = parse_command_line(c.args);

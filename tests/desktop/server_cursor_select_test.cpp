@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/display.h"
 #include "core/frame_loop.h"
+#include "core/log.h"
+#include "core/screen_layout.h"
 #include "link/desktop_fixture.h"
+#include "platform/prefs/memory_preferences.h"
 
 namespace tiltaim::test {
 namespace {
@@ -215,6 +219,58 @@ TEST_F(SelectorStartingAfterAConnection, OfSeveralEarlyPhonesTheNewestDrives) {
   frame();
   frame();
   EXPECT_EQ(ServerCursorSelect::_currentCursor.get(), cursor_of(newest));
+}
+
+// The screen the phones aim at comes from the screen layout: the primary monitor at its own
+// place, another one by the "Monitor" preference, and a new size after the layout changes.
+class SelectorOnALayout : public DesktopFixture {
+ protected:
+  class TwoMonitors final : public ScreenLayout {
+   public:
+    std::vector<Monitor> monitors_now = {{0, 0, 1920, 1080, false}, {1920, 0, 2560, 1440, true}};
+    bool change = false;
+    Result<std::vector<Monitor>> monitors() override { return monitors_now; }
+    bool layout_changed() override { return std::exchange(change, false); }
+  };
+
+  SelectorOnALayout() {
+    platform().prefs = &prefs_;
+    platform().screen_layout = &layout_;
+    add_selector();
+    frame();
+    phone_ = &connect_phone();
+  }
+  std::string move_for(float x, float y) {
+    phone_->position(x, y);
+    frame();
+    return injected().back();
+  }
+
+  MemoryPreferences prefs_;
+  TwoMonitors layout_;
+  FakePhone* phone_ = nullptr;
+};
+
+TEST_F(SelectorOnALayout, AimsAtThePrimaryMonitorAtItsPlace) {
+  EXPECT_EQ(move_for(0.88f, 0.5f), "SetCursorPos 4172 720") << "1920 + 2560 * 0.88";
+  EXPECT_EQ(move_for(-0.05f, 0.0f), "SetCursorPos 1792 0") << "unclamped, past its left edge";
+}
+
+TEST_F(SelectorOnALayout, TheMonitorPreferencePicksAnotherAndAMissingOneIsThePrimary) {
+  prefs_.set_int(ServerCursorSelect::kMonitorKey, 1);
+  EXPECT_EQ(move_for(0.5f, 0.5f), "SetCursorPos 960 540");
+  LogCapture log;
+  prefs_.set_int(ServerCursorSelect::kMonitorKey, 3);
+  EXPECT_EQ(move_for(0.5f, 0.5f), "SetCursorPos 3200 720");
+  EXPECT_EQ(log.count_containing(LogLevel::Warning, "Monitor 3 does not exist"), 1);
+}
+
+TEST_F(SelectorOnALayout, ReadsTheScreenAgainWhenTheLayoutChanges) {
+  ASSERT_EQ(move_for(0.5f, 0.5f), "SetCursorPos 3200 720");
+  layout_.monitors_now = {{0, 0, 3840, 2160, true}};
+  EXPECT_EQ(move_for(0.5f, 0.5f), "SetCursorPos 3200 720") << "no change reported yet";
+  layout_.change = true;
+  EXPECT_EQ(move_for(0.5f, 0.5f), "SetCursorPos 1920 1080");
 }
 
 TEST(SelectorInThePhoneRole, SwitchesItsObjectOffAndSubscribesNothing) {

@@ -66,5 +66,35 @@ TEST_F(PointerRoad, TheXPointerGoesWhereThePhonePointsAndAWindowReceivesTheClick
   EXPECT_LE(held_ms, 70);
 }
 
+// Without --display the desktop aims at the real X screen: here 2560x1024 with two monitors side
+// by side, the right one primary, so the pointer lands in the right half at its own place.
+TEST_F(PointerRoad, WithoutADisplaySizeThePhoneAimsAtTheXScreensPrimaryMonitor) {
+  XvfbServer server(2560, 1024);
+  if (server.skipped()) GTEST_SKIP() << server.error();
+  ASSERT_FALSE(server.display().empty()) << server.error();
+  XClient desktop(server.display());
+  ASSERT_TRUE(desktop.connected());
+  ASSERT_TRUE(desktop.set_monitor("LEFT", 0, 0, 1280, 1024, false));
+  ASSERT_TRUE(desktop.set_monitor("RIGHT", 1280, 0, 1280, 1024, true));
+  ::setenv("DISPLAY", server.display().c_str(), 1);
+  ASSERT_NO_FATAL_FAILURE(start_desktop({"--injector", "xtest"}));
+
+  // 5 degrees right on the default 47.5-degree screen: 0.60526 of the primary monitor's width.
+  const PointerAt want{1280 + static_cast<int>(1280 * 0.60526f), 512};
+  PointerAt at{-1, -1};
+  const int code = run_phone(
+      "0 0 0 0\n2.0 5 0 0\n",
+      [&] {
+        if (!(at == want)) at = desktop.pointer();
+      },
+      "1.0 call GyroToMouseConvertor.DoCalibrate\n3.0 quit\n");
+  ASSERT_EQ(code, 0) << phone_output();
+  EXPECT_EQ(at, want) << "the pointer was last seen at " << at.x << "," << at.y << "\n"
+                      << desktop_output();
+  EXPECT_NE(
+      read_file(dir_ / "desktop.log").find("the phones aim at a monitor of 1280x1024 at 1280,0"),
+      std::string::npos);
+}
+
 }  // namespace
 }  // namespace tiltaim::test

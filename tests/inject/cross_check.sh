@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-compiles the Windows mouse injector and its check program with mingw-w64, then runs the
-# program under Wine when Wine is installed (against an Xvfb it starts, unless DISPLAY is set;
-# SetCursorPos under Wine moves the X pointer, which is checked with xdotool as well).
+# program under Wine when Wine is installed (against an Xvfb of 1280x800 it starts, unless DISPLAY
+# is set; the primary monitor Windows reports must have that size; SetCursorPos under Wine moves
+# the X pointer, which is checked with xdotool as well).
 # Usage: tests/inject/cross_check.sh [OUTPUT_DIR]
 # Exit code: 0 passed, 77 skipped (no cross compiler), anything else failed.
 set -euo pipefail
@@ -33,6 +34,7 @@ if [ -z "$WINE" ]; then
 fi
 
 XVFB_PID=""
+SIZE=""
 cleanup() {
   if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
 }
@@ -45,14 +47,16 @@ if [ -z "${DISPLAY:-}" ]; then
   FIFO="$OUT/xvfb-display"
   rm -f "$FIFO"
   mkfifo "$FIFO"
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$FIFO" 2>/dev/null &
+  # Not the usual 1920x1080 or 1024x768, so a size taken from anywhere else shows.
+  SIZE=1280x800
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 ${SIZE}x24 3>"$FIFO" 2>/dev/null &
   XVFB_PID=$!
   read -r -t 20 number <"$FIFO" || { echo "FAILED: Xvfb did not start"; exit 1; }
   export DISPLAY=":$number"
 fi
 
 export WINEPREFIX="$OUT/wineprefix" WINEDEBUG=-all
-"$WINE" "$EXE"
+"$WINE" "$EXE" $SIZE
 if command -v xdotool >/dev/null 2>&1; then
   where=$(xdotool getmouselocation)
   case "$where" in

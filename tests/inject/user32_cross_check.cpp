@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/mouse_injector.h"
 #include "platform/inject/injector_factory.h"
@@ -61,7 +62,27 @@ class CountingLoader final : public LibraryLoader {
 
 }  // namespace
 
-int main() {
+// argv[1], when given: the size of the screen the check runs on, "WxH" (the Xvfb that
+// cross_check.sh started); the primary monitor must be reported with it.
+int main(int argc, char** argv) {
+  {
+    User32Injector injector;
+    const Result<std::vector<Monitor>> monitors = injector.monitors();
+    check(monitors && !monitors->empty(), "the monitors are listed: " + monitors.message());
+    int primaries = 0;
+    for (const Monitor& m : monitors ? *monitors : std::vector<Monitor>{}) {
+      if (!m.primary) continue;
+      ++primaries;
+      const std::string size = std::to_string(m.width_px) + "x" + std::to_string(m.height_px);
+      check(m.x_px == 0 && m.y_px == 0, "the primary monitor's corner is 0,0");
+      if (argc > 1)
+        check(size == argv[1],
+              "the primary monitor is " + std::string(argv[1]) + " (" + size + ")");
+    }
+    check(primaries == 1, "exactly one primary monitor (" + std::to_string(primaries) + ")");
+    check(!injector.layout_changed() && !injector.layout_changed(),
+          "an unchanged screen reports no change");
+  }
   {
     User32Injector injector;
     check(injector.move_to(321, 123).ok(), "SetCursorPos is found");

@@ -2,6 +2,7 @@
 // it is sent, and an X client window under it receives the button presses and releases.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -103,6 +104,48 @@ TEST(XTestInjector, AutoChoosesXtestWhenTheDisplayHasIt) {
   XClient client(server.display());
   ASSERT_TRUE(client.connected());
   EXPECT_EQ(client.pointer_once_at({17, 42}), (PointerAt{17, 42}));
+}
+
+}  // namespace
+}  // namespace tiltaim
+
+namespace tiltaim {
+namespace {
+
+// The screen layout the X11 backend reads: an X screen of another size than the default
+// display, then a desktop of two monitors whose primary one is not at the screen's origin.
+TEST(XTestScreenLayout, TellsTheXScreenItsMonitorsAndTheirChanges) {
+  XvfbServer server(2560, 1024);
+  if (server.skipped()) GTEST_SKIP() << server.error();
+  ASSERT_FALSE(server.display().empty()) << server.error();
+  auto opened = XTestInjector::open(server.display());
+  ASSERT_TRUE(opened) << opened.message();
+  XTestInjector& injector = **opened;
+  auto monitors = injector.monitors();
+  ASSERT_TRUE(monitors) << monitors.message();
+  EXPECT_EQ(*monitors, (std::vector<Monitor>{{0, 0, 2560, 1024, true}}));
+  EXPECT_FALSE(injector.layout_changed());
+
+  XClient desktop(server.display());
+  ASSERT_TRUE(desktop.connected());
+  ASSERT_TRUE(desktop.set_monitor("LEFT", 0, 0, 1280, 1024, false));
+  ASSERT_TRUE(desktop.set_monitor("RIGHT", 1280, 0, 1280, 1024, true));
+  bool changed = false;
+  for (int i = 0; i < 500 && !changed; ++i) {
+    changed = injector.layout_changed();
+    if (!changed) usleep(1000);
+  }
+  EXPECT_TRUE(changed) << "the server reported the new monitors";
+  EXPECT_FALSE(injector.layout_changed()) << "once per change";
+  monitors = injector.monitors();
+  ASSERT_TRUE(monitors) << monitors.message();
+  int primaries = 0;
+  for (const Monitor& m : *monitors) {
+    if (!m.primary) continue;
+    ++primaries;
+    EXPECT_EQ(m, (Monitor{1280, 0, 1280, 1024, true}));
+  }
+  EXPECT_EQ(primaries, 1);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "support/x_client.h"
 
+#include <X11/extensions/Xrandr.h>
+
 #include <poll.h>
 
 #include <chrono>
@@ -29,6 +31,25 @@ PointerAt XClient::pointer_once_at(PointerAt expected, double timeout_s) const {
     seen = pointer();
   }
   return seen;
+}
+
+bool XClient::set_monitor(const char* name, int x_px, int y_px, int width_px, int height_px,
+                          bool primary) {
+  XRRMonitorInfo* monitor = XRRAllocateMonitor(display_, 0);
+  if (!monitor) return false;
+  monitor->name = XInternAtom(display_, name, False);
+  monitor->primary = primary ? True : False;
+  monitor->automatic = False;
+  monitor->x = x_px;
+  monitor->y = y_px;
+  monitor->width = width_px;
+  monitor->height = height_px;
+  monitor->mwidth = width_px / 4;  // millimetres; any plausible value
+  monitor->mheight = height_px / 4;
+  XRRSetMonitor(display_, DefaultRootWindow(display_), monitor);
+  XRRFreeMonitors(monitor);
+  XSync(display_, False);
+  return true;
 }
 
 bool XClient::map_window(int width_px, int height_px) {

@@ -32,6 +32,9 @@ class XClient {
   // The next event of `type` (others are skipped), waiting up to `timeout_s` (0: only what has
   // already arrived).
   bool next_event(XEvent& out, int type, double timeout_s = 5.0);
+  // Adds (or replaces, by name) a RandR monitor covering that part of the screen, as a desktop
+  // with several monitors has them; true once the server took it.
+  bool set_monitor(const char* name, int x_px, int y_px, int width_px, int height_px, bool primary);
 
  private:
   ::Display* display_;

@@ -79,7 +79,7 @@ Result<std::unique_ptr<UinputInjector>> UinputInjector::create(const std::string
   std::strncpy(setup.name, kDeviceName, UINPUT_MAX_NAME_SIZE - 1);
   if (ioctl(fd, UI_DEV_SETUP, &setup) < 0) return fail("UI_DEV_SETUP");
   if (ioctl(fd, UI_DEV_CREATE) < 0) return fail("UI_DEV_CREATE");
-  return std::unique_ptr<UinputInjector>(new UinputInjector(fd, path));
+  return std::unique_ptr<UinputInjector>(new UinputInjector(fd, path, display));
 }
 
 UinputInjector::~UinputInjector() {

@@ -3,14 +3,18 @@
 // absolute pointer made through /dev/uinput, spanning the display. Needs write access to
 // /dev/uinput (the uinput kernel module loaded, and a udev rule or group that lets this user
 // write it). Events: uinput_event_writer.h.
-// Supports: moves to display pixels, left/right/middle presses and releases. Does not support:
-// several monitors of different sizes (the device spans one display size); the wheel.
+// Supports: moves to display pixels, left/right/middle presses and releases; the screen layout
+// of the one display it spans. Does not support: several monitors of different sizes (the device
+// spans one display size); a change of resolution after it was made (FIXME: remake the device
+// when the display's size changes); the wheel.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/display.h"
 #include "core/result.h"
+#include "core/screen_layout.h"
 #include "platform/inject/uinput_event_writer.h"
 
 namespace tiltaim {
@@ -23,7 +27,7 @@ struct AxisRange {
 };
 AxisRange axis_range_for(int size_px);
 
-class UinputInjector final : public UinputEventWriter {
+class UinputInjector final : public UinputEventWriter, public ScreenLayout {
  public:
   // Name of the device as input tools list it.
   static constexpr const char* kDeviceName = "tiltaim pointer";
@@ -37,9 +41,17 @@ class UinputInjector final : public UinputEventWriter {
   UinputInjector(const UinputInjector&) = delete;
   UinputInjector& operator=(const UinputInjector&) = delete;
 
+  // The display the device spans, as its one primary monitor.
+  Result<std::vector<Monitor>> monitors() override {
+    return std::vector<Monitor>{{0, 0, display_.width_px, display_.height_px, true}};
+  }
+  bool layout_changed() override { return false; }
+
  private:
-  UinputInjector(int fd, const std::string& path) : UinputEventWriter(fd, path), fd_(fd) {}
+  UinputInjector(int fd, const std::string& path, Resolution display)
+      : UinputEventWriter(fd, path), fd_(fd), display_(display) {}
   int fd_;
+  Resolution display_;
 };
 
 // Whether `path` is writable for uinput; if not, why, in words a user can act on.

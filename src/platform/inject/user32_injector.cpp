@@ -57,6 +57,62 @@ VoidResult User32Injector::set_button(MouseButton button, ButtonState state) {
   return {};
 }
 
+namespace {
+
+struct MonitorSearch {
+  using GetInfo = BOOL(WINAPI*)(HMONITOR, LPMONITORINFO);
+  GetInfo get_info;
+  std::vector<Monitor> found;
+};
+
+BOOL CALLBACK collect_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+  auto& search = *reinterpret_cast<MonitorSearch*>(data);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (search.get_info(monitor, &info))
+    search.found.push_back(
+        {info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right - info.rcMonitor.left,
+         info.rcMonitor.bottom - info.rcMonitor.top, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+  return TRUE;
+}
+
+}  // namespace
+
+Result<std::array<int, 7>> User32Injector::read_metrics() {
+  Result<GetSystemMetricsFn> metrics = get_system_metrics_.get();
+  if (!metrics) return metrics.error();
+  std::array<int, 7> out{};
+  const int which[] = {SM_XVIRTUALSCREEN, SM_YVIRTUALSCREEN, SM_CXVIRTUALSCREEN, SM_CYVIRTUALSCREEN,
+                       SM_CMONITORS,      SM_CXSCREEN,       SM_CYSCREEN};
+  for (size_t i = 0; i < out.size(); ++i) out[i] = (*metrics)(which[i]);
+  return out;
+}
+
+Result<std::vector<Monitor>> User32Injector::monitors() {
+  Result<EnumDisplayMonitorsFn> enumerate = enum_display_monitors_.get();
+  if (!enumerate) return enumerate.error();
+  Result<GetMonitorInfoFn> get_info = get_monitor_info_.get();
+  if (!get_info) return get_info.error();
+  if (Result<std::array<int, 7>> seen = read_metrics()) {
+    metrics_seen_ = *seen;
+    metrics_read_ = true;
+  }
+  MonitorSearch search{reinterpret_cast<MonitorSearch::GetInfo>(*get_info), {}};
+  (*enumerate)(nullptr, nullptr, reinterpret_cast<void*>(&collect_monitor),
+               reinterpret_cast<std::intptr_t>(&search));
+  if (search.found.empty()) return Error{"Windows reports no active monitor"};
+  return search.found;
+}
+
+bool User32Injector::layout_changed() {
+  Result<std::array<int, 7>> now = read_metrics();
+  if (!now) return false;
+  const bool changed = metrics_read_ && *now != metrics_seen_;
+  metrics_seen_ = *now;
+  metrics_read_ = true;
+  return changed;
+}
+
 }  // namespace tiltaim
 
 #endif  // _WIN32

@@ -1,8 +1,11 @@
 #include "platform/inject/xtest_injector.h"
 
+#include <algorithm>
+
 // Xlib last: its macros (None, Bool, Status...) would clash with names above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace tiltaim {
 namespace {
@@ -29,7 +32,56 @@ Result<std::unique_ptr<XTestInjector>> XTestInjector::open(const std::string& di
     XCloseDisplay(display);
     return error;
   }
-  return std::unique_ptr<XTestInjector>(new XTestInjector(display, DefaultScreen(display)));
+  std::unique_ptr<XTestInjector> injector(new XTestInjector(display, DefaultScreen(display)));
+  const Window root = RootWindow(display, injector->screen_);
+  int randr_error_base = 0, randr_major = 0, randr_minor = 0;
+  injector->randr_ = XRRQueryExtension(display, &injector->randr_event_base_, &randr_error_base) &&
+                     XRRQueryVersion(display, &randr_major, &randr_minor) &&
+                     (randr_major > 1 || (randr_major == 1 && randr_minor >= 5));
+  if (injector->randr_)
+    XRRSelectInput(display, root,
+                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+  XSelectInput(display, root, StructureNotifyMask);
+  XFlush(display);
+  return injector;
+}
+
+Result<std::vector<Monitor>> XTestInjector::monitors() {
+  const Monitor whole{0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_),
+                      true};
+  if (!randr_) return std::vector<Monitor>{whole};
+  int count = 0;
+  XRRMonitorInfo* list = XRRGetMonitors(display_, RootWindow(display_, screen_), True, &count);
+  std::vector<Monitor> out;
+  for (int i = 0; list && i < count; ++i)
+    if (list[i].width > 0 && list[i].height > 0)
+      out.push_back({list[i].x, list[i].y, list[i].width, list[i].height, list[i].primary != 0});
+  if (list) XRRFreeMonitors(list);
+  if (out.empty()) return std::vector<Monitor>{whole};
+  // No monitor marked primary: the one at the screen's origin, else the first, as X clients do.
+  if (std::none_of(out.begin(), out.end(), [](const Monitor& m) { return m.primary; })) {
+    const auto origin = std::find_if(out.begin(), out.end(),
+                                     [](const Monitor& m) { return m.x_px == 0 && m.y_px == 0; });
+    (origin != out.end() ? *origin : out.front()).primary = true;
+  }
+  return out;
+}
+
+bool XTestInjector::layout_changed() {
+  bool changed = false;
+  // Only the events selected above arrive on this connection; XPending reads what is there
+  // without waiting.
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (randr_ && event.type >= randr_event_base_ && event.type <= randr_event_base_ + RRNotify) {
+      XRRUpdateConfiguration(&event);
+      changed = true;
+    } else if (event.type == ConfigureNotify) {
+      changed = true;
+    }
+  }
+  return changed;
 }
 
 XTestInjector::~XTestInjector() {
