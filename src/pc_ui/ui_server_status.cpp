@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "connection/network_player_manager.h"
+#include "connection/personal_network_manager.h"
 #include "core/app_services.h"
 #include "core/game_object.h"
 #include "core/net/network.h"
@@ -70,8 +71,9 @@ std::string UIServerStatus::ServerStateText() const {
   const NetworkLayer* network = platform().network;
   if (!network) return "Server not running: this build has no networking";
   if (network->is_server()) return "Server running: phones can connect";
-  // FIXME: say why once the connection manager keeps the last start failure.
-  return "Server not running yet: starting...";
+  if (const auto& failure = PersonalNetworkManager::last_server_start_failure())
+    return "Server not running: " + failure->message;
+  return "Server starting...";
 }
 
 std::string UIServerStatus::PhonesText() const {

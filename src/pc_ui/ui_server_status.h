@@ -2,7 +2,8 @@
 // What a desktop user needs to connect a phone, kept up to date every frame:
 // - _textConnectTo: this computer's name as phones list it, its local-network addresses and the
 //   game port;
-// - _textServerState: whether the server runs, and when it does not, why and what to do;
+// - _textServerState: whether the server runs, and when its last start failed, why and what to
+//   do (the connection manager tries again at every periodic check);
 // - _textPhones: how many phones are connected, which one drives the pointer (by its address)
 //   and whether it is paused from the options bar.
 // Each text is rewritten only when its content changes, so a drawing cache stays valid. The

@@ -111,6 +111,16 @@ class DesktopApp : public ::testing::Test {
     while (runtime().time().unscaled_time_s + 1e-6 < seconds) frame();
   }
 
+  // Another program on the desktop's game port, until the returned transport closes.
+  std::unique_ptr<LoopbackTransport> hold_game_port() {
+    auto holder = std::make_unique<LoopbackTransport>(wire_);
+    ListenSettings settings;
+    settings.port = 0;
+    EXPECT_TRUE(holder->listen(settings));
+    network_.config().port = holder->local_port();
+    return holder;
+  }
+
   FakePhone& connect_phone() {
     phones_.push_back(std::make_unique<FakePhone>(wire_, network_.server_port()));
     FakePhone& p = *phones_.back();

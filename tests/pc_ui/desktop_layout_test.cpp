@@ -7,6 +7,7 @@
 #include "pc_ui/desktop_app_fixture.h"
 #include "pc_ui/layout_check.h"
 #include "pc_ui/ui_server_menu.h"
+#include "pc_ui/ui_server_status.h"
 #include "pc_ui/ui_short_options_server.h"
 
 namespace tiltaim::test {
@@ -31,6 +32,19 @@ class DesktopLayout : public DesktopApp, public ::testing::WithParamInterface<Re
                                   << GetParam().height_px << ":" << all;
   }
 };
+
+TEST_P(DesktopLayout, TheLobbyIsCleanWithTheReasonTheServerDoesNotRun) {
+  // The enet backend's message, the longest a user meets here.
+  auto holder = hold_game_port();
+  boot(BuildRole::Desktop);
+  run_until(1.5);
+  ASSERT_EQ(runtime().active_scene(), kSceneLobby);
+  component_of<UIServerStatus>("ConnectionCard").set_enabled(false);  // keeps the text below
+  component_of<Text>("ServerState").text =
+      "Server not running: cannot start the server on UDP port 7777: another program holds the "
+      "port, or it is not allowed; close that program or choose another port (--port N)";
+  expect_clean("the lobby with a taken port");
+}
 
 TEST_P(DesktopLayout, EveryScreenIsCleanWhateverItShows) {
   boot(BuildRole::Desktop);

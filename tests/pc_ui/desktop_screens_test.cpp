@@ -140,6 +140,27 @@ TEST_F(DesktopScreens, TheConnectionCardTellsHowToConnectAndFollowsThePhones) {
   EXPECT_EQ(desktop_guide().CurrentTutorialState(), TutorialState::NoNetwork);
 }
 
+TEST_F(DesktopScreens, ATakenPortKeepsTheDesktopInTheLobbyAndTheCardSaysWhyUntilItStarts) {
+  auto holder = hold_game_port();
+  const std::string port = std::to_string(holder->local_port());
+  boot(BuildRole::Desktop);
+  frame();
+  EXPECT_EQ(text_of("ServerState"), "Server starting...");
+  EXPECT_EQ(text_of("ConnectTo"),
+            "This computer: Desk\nAddress: 192.168.1.20\nPort: " + port + " (UDP)")
+      << "the port it asks for";
+  run_until(1.5);  // the first periodic check has tried
+  EXPECT_EQ(runtime().active_scene(), kSceneLobby);
+  EXPECT_EQ(text_of("ServerState"),
+            "Server not running: cannot start the server on loopback port " + port + ": in use");
+  EXPECT_TRUE(shown("Exit")) << "the user can still leave";
+
+  holder->close(0.0);
+  run_until(5.0);  // the next check starts it
+  EXPECT_EQ(runtime().active_scene(), kSceneGame);
+  EXPECT_EQ(text_of("ServerState"), "Server running: phones can connect");
+}
+
 TEST_F(DesktopScreens, ThePausePictureFollowsTheDrivingPhoneAndKeepsItsLastStateWhenItLeaves) {
   script(
       "3.0 call UIShortOptionsServer.ButtonPause\n"
