@@ -6,26 +6,9 @@
 #include "core/monotonic_clock.h"
 
 namespace tiltaim {
-namespace {
-FrameLoop* g_loop = nullptr;
-}  // namespace
 
 FrameLoop::FrameLoop(Runtime& runtime, FrameLoopConfig config, std::function<void(double)> wait)
-    : runtime_(runtime), config_(config), wait_(std::move(wait)), previous_(g_loop) {
-  g_loop = this;
-}
-
-FrameLoop::~FrameLoop() {
-  g_loop = previous_;
-}
-
-FrameLoop* FrameLoop::current() {
-  return g_loop;
-}
-
-void request_early_frame() {
-  if (FrameLoop* loop = FrameLoop::current()) loop->request_early_frame();
-}
+    : runtime_(runtime), config_(config), wait_(std::move(wait)) {}
 
 int FrameLoop::run() {
   const auto now_s = [this] { return clock_or_monotonic(config_.clock_s); };
@@ -44,38 +27,18 @@ int FrameLoop::run() {
 
     // Wait for the next frame's deadline, dispatching outside events meanwhile.
     const double deadline = frame_start + interval;
-    const bool locked = last_request_s_ >= 0.0 && t - last_request_s_ < 1.0;
-    const double hold_until = locked ? deadline + config_.lock_slack * interval : deadline;
-    early_requested_ = false;
-    bool early = false;
-    bool requested = false;
     while (true) {
       const double now = now_s();
-      if (early_requested_) {
-        requested = true;
-        last_request_s_ = now;
-        early_requested_ = false;
-        if (now >= frame_start + config_.early_frame_after * interval) {
-          early = true;
-          ++stats_.early_frames;
-          break;
-        }
-      }
-      // Locked to a stream: past the deadline, keep waiting a little for its next message.
-      const double until = (locked && now >= deadline) ? hold_until : deadline;
-      if (now >= until) break;
+      if (now >= deadline) break;
       if (wait_)
-        runtime_.run_guarded("network dispatch", [&] { wait_(until - now); });
+        runtime_.run_guarded("network dispatch", [&] { wait_(deadline - now); });
       else
-        std::this_thread::sleep_for(std::chrono::duration<double>(until - now));
+        std::this_thread::sleep_for(std::chrono::duration<double>(deadline - now));
     }
-    // A whole interval (and its hold) without a message: the stream has stopped, so stop holding
-    // frames open for it.
-    if (locked && !requested) last_request_s_ = -1.0;
+    // On time, the next interval keeps the deadline grid, so wake-up latency does not drift the
+    // rate; after a stall (a frame or a dispatch that ran long) there is no catching up.
     const double now = now_s();
-    // The next interval counts from an early or held frame's real start; an on-time frame keeps
-    // the deadline grid so wake-up latency does not drift the rate; after a stall, no catching up.
-    frame_start = (early || now - deadline > 0.1 * interval) ? now : deadline;
+    frame_start = now - deadline > 0.1 * interval ? now : deadline;
   }
   return runtime_.exit_code();
 }

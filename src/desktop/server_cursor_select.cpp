@@ -173,6 +173,14 @@ void ServerCursorSelect::on_update() {
   // A stale size after a change of resolution would leave part of the screen out of reach.
   ScreenLayout* layout = platform().screen_layout;
   if ((layout && layout->layout_changed()) || monitor_choice() != monitor_choice_) ReadScreen();
+  MoveCursor();
+}
+
+void ServerCursorSelect::PositionArrived(const ClientCursor& cursor) {
+  if (_currentCursor.get() == &cursor) MoveCursor();
+}
+
+void ServerCursorSelect::MoveCursor() {
   const ClientCursor* current = fresh_cursor();
   if (!current) return;
   ServerCursorCommand* command = CommandFor(*current);

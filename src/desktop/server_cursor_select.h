@@ -9,6 +9,10 @@
 // It also gives each connecting phone's cursor a back-link to itself, through which that
 // phone's button commands reach the injection component.
 //
+// A position of the driving phone also moves the cursor the moment it arrives (between frames),
+// so the pointer follows the phone within the network's own delay whatever the two frame rates
+// are, and the desktop keeps its own frame rate; the frame's move then repeats the same pixel.
+//
 // Pause (the desktop's options bar): the desktop's copy of a phone's GyroCalibrated flag is
 // that phone's permission to drive; it is set when the selector first links the phone. While it
 // is clear the selector neither moves the cursor for that phone nor passes its presses on;
@@ -75,6 +79,10 @@ class ServerCursorSelect : public Component {
   // only a release of what it already holds reaches the desktop (see link/cursor_buttons.h).
   ServerCursorCommand* CommandFor(const ClientCursor& cursor) const;
 
+  // Called by the desktop's copy of a phone's cursor when its position has just been stored:
+  // the driving phone's position moves the cursor now, another phone's does nothing.
+  void PositionArrived(const ClientCursor& cursor);
+
  protected:
   void on_start() override;
   void on_update() override;
@@ -83,6 +91,8 @@ class ServerCursorSelect : public Component {
   // The current cursor when its latest position is fresh (see _mousePositionUpdate), else
   // nullptr; one lookup serves the check and the move.
   const ClientCursor* fresh_cursor() const;
+  // Moves the cursor to the current cursor's latest position while it is fresh.
+  void MoveCursor();
   // At start: links the phones already registered and, when none drives, makes the newest one
   // current.
   void TakePresentPlayers();

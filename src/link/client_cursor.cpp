@@ -6,7 +6,6 @@
 #include "aim/gyro_to_mouse_convertor.h"
 #include "connection/network_player_manager.h"
 #include "connection/personal_network_manager.h"
-#include "core/frame_loop.h"
 #include "core/game_object.h"
 #include "core/platform.h"
 #include "core/preferences.h"
@@ -130,9 +129,10 @@ void ClientCursor::handle_update_mouse_position(float x, float y) {
   _currentMousePosPercentY = y;
   _lastTimeUpdateMousePos = static_cast<float>(real_time_s());
   has_mouse_position_ = true;
-  // The driving phone's positions set the desktop's frame phase: the frame that moves the
-  // cursor starts right after the position arrived instead of up to a frame later.
-  if (ServerCursorSelect::_currentCursor.get() == this) request_early_frame();
+  // The driving phone's position moves the cursor now rather than at the next frame (up to a
+  // whole desktop frame later); the selector ignores the other phones'.
+  if (ServerCursorSelect* select = ServerOnlyServerCursorSelect_.get())
+    select->PositionArrived(*this);
 }
 
 ServerCursorCommand* ClientCursor::command_link() const {
@@ -206,7 +206,7 @@ double ClientCursor::real_time_s() const {
 
 bool ClientCursor::real_time_reached(double until_s) const {
   // The frame that starts nearest to the deadline ends the wait: 0.05 s at 60 Hz is three
-  // frames, and a stream-locked frame that starts a little early does not add a fourth.
+  // frames, and a frame that starts a little late does not add a fourth.
   const FrameTime& t = game_object().runtime().time();
   return t.unscaled_time_s + 0.5 * t.unscaled_delta_s >= until_s;
 }

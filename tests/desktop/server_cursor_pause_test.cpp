@@ -44,7 +44,8 @@ TEST_F(Pause, APausedPhoneNeitherMovesNorPressesButItsFireIsAnsweredAndPlayGives
   bar_->ButtonPause();
   phone.position(0.25f, 0.5f);
   frame();
-  EXPECT_EQ(injected(), std::vector<std::string>{"SetCursorPos 480 540"});
+  EXPECT_EQ(injected(), std::vector<std::string>(2, "SetCursorPos 480 540"))
+      << "at the position's arrival and again in the frame";
 }
 
 TEST_F(Pause, WhatThePhoneHeldWhenThePauseCameIsLetGoOnTime) {
@@ -69,7 +70,7 @@ TEST_F(Pause, OnlyTheDrivingPhoneIsPausedAndANewConnectionDrives) {
   EXPECT_TRUE(cursor_of(second)->GyroCalibrated);
   second.position(0.5f, 0.5f);
   frame();
-  EXPECT_EQ(moves(), 1);
+  EXPECT_EQ(moves(), 2) << "at the position's arrival and in the frame";
   forget_injected();
   first.command("CmdFire");
   second.leave();
@@ -83,7 +84,7 @@ TEST_F(Pause, AStandingGameClockIsNoPause) {
   phone.position(0.5f, 0.5f);
   phone.command("CmdFire");
   frames(4);
-  EXPECT_EQ(moves(), 4) << "positions stay fresh in real time";
+  EXPECT_EQ(moves(), 1 + 4) << "at the arrival, then every frame: fresh in real time";
   EXPECT_EQ(buttons(), (std::vector<std::string>{kLeftDown, kLeftUp}));
   EXPECT_EQ(phone.fire_dones(), 1);
 }

@@ -284,43 +284,64 @@ TEST(SelectorInThePhoneRole, SwitchesItsObjectOffAndSubscribesNothing) {
   EXPECT_EQ(NetworkPlayerManager::DisconectedPlayerCallback.subscriber_count(), 0u);
 }
 
-// The frame-phase lock, on a fake clock: a phone sends a position every 1/60 s, arriving at
-// 80 % of the desktop's frame interval. The frame that uses it starts right after it arrived
-// when it comes from the driving phone, and on the normal grid otherwise.
-class PhaseLock : public Selector {
+// The desktop's frame rate and the driving phone's positions, on a fake clock: a phone sends
+// at its own rate, at every phase of the desktop's frames. The desktop keeps its --fps, and the
+// driving phone's position moves the cursor the moment it arrives; another phone's does not.
+class PhoneStream : public Selector {
  protected:
-  long early_frames_while(FakePhone& sender) {
+  struct Outcome {
+    long frames = 0;
+    int arrivals = 0;
+    int moved_at_arrival = 0;  // positions whose pixel was injected in their own dispatch
+  };
+  Outcome stream(FakePhone& sender, int phone_fps, int desktop_fps = 60, double run_s = 2.0) {
     double clock_s = 100.0;
-    double next_arrival_s = clock_s + 0.8 / 60.0;
+    double next_arrival_s = clock_s + 0.37 / phone_fps;
+    Outcome out;
     FrameLoopConfig config;
-    config.fps = 60;
-    config.run_for_s = 1.0;
+    config.fps = desktop_fps;
+    config.run_for_s = run_s;
     config.clock_s = [&] { return clock_s; };
     FrameLoop loop(runtime_, config, [&](double timeout_s) {
-      if (next_arrival_s <= clock_s + timeout_s) {
-        clock_s = std::max(clock_s, next_arrival_s);
-        next_arrival_s += 1.0 / 60.0;
-        sender.position(0.5f, 0.5f);
-        layer_.service(0.0);
-      } else {
+      if (next_arrival_s > clock_s + timeout_s) {
         clock_s += timeout_s;
+        return;
       }
+      clock_s = std::max(clock_s, next_arrival_s);
+      next_arrival_s += 1.0 / phone_fps;
+      // A new x every time, so each position has its own pixel.
+      const float x = 0.25f + 0.0001f * static_cast<float>(++out.arrivals);
+      sender.position(x, 0.5f);
+      const size_t before = injected().size();
+      layer_.service(0.0);
+      const std::string want =
+          "SetCursorPos " + std::to_string(*ServerCursorSelect::FractionToPixel(1920, x)) + " 540";
+      for (size_t i = before; i < injected().size(); ++i)
+        out.moved_at_arrival += injected()[i] == want;
     });
     loop.run();
-    return loop.stats().early_frames;
+    out.frames = loop.stats().frames;
+    return out;
   }
 };
 
-TEST_F(PhaseLock, TheDrivingPhonesPositionsStartTheFrameThatUsesThem) {
-  connect_phone();
-  FakePhone& current = connect_phone();
-  EXPECT_GE(early_frames_while(current), 50);
+TEST_F(PhoneStream, TheDesktopKeepsItsFrameRateAndMovesAtEachArrivalForEveryPhoneRate) {
+  FakePhone& phone = connect_phone();
+  for (int phone_fps : {30, 50, 60, 90, 120, 144, 250}) {
+    SCOPED_TRACE(std::to_string(phone_fps) + " fps phone");
+    const Outcome o = stream(phone, phone_fps);
+    EXPECT_NEAR(static_cast<double>(o.frames), 120.0, 120.0 * 0.05) << "2 s at 60 fps";
+    EXPECT_GT(o.arrivals, phone_fps * 2 - 2);
+    EXPECT_EQ(o.moved_at_arrival, o.arrivals) << "every position applied when it arrived";
+  }
 }
 
-TEST_F(PhaseLock, AnotherPhonesPositionsDoNot) {
+TEST_F(PhoneStream, AnotherPhonesPositionsMoveNothing) {
   FakePhone& other = connect_phone();
   connect_phone();
-  EXPECT_EQ(early_frames_while(other), 0);
+  const Outcome o = stream(other, 60);
+  EXPECT_EQ(o.moved_at_arrival, 0);
+  EXPECT_EQ(moves(), 0);
 }
 
 }  // namespace

@@ -132,8 +132,8 @@ TEST_F(PointerRoadLog, TheLogShowsTheMovesTheClickAndTheEndOfTheStream) {
   EXPECT_NE(raise, std::string::npos) << describe(moves);
   EXPECT_GT(raise, turn);
 
-  // One left press and release, at the raised position, 0.05 s apart: the press comes just
-  // before a frame, the release in the third frame after it, so four frames move in between.
+  // One left press and release, at the raised position, 0.05 s apart (give or take a frame):
+  // the release comes in the desktop frame nearest to 0.05 s after the press.
   std::vector<size_t> clicks;
   for (size_t i = 0; i < all.size(); ++i)
     if (!all[i].move) clicks.push_back(i);
@@ -141,12 +141,16 @@ TEST_F(PointerRoadLog, TheLogShowsTheMovesTheClickAndTheEndOfTheStream) {
   EXPECT_EQ(all[clicks[0]].a, 2);
   EXPECT_EQ(all[clicks[1]].a, 4);
   EXPECT_EQ(all[clicks[0] - 1], (Injected{true, 1162, 426}));
-  const long frames_between = static_cast<long>(clicks[1] - clicks[0] - 1);
-  EXPECT_EQ(frames_between, 4);
+  double press_seen_s = 0, release_seen_s = 0;
+  for (const Line& line : watched_) {
+    if (line.text.rfind("mouse_event 2 ", 0) == 0) press_seen_s = line.seen_s;
+    if (line.text.rfind("mouse_event 4 ", 0) == 0) release_seen_s = line.seen_s;
+  }
+  EXPECT_GE(release_seen_s - press_seen_s, 0.035);
+  EXPECT_LE(release_seen_s - press_seen_s, 0.07);
 
   // The stream stopped with the phone still connected: the last position is repeated on every
-  // frame for 0.5 s of real time after it arrived, then the cursor is left alone. (Frame counts
-  // do not tell: the desktop's frame rate follows the phone's stream while it runs.)
+  // frame for 0.5 s of real time after it arrived, then the cursor is left alone.
   ASSERT_FALSE(watched_.empty());
   const std::string last = watched_.back().text;
   ASSERT_EQ(last.rfind("SetCursorPos", 0), 0u) << last;

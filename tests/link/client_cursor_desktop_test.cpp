@@ -3,6 +3,8 @@
 // layer with hand-driven phones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 
@@ -28,9 +30,10 @@ TEST_F(DesktopCursor, FireClicksWhereThePositionsBeforeItPutTheCursorThenAnswers
   phone.command("CmdFire");
   frame();
   // The press is injected as the command is handled, at the cursor's current position.
-  ASSERT_GE(injected().size(), 2u);
-  EXPECT_EQ(injected()[0], "SetCursorPos 480 540");
-  EXPECT_EQ(injected()[1], kLeftDown);
+  const auto press = std::find(injected().begin(), injected().end(), kLeftDown);
+  ASSERT_NE(press, injected().end());
+  ASSERT_NE(press, injected().begin());
+  EXPECT_EQ(*(press - 1), "SetCursorPos 480 540");
   EXPECT_EQ(phone.fire_dones(), 0);
   frame();
   frame();
