@@ -50,16 +50,16 @@ void request_stop(int) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const ParseResult parsed = parse_command_line(args);
-  if (parsed.show_help) {
+  const Result<CommandLine> parsed = parse_command_line(args);
+  if (!parsed) {
+    std::fprintf(stderr, "tiltaim: %s\n", parsed.error().message.c_str());
+    return 2;
+  }
+  if (parsed->show_help) {
     std::fputs(usage_text().c_str(), stdout);
     return 0;
   }
-  if (!parsed.options) {
-    std::fprintf(stderr, "tiltaim: %s\n", parsed.error.c_str());
-    return 2;
-  }
-  const Options& options = *parsed.options;
+  const Options& options = parsed->options;
 
   set_log_verbose(options.verbose);
   if (!options.log_file.empty() && !set_log_file(options.log_file)) {
@@ -72,7 +72,12 @@ int main(int argc, char** argv) {
   FilePreferencesConfig prefs_config;
   prefs_config.path = options.prefs_path.empty() ? default_preferences_path(role_name(options.role))
                                                  : std::filesystem::path(options.prefs_path);
-  FilePreferences prefs(prefs_config);
+  Result<std::unique_ptr<FilePreferences>> opened_prefs = FilePreferences::open(prefs_config);
+  if (!opened_prefs) {
+    std::fprintf(stderr, "tiltaim: %s\n", opened_prefs.error().message.c_str());
+    return 2;
+  }
+  FilePreferences& prefs = **opened_prefs;
   Input input;
   ReachabilityCache reachability;
   SystemAppServices app([&reachability] { return reachability.reachable(); });

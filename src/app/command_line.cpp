@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "core/ipv4_text.h"
+
 namespace tiltaim {
 namespace {
 
@@ -76,77 +78,76 @@ Options:
 )";
 }
 
-ParseResult parse_command_line(const std::vector<std::string>& args) {
-  ParseResult result;
+Result<CommandLine> parse_command_line(const std::vector<std::string>& args) {
+  CommandLine help;
+  help.show_help = true;
   Options o;
   size_t i = 0;
-  if (i < args.size() && (args[i] == "--help" || args[i] == "-h")) {
-    result.show_help = true;
-    return result;
-  }
-  if (i >= args.size()) {
-    result.error = "missing role: give desktop or phone (see tiltaim --help)";
-    return result;
-  }
+  if (i < args.size() && (args[i] == "--help" || args[i] == "-h")) return help;
+  if (i >= args.size()) return Error{"missing role: give desktop or phone (see tiltaim --help)"};
   if (args[i] == "desktop") {
     o.role = Role::Desktop;
   } else if (args[i] == "phone") {
     o.role = Role::Phone;
   } else {
-    result.error = "unknown role '" + args[i] + "': give desktop or phone (see tiltaim --help)";
-    return result;
+    return Error{"unknown role '" + args[i] + "': give desktop or phone (see tiltaim --help)"};
   }
   ++i;
 
-  using Setter = std::function<bool(const std::string&)>;
+  // A setter fails with a message that completes "bad value 'V' for option N: ...", or with an
+  // empty one when the option's help says enough.
+  using Setter = std::function<VoidResult(const std::string&)>;
+  const auto valid = [](bool ok) { return ok ? VoidResult() : VoidResult(Error{}); };
   const std::map<std::string, Setter> with_value = {
       {"--prefs",
        [&](const std::string& v) {
          o.prefs_path = v;
-         return !v.empty();
+         return valid(!v.empty());
        }},
-      {"--fps", [&](const std::string& v) { return parse_int(v, 1, 1000, o.fps); }},
-      {"--run-for", [&](const std::string& v) { return parse_seconds(v, o.run_for_s); }},
+      {"--fps", [&](const std::string& v) { return valid(parse_int(v, 1, 1000, o.fps)); }},
+      {"--run-for", [&](const std::string& v) { return valid(parse_seconds(v, o.run_for_s)); }},
       {"--log-file",
        [&](const std::string& v) {
          o.log_file = v;
-         return !v.empty();
+         return valid(!v.empty());
        }},
       {"--script",
        [&](const std::string& v) {
          o.script_path = v;
-         return !v.empty();
+         return valid(!v.empty());
        }},
-      {"--port", [&](const std::string& v) { return parse_int(v, 1, 65535, o.port); }},
+      {"--port", [&](const std::string& v) { return valid(parse_int(v, 1, 65535, o.port)); }},
       {"--discovery-port",
-       [&](const std::string& v) { return parse_int(v, 1, 65535, o.discovery_port); }},
+       [&](const std::string& v) { return valid(parse_int(v, 1, 65535, o.discovery_port)); }},
+      // A broadcast address that can never work is said now, not at every announcement.
       {"--broadcast-address",
        [&](const std::string& v) {
          o.broadcast_addresses.push_back(v);
-         return !v.empty();
+         if (parse_dotted_ipv4(v)) return VoidResult();
+         return VoidResult(Error{"not an IPv4 address; give one such as 192.168.1.255"});
        }},
       {"--connect-timeout",
-       [&](const std::string& v) { return parse_seconds(v, o.connect_timeout_s); }},
+       [&](const std::string& v) { return valid(parse_seconds(v, o.connect_timeout_s)); }},
       {"--orientation",
        [&](const std::string& v) {
          o.orientation = v;
-         return !v.empty();
+         return valid(!v.empty());
        }},
       {"--injector",
        [&](const std::string& v) {
          o.injector = v;
-         return !v.empty();
+         return valid(!v.empty());
        }},
       {"--display",
        [&](const std::string& v) {
          o.display_override = true;
-         return parse_display(v, o.display_width_px, o.display_height_px);
+         return valid(parse_display(v, o.display_width_px, o.display_height_px));
        }},
       {"--window",
        [&](const std::string& v) {
-         return parse_display(v, o.window_width_px, o.window_height_px);
+         return valid(parse_display(v, o.window_width_px, o.window_height_px));
        }},
-      {"--monitor", [&](const std::string& v) { return parse_int(v, 0, 64, o.monitor); }},
+      {"--monitor", [&](const std::string& v) { return valid(parse_int(v, 0, 64, o.monitor)); }},
   };
 
   for (; i < args.size(); ++i) {
@@ -156,39 +157,31 @@ ParseResult parse_command_line(const std::vector<std::string>& args) {
       inline_value = name.substr(eq + 1);
       name = name.substr(0, eq);
     }
-    if (name == "--help" || name == "-h") {
-      result.show_help = true;
-      return result;
-    }
+    if (name == "--help" || name == "-h") return help;
     if (name == "--headless" || name == "--verbose") {
-      if (inline_value) {
-        result.error = "option " + name + " takes no value";
-        return result;
-      }
+      if (inline_value) return Error{"option " + name + " takes no value"};
       (name == "--headless" ? o.headless : o.verbose) = true;
       continue;
     }
     auto it = with_value.find(name);
-    if (it == with_value.end()) {
-      result.error = "unknown option " + name + " (see tiltaim --help)";
-      return result;
-    }
+    if (it == with_value.end()) return Error{"unknown option " + name + " (see tiltaim --help)"};
     std::string value;
     if (inline_value) {
       value = *inline_value;
     } else if (i + 1 < args.size()) {
       value = args[++i];
     } else {
-      result.error = "option " + name + " needs a value (see tiltaim --help)";
-      return result;
+      return Error{"option " + name + " needs a value (see tiltaim --help)"};
     }
-    if (!it->second(value)) {
-      result.error = "bad value '" + value + "' for option " + name + " (see tiltaim --help)";
-      return result;
+    if (const VoidResult set = it->second(value); !set) {
+      const std::string& why = set.error().message;
+      return Error{"bad value '" + value + "' for option " + name + (why.empty() ? "" : ": ") +
+                   why + " (see tiltaim --help)"};
     }
   }
-  result.options = o;
-  return result;
+  CommandLine parsed;
+  parsed.options = o;
+  return parsed;
 }
 
 }  // namespace tiltaim

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
+
 namespace tiltaim {
 
 enum class Role { Desktop, Phone };
@@ -38,13 +40,13 @@ struct Options {
   int monitor = -1;  // desktop: --monitor N, stored as the "Monitor" preference; -1: not given
 };
 
-struct ParseResult {
-  std::optional<Options> options;  // set when the program should run
-  bool show_help = false;
-  std::string error;  // one line naming the option; exit code 2
+struct CommandLine {
+  bool show_help = false;  // --help: print usage_text() and exit 0; `options` is not set then
+  Options options;
 };
 
-ParseResult parse_command_line(const std::vector<std::string>& args);
+// The error is one line naming the option, for exit code 2.
+Result<CommandLine> parse_command_line(const std::vector<std::string>& args);
 std::string usage_text();
 const char* role_name(Role role);
 

@@ -1,5 +1,6 @@
 // The program as a user starts it: boot into the lobby, --help, bad options and bad scripts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -64,6 +65,31 @@ TEST_F(Binary, BadOptionsAndScriptsExitWithCodeTwoNamingTheCulprit) {
                 &out),
             2);
   EXPECT_NE(out.find("tiltaim: bad script: " + folder.string() + ": is a directory"),
+            std::string::npos)
+      << out;
+}
+
+TEST_F(Binary, APreferencePathThatIsNotAFileOrABadBroadcastAddressExitsWithCodeTwo) {
+  std::string out;
+  const auto folder = dir / "config";
+  std::filesystem::create_directory(folder);
+  EXPECT_EQ(run({"desktop", "--headless", "--prefs", folder.string()}, &out), 2);
+  EXPECT_NE(out.find("tiltaim: cannot use " + folder.string() +
+                     " as the preferences file (it is a folder, not a file)"),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(std::filesystem::is_directory(folder)) << "not renamed";
+  const auto fifo = dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(run({"phone", "--headless", "--prefs", fifo.string()}, &out), 2);
+  EXPECT_NE(out.find("(it is a named pipe (FIFO), not a regular file)"), std::string::npos) << out;
+  EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+
+  EXPECT_EQ(run({"desktop", "--headless", "--broadcast-address", "192.168.1", "--prefs",
+                 (dir / "p.prefs").string()},
+                &out),
+            2);
+  EXPECT_NE(out.find("bad value '192.168.1' for option --broadcast-address: not an IPv4 address"),
             std::string::npos)
       << out;
 }

@@ -11,8 +11,8 @@ TEST(CommandLine, ParsesRoleAndOptions) {
                                      "--broadcast-address", "127.255.255.255",
                                      "--broadcast-address", "10.0.0.255", "--display", "800x600",
                                      "--orientation", "replay:r.txt", "--verbose"});
-  ASSERT_TRUE(r.options) << r.error;
-  const Options& o = *r.options;
+  ASSERT_TRUE(r) << r.message();
+  const Options& o = r->options;
   EXPECT_EQ(o.role, Role::Phone);
   EXPECT_TRUE(o.headless);
   EXPECT_TRUE(o.verbose);
@@ -23,24 +23,24 @@ TEST(CommandLine, ParsesRoleAndOptions) {
   EXPECT_EQ(o.display_height_px, 600);
   EXPECT_TRUE(o.display_override);
   EXPECT_EQ(o.orientation, "replay:r.txt");
-  EXPECT_EQ(parse_command_line({"desktop", "--monitor", "2"}).options->monitor, 2);
+  EXPECT_EQ(parse_command_line({"desktop", "--monitor", "2"})->options.monitor, 2);
 }
 
 TEST(CommandLine, DefaultsOfTheDesktopRole) {
   const auto r = parse_command_line({"desktop"});
-  ASSERT_TRUE(r.options);
-  EXPECT_EQ(r.options->fps, 60);
-  EXPECT_EQ(r.options->injector, "auto");
-  EXPECT_EQ(r.options->display_width_px, 1920);
-  EXPECT_EQ(r.options->display_height_px, 1080);
-  EXPECT_FALSE(r.options->display_override) << "the real screen";
-  EXPECT_EQ(r.options->monitor, -1) << "the stored choice";
-  EXPECT_EQ(r.options->orientation, "auto");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->options.fps, 60);
+  EXPECT_EQ(r->options.injector, "auto");
+  EXPECT_EQ(r->options.display_width_px, 1920);
+  EXPECT_EQ(r->options.display_height_px, 1080);
+  EXPECT_FALSE(r->options.display_override) << "the real screen";
+  EXPECT_EQ(r->options.monitor, -1) << "the stored choice";
+  EXPECT_EQ(r->options.orientation, "auto");
 }
 
 TEST(CommandLine, HelpWinsAnywhere) {
-  EXPECT_TRUE(parse_command_line({"--help"}).show_help);
-  EXPECT_TRUE(parse_command_line({"desktop", "--fps", "10", "--help"}).show_help);
+  EXPECT_TRUE(parse_command_line({"--help"})->show_help);
+  EXPECT_TRUE(parse_command_line({"desktop", "--fps", "10", "--help"})->show_help);
   EXPECT_NE(usage_text().find("--run-for SECONDS"), std::string::npos);
 }
 
@@ -63,12 +63,21 @@ TEST(CommandLine, BadInputNamesTheOption) {
       {{"desktop", "--display", "0x1080"}, "--display"},
       {{"desktop", "--headless=yes"}, "--headless"},
       {{"desktop", "--monitor", "-1"}, "--monitor"},
+      // Broadcasts to these could never arrive anywhere: said at start, not at every announcement.
+      {{"desktop", "--broadcast-address", "my-lan"},
+       "bad value 'my-lan' for option --broadcast-address: not an IPv4 address; give one such as "
+       "192.168.1.255"},
+      {{"desktop", "--broadcast-address", "10.0.0"}, "--broadcast-address: not an IPv4 address"},
+      {{"desktop", "--broadcast-address", "10.0.0.256"}, "--broadcast-address"},
+      {{"desktop", "--broadcast-address", "010.0.0.255"}, "--broadcast-address"},
+      {{"desktop", "--broadcast-address", "10.0.0.255 "}, "--broadcast-address"},
+      {{"desktop", "--broadcast-address="}, "--broadcast-address"},
   };
   for (const auto& c : cases) {
     const auto r = parse_command_line(c.args);
-    EXPECT_FALSE(r.options) << c.names;
-    EXPECT_NE(r.error.find(c.names), std::string::npos) << r.error;
-    EXPECT_EQ(r.error.find('\n'), std::string::npos) << "one line: " << r.error;
+    ASSERT_FALSE(r) << c.names;
+    EXPECT_NE(r.message().find(c.names), std::string::npos) << r.message();
+    EXPECT_EQ(r.message().find('\n'), std::string::npos) << "one line: " << r.message();
   }
 }
 

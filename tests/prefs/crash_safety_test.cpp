@@ -91,11 +91,12 @@ Loaded load_and_check(const fs::path& file) {
     return loaded;
   }
   LogCapture log;
-  const FilePreferences prefs({.path = file});
-  if (log.errors() != 0) {
-    loaded.problem = "the file did not load: " + log.lines()[0].text;
+  const auto opened = FilePreferences::open({.path = file});
+  if (!opened || log.errors() != 0) {
+    loaded.problem = "the file did not load: " + (opened ? log.lines()[0].text : opened.message());
     return loaded;
   }
+  const FilePreferences& prefs = **opened;
   loaded.writer = prefs.get_int("writer", -1);
   loaded.generation = prefs.get_int("generation", -1);
   loaded.problem = crash_test::check_generation(prefs, loaded.writer, loaded.generation);

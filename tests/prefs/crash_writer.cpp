@@ -19,7 +19,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int writer = std::atoi(argv[2]);
-  tiltaim::FilePreferences prefs({.path = argv[1]});
+  auto opened = tiltaim::FilePreferences::open({.path = argv[1]});
+  if (!opened) {
+    std::fprintf(stderr, "prefs_crash_writer: %s\n", opened.error().message.c_str());
+    return 2;
+  }
+  tiltaim::FilePreferences& prefs = **opened;
   int generation = prefs.get_int("generation", 0);
   if (::write(STDOUT_FILENO, "r", 1) != 1) return 1;
 

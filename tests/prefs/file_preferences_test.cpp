@@ -1,10 +1,14 @@
 #include "platform/prefs/file_preferences.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -21,9 +25,15 @@ using namespace std::string_literals;
 // A store on a scratch file with a hand-driven clock.
 class FilePreferencesTest : public testing::Test {
  protected:
+  // The store at `path` (default: `file`); a failed open fails the test.
   std::unique_ptr<FilePreferences> open(fs::path path = {}) {
+    auto opened = try_open(path);
+    EXPECT_TRUE(opened) << opened.message();
+    return opened ? std::move(*opened) : nullptr;
+  }
+  Result<std::unique_ptr<FilePreferences>> try_open(fs::path path = {}) {
     if (path.empty()) path = file;
-    return std::make_unique<FilePreferences>(FilePreferencesConfig{
+    return FilePreferences::open(FilePreferencesConfig{
         .path = path, .min_write_interval_s = 0.25, .clock_s = [this] { return now_s; }});
   }
 
@@ -89,12 +99,12 @@ TEST_F(FilePreferencesTest, PollSavesOnlyOnceTheIntervalHasPassed) {
   prefs->poll();
   EXPECT_EQ(prefs->saves(), 1);
   EXPECT_TRUE(prefs->dirty());
-  EXPECT_EQ(FilePreferences({.path = file}).get_int("a", 0), 1);
+  EXPECT_EQ(open()->get_int("a", 0), 1);
   now_s += 0.05;
   prefs->poll();
   EXPECT_EQ(prefs->saves(), 2);
   EXPECT_FALSE(prefs->dirty());
-  EXPECT_EQ(FilePreferences({.path = file}).get_int("a", 0), 2);
+  EXPECT_EQ(open()->get_int("a", 0), 2);
   now_s += 10.0;
   prefs->poll();
   EXPECT_EQ(prefs->saves(), 2) << "nothing changed since the last save";
@@ -111,7 +121,7 @@ TEST_F(FilePreferencesTest, SliderDraggedEveryFrameSavesAboutFourTimesASecond) {
   EXPECT_GE(prefs->saves(), 7);
   EXPECT_LE(prefs->saves(), 9);
   prefs->flush();
-  EXPECT_EQ(FilePreferences({.path = file}).get_float("screenSize", -1.0f), 119.0f / 120.0f);
+  EXPECT_EQ(open()->get_float("screenSize", -1.0f), 119.0f / 120.0f);
 }
 
 TEST_F(FilePreferencesTest, SettingTheSameValueDoesNotDirtyTheStore) {
@@ -202,51 +212,126 @@ TEST_F(FilePreferencesTest, NonUtf8TextIsKeptAsBytes) {
   EXPECT_EQ(log.errors(), 0);
 }
 
-TEST_F(FilePreferencesTest, FolderAtThePathIsUnreadableAndMovedAside) {
-  fs::create_directory(file);
+TEST_F(FilePreferencesTest, TwoCorruptFilesInARowAreBothKept) {
   LogCapture log;
-  auto prefs = open();
-  EXPECT_EQ(prefs->key_count(), 0u);
-  ASSERT_EQ(log.errors(), 1);
-  EXPECT_EQ(log.count_containing(LogLevel::Error, "cannot read the preferences file " +
-                                                      file.string() + " (it is a folder"),
-            1);
-  EXPECT_TRUE(fs::is_directory(corrupt_path_for(file)));
-  prefs->set_int("a", 1);
-  prefs->flush();
-  EXPECT_TRUE(fs::is_regular_file(file));
+  write_text_file(file, "first junk\n");
+  open();
+  write_text_file(file, "second junk\n");
+  open();
+  fs::path second = corrupt_path_for(file);
+  second += ".2";
+  EXPECT_EQ(test::read_file(corrupt_path_for(file)), "first junk\n");
+  EXPECT_EQ(test::read_file(second), "second junk\n");
+  EXPECT_EQ(log.count_containing(LogLevel::Error, "moved to " + second.string()), 1);
 }
 
-TEST_F(FilePreferencesTest, FifoAtThePathDoesNotHangTheLoad) {
-  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-  LogCapture log;
-  auto prefs = open();
-  EXPECT_EQ(log.count_containing(LogLevel::Error, "not a regular file"), 1);
+// Runs `check` as an unprivileged user (nobody) when this test runs as root, whom permissions
+// do not stop; returns its exit code (0: it held).
+int as_unprivileged_user(const std::function<int()>& check) {
+  if (::geteuid() != 0) return check();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+      ::_exit(90);
+    ::_exit(check());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
 }
 
-TEST_F(FilePreferencesTest, FileWithoutReadPermissionIsReportedOnce) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+// Something at the path that the store must not touch: the open fails saying what it is, and
+// nothing is renamed, replaced or made.
+struct RefusedPath {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+  const char* problem;
+};
+
+void PrintTo(const RefusedPath& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RefusedPathTest : public FilePreferencesTest,
+                        public testing::WithParamInterface<RefusedPath> {};
+
+TEST_P(RefusedPathTest, IsAnErrorAndNothingIsRenamedOrMade) {
+  const RefusedPath& c = GetParam();
+  c.make(file);
+  const auto kind_before = fs::symlink_status(file).type();
+  LogCapture log;
+  const auto opened = try_open();
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.message(), "cannot use " + file.string() + " as the preferences file (" +
+                                  c.problem +
+                                  "); give the path of a regular file that this user can read "
+                                  "and write, or of one to be made (--prefs FILE)");
+  EXPECT_EQ(log.errors(), 0) << "the caller says it, once";
+  EXPECT_EQ(fs::symlink_status(file).type(), kind_before);
+  EXPECT_FALSE(fs::exists(corrupt_path_for(file)));
+  EXPECT_FALSE(fs::exists(temporary_path_for(file)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedPathTest,
+    testing::Values(
+        RefusedPath{"Folder", [](const fs::path& p) { fs::create_directory(p); },
+                    "it is a folder, not a file"},
+        RefusedPath{"Fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+                    "it is a named pipe (FIFO), not a regular file"},
+        // As /dev/null itself would be, without a test that could harm the system if it failed.
+        RefusedPath{"LinkToADevice", [](const fs::path& p) { fs::create_symlink("/dev/null", p); },
+                    "it is a device, not a regular file"}),
+    [](const testing::TestParamInfo<RefusedPath>& info) { return std::string(info.param.name); });
+
+TEST_F(FilePreferencesTest, ADeviceNodeIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root (LinkToADevice covers it)";
+  ASSERT_EQ(::mknod(file.c_str(), S_IFCHR | 0600, ::makedev(1, 3)), 0);  // as /dev/null
+  const auto opened = try_open();
+  ASSERT_FALSE(opened);
+  EXPECT_NE(opened.message().find("it is a device"), std::string::npos) << opened.message();
+  struct stat info {};
+  ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  EXPECT_FALSE(fs::exists(corrupt_path_for(file)));
+}
+
+TEST_F(FilePreferencesTest, AFileThisUserCannotOpenIsRefusedAndLeftAlone) {
   write_text_file(file, header + good_line);
   fs::permissions(file, fs::perms::none);
-  LogCapture log;
-  auto prefs = open();
-  EXPECT_EQ(prefs->key_count(), 0u);
-  EXPECT_EQ(log.errors(), 1);
-  EXPECT_EQ(log.count_containing(LogLevel::Error, "Permission denied"), 1);
+  const int code = as_unprivileged_user([&] {
+    const auto opened = try_open();
+    if (opened) return 1;
+    if (opened.message().find("(Permission denied)") == std::string::npos) return 2;
+    if (fs::exists(corrupt_path_for(file))) return 3;
+    return 0;
+  });
+  EXPECT_EQ(code, 0) << "1: opened, 2: another message, 3: moved aside";
+  fs::permissions(file, fs::perms::owner_read);
+  EXPECT_EQ(test::read_file(file), header + good_line) << "left as it was";
 }
 
 TEST_F(FilePreferencesTest, BadFileThatCannotBeMovedAsideStillGivesDefaults) {
   write_text_file(file, "junk\n");
-  // A non-empty folder where the corrupt copy would go makes the rename fail, even for root.
-  fs::create_directories(corrupt_path_for(file) / "occupied");
-  LogCapture log;
-  auto prefs = open();
-  EXPECT_EQ(prefs->key_count(), 0u);
-  ASSERT_EQ(log.errors(), 1);
-  const std::string& line = log.lines()[0].text;
-  EXPECT_NE(line.find("is corrupt (line 1"), std::string::npos) << line;
-  EXPECT_NE(line.find("cannot be moved to"), std::string::npos) << line;
-  EXPECT_NE(line.find("defaults are used"), std::string::npos) << line;
+  // A folder this user cannot write: the file can be read but not moved.
+  fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                     fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+  const int code = as_unprivileged_user([&] {
+    LogCapture log;
+    const auto opened = try_open();
+    if (!opened) return 1;
+    if ((*opened)->key_count() != 0) return 2;
+    if (log.errors() != 1) return 3;
+    const std::string& line = log.lines()[0].text;
+    if (line.find("is corrupt (line 1") == std::string::npos ||
+        line.find("cannot be moved to") == std::string::npos ||
+        line.find("defaults are used") == std::string::npos)
+      return 4;
+    return 0;
+  });
+  EXPECT_EQ(code, 0) << "1: refused, 2: values used, 3: not one error, 4: another message";
   EXPECT_EQ(test::read_file(file), "junk\n") << "left where it was";
 }
 
@@ -275,7 +360,7 @@ TEST_F(FilePreferencesTest, FailedSaveIsLoggedOnceKeepsValuesAndIsRetried) {
   now_s += 1.0;
   prefs->poll();
   EXPECT_FALSE(prefs->dirty());
-  EXPECT_EQ(FilePreferences({.path = path}).get_int("Leaderboard0", 0), 77);
+  EXPECT_EQ(open(path)->get_int("Leaderboard0", 0), 77);
   EXPECT_EQ(log.errors(), 1);
 }
 
@@ -349,7 +434,9 @@ TEST_F(FilePreferencesTest, LeftoverTemporaryFileFromACrashIsHarmless) {
 TEST(FilePreferencesWithoutPath, KeepsValuesInMemoryAndSaysSoOnce) {
   LogCapture log;
   {
-    FilePreferences prefs({});
+    auto opened = FilePreferences::open({});
+    ASSERT_TRUE(opened) << opened.message();
+    FilePreferences& prefs = **opened;
     prefs.set_int("a", 1);
     EXPECT_EQ(prefs.get_int("a", 0), 1);
     prefs.poll();

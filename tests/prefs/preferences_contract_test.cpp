@@ -24,7 +24,9 @@ struct Store<MemoryPreferences> {
 template <>
 struct Store<FilePreferences> {
   ScratchFolder folder;
-  FilePreferences prefs{FilePreferencesConfig{.path = folder / "role.prefs"}};
+  std::unique_ptr<FilePreferences> opened =
+      std::move(*FilePreferences::open(FilePreferencesConfig{.path = folder / "role.prefs"}));
+  FilePreferences& prefs = *opened;
 };
 
 template <class Backend>

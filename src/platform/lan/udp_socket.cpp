@@ -8,13 +8,15 @@
 #include <cstring>
 #include <utility>
 
+#include "core/ipv4_text.h"
+
 namespace tiltaim {
 
 std::optional<in_addr> parse_ipv4(std::string_view text) {
-  // inet_pton takes only the strict dotted-quad form, unlike inet_aton ("10.1" and octal).
-  const std::string copy(text);
+  const auto bytes = parse_dotted_ipv4(text);
+  if (!bytes) return std::nullopt;
   in_addr address{};
-  if (inet_pton(AF_INET, copy.c_str(), &address) != 1) return std::nullopt;
+  std::memcpy(&address.s_addr, bytes->data(), bytes->size());  // network order: as written
   return address;
 }
 

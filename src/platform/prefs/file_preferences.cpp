@@ -19,24 +19,30 @@ constexpr auto busy_retry_pause = std::chrono::milliseconds(5);
 
 }  // namespace
 
-FilePreferences::FilePreferences(FilePreferencesConfig config) : config_(std::move(config)) {
-  if (config_.path.empty()) {
+Result<std::unique_ptr<FilePreferences>> FilePreferences::open(FilePreferencesConfig config) {
+  std::unique_ptr<FilePreferences> prefs(new FilePreferences(std::move(config)));
+  if (prefs->config_.path.empty()) {
     log_error(
         "no preferences file was given: settings are kept only until the program ends "
         "(name a file to keep them)");
-    return;
+    return prefs;
   }
-  load();
+  if (VoidResult loaded = prefs->load(); !loaded) return loaded.error();
+  return prefs;
 }
 
 FilePreferences::~FilePreferences() {
   flush();
 }
 
-void FilePreferences::load() {
+VoidResult FilePreferences::load() {
   const std::string where = config_.path.string();
   const FileRead read = read_preference_file(config_.path);
-  if (read.status == ReadStatus::Missing) return;
+  if (read.status == ReadStatus::Missing) return {};
+  if (read.status == ReadStatus::Unusable)
+    return Error{"cannot use " + where + " as the preferences file (" + read.problem +
+                 "); give the path of a regular file that this user can read and write, or of "
+                 "one to be made (--prefs FILE)"};
 
   std::string problem;
   if (read.status == ReadStatus::Failed) {
@@ -45,21 +51,20 @@ void FilePreferences::load() {
     ParsedPreferences parsed = parse_preferences(read.contents);
     if (!parsed.error) {
       table_ = std::move(parsed.table);
-      return;
+      return {};
     }
     problem = "the preferences file " + where + " is corrupt (line " +
               std::to_string(parsed.error->line) + ": " + parsed.error->what + ")";
   }
 
-  // NOTE: this replaces an older <file>.corrupt; only the latest bad file is kept.
-  const std::filesystem::path aside = corrupt_path_for(config_.path);
-  if (std::rename(config_.path.c_str(), aside.c_str()) == 0) {
-    log_error(problem + "; it was moved to " + aside.string() + " and defaults are used");
+  const Result<std::filesystem::path> aside = move_aside_as_corrupt(config_.path);
+  if (aside) {
+    log_error(problem + "; it was moved to " + aside->string() + " and defaults are used");
   } else {
-    const std::string reason = std::strerror(errno);
-    log_error(problem + " and it cannot be moved to " + aside.string() + " (" + reason +
-              "); defaults are used and the next save replaces it");
+    log_error(problem + " and it cannot be moved to " + corrupt_path_for(config_.path).string() +
+              " (" + aside.error().message + "); defaults are used and the next save replaces it");
   }
+  return {};
 }
 
 double FilePreferences::now_s() const {

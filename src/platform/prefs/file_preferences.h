@@ -3,8 +3,11 @@
 // preference_file_format.h), loaded once at construction and saved whole.
 // Supports: crash-safe saves (the file is always the old or the new contents in full); saves
 // coalesced so that a value changed every frame is saved a few times per second; a missing file
-// (a fresh install); a corrupt or unreadable file (moved aside to <file>.corrupt, one error line,
+// (a fresh install); a regular file whose contents cannot be read or parsed (moved aside to
+// <file>.corrupt, or <file>.corrupt.2, .3, ... when earlier ones exist; one error line;
 // defaults); failed saves (one error line per distinct failure, values kept, retried).
+// Refuses (open fails, nothing is moved, replaced or made): a path that is not a regular file
+// (a folder, a FIFO, a device such as /dev/null) and a regular file that cannot be opened.
 // Does not support: noticing changes that another process makes to the file while this one runs
 // (the last save wins); sharing one store between threads.
 
@@ -12,9 +15,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <utility>
 
+#include "core/result.h"
 #include "platform/prefs/preference_file_io.h"
 #include "platform/prefs/table_preferences.h"
 
@@ -33,7 +38,8 @@ struct FilePreferencesConfig {
 
 class FilePreferences final : public TablePreferences {
  public:
-  explicit FilePreferences(FilePreferencesConfig config);
+  // Loads the store from `config.path`. The error says what is at the path and what to do.
+  static Result<std::unique_ptr<FilePreferences>> open(FilePreferencesConfig config);
   // Saves pending changes; a failure is logged, never thrown.
   ~FilePreferences() override;
   FilePreferences(const FilePreferences&) = delete;
@@ -54,7 +60,8 @@ class FilePreferences final : public TablePreferences {
  private:
   enum class SaveResult { Saved, Busy, Failed };
 
-  void load();
+  explicit FilePreferences(FilePreferencesConfig config) : config_(std::move(config)) {}
+  VoidResult load();
   // A set that changes nothing (same type, same value) does not make the store dirty.
   void wrote(Changed changed) override;
   double now_s() const;

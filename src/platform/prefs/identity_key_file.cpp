@@ -96,7 +96,7 @@ Result<LoadedIdentity> load_or_create_identity(const std::filesystem::path& path
                    "; make the folder writable or choose another preference file (--prefs)"};
     return made;
   }
-  if (read.status == ReadStatus::Failed)
+  if (read.status != ReadStatus::Ok)
     return Error{"cannot read this device's identity key " + path.string() + ": " + read.problem +
                  "; make it readable by this user (it must stay private to them)"};
   struct stat info {};

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -44,6 +45,15 @@ bool write_all(int fd, std::string_view data) {
     data.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+// Why something that is not a regular file cannot be a preference file, for a person.
+std::string not_a_file_problem(mode_t mode) {
+  if (S_ISDIR(mode)) return "it is a folder, not a file";
+  if (S_ISFIFO(mode)) return "it is a named pipe (FIFO), not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
+  if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
+  return "it is not a regular file";
 }
 
 bool same_file(const struct stat& a, const struct stat& b) {
@@ -93,11 +103,37 @@ std::filesystem::path corrupt_path_for(const std::filesystem::path& path) {
   return p;
 }
 
+Result<std::filesystem::path> move_aside_as_corrupt(const std::filesystem::path& path) {
+  // A generous bound: a user with this many bad files has a problem no number would solve.
+  constexpr int kMostBackups = 1000;
+  for (int n = 1; n <= kMostBackups; ++n) {
+    std::filesystem::path aside = corrupt_path_for(path);
+    if (n > 1) {
+      aside += ".";
+      aside += std::to_string(n);
+    }
+    // RENAME_NOREPLACE: an existing backup is never overwritten, even by another process
+    // moving a bad file aside at the same moment.
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+      return aside;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL) return Error{errno_text(errno)};
+    // A file system without RENAME_NOREPLACE: look first, then rename.
+    struct stat taken {};
+    if (::lstat(aside.c_str(), &taken) == 0) continue;
+    if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
+    return Error{errno_text(errno)};
+  }
+  return Error{"there are already " + std::to_string(kMostBackups) +
+               " backups of bad files beside it; remove old ones"};
+}
+
 FileRead read_preference_file(const std::filesystem::path& path) {
   FileRead result;
-  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever.
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) {
+  result.status = ReadStatus::Unusable;
+  // Looked at before it is opened: opening a device can have effects of its own.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
     // ENOTDIR: a file stands where a parent folder should be, so this file cannot exist; the
     // first save reports the real problem.
     if (errno == ENOENT || errno == ENOTDIR) {
@@ -107,16 +143,30 @@ FileRead read_preference_file(const std::filesystem::path& path) {
     }
     return result;
   }
-  struct stat info {};
+  if (!S_ISREG(info.st_mode)) {
+    result.problem = not_a_file_problem(info.st_mode);
+    return result;
+  }
+  // O_NONBLOCK: should a FIFO take the file's place meanwhile, the open does not wait for a
+  // writer; the check after it refuses the FIFO.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) {
+    if (errno == ENOENT) {
+      result.status = ReadStatus::Missing;
+    } else {
+      result.problem = errno_text(errno);
+    }
+    return result;
+  }
   if (::fstat(fd.get(), &info) != 0) {
     result.problem = errno_text(errno);
     return result;
   }
   if (!S_ISREG(info.st_mode)) {
-    result.problem =
-        S_ISDIR(info.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
+    result.problem = not_a_file_problem(info.st_mode);
     return result;
   }
+  result.status = ReadStatus::Failed;
   if (static_cast<std::size_t>(info.st_size) > max_preference_file_bytes) {
     result.problem =
         "it is larger than " + std::to_string(max_preference_file_bytes >> 20) + " MiB";
@@ -152,6 +202,9 @@ std::optional<WriteFailure> write_preference_file(const std::filesystem::path& p
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return WriteFailure{WriteStep::CreateDirectory, ec.value()};
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+    return WriteFailure{WriteStep::NotAFile, 0};
 
   const std::filesystem::path tmp = temporary_path_for(path);
   int raw_fd = -1;
@@ -181,6 +234,8 @@ std::string describe(const WriteFailure& failure, const std::filesystem::path& p
   switch (failure.step) {
     case WriteStep::CreateDirectory:
       return "cannot create the folder " + path.parent_path().string() + ": " + reason;
+    case WriteStep::NotAFile:
+      return "cannot replace " + path.string() + ": it is not a regular file";
     case WriteStep::OpenTemporary:
       return "cannot create " + temporary_path_for(path).string() + ": " + reason;
     case WriteStep::Busy:

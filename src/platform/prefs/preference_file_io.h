@@ -11,23 +11,36 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
+
 namespace tiltaim {
 
 // A preference file is a few hundred bytes; anything far larger was not written by this store.
 inline constexpr std::size_t max_preference_file_bytes = 16u << 20;
 
-enum class ReadStatus { Ok, Missing, Failed };
+enum class ReadStatus {
+  Ok,
+  Missing,
+  // Not a regular file (a folder, a FIFO, a device such as /dev/null), or a regular file that
+  // cannot be opened (no permission): nothing at the path may be moved or replaced.
+  Unusable,
+  // A regular file whose contents cannot be read (an I/O error, far too large).
+  Failed
+};
 
 struct FileRead {
   ReadStatus status = ReadStatus::Failed;
   std::string contents;  // when Ok
-  std::string problem;   // when Failed: what went wrong, for a person ("Permission denied")
+  // When Unusable or Failed: what went wrong, for a person ("it is a folder, not a file",
+  // "Permission denied").
+  std::string problem;
 };
 
-// Never blocks on a FIFO or device at `path`: only regular files are read.
+// Never opens anything but a regular file, so a FIFO or a device at `path` is neither waited
+// for nor touched.
 FileRead read_preference_file(const std::filesystem::path& path);
 
-enum class WriteStep { CreateDirectory, OpenTemporary, Busy, Write, Sync, Rename };
+enum class WriteStep { CreateDirectory, NotAFile, OpenTemporary, Busy, Write, Sync, Rename };
 
 struct WriteFailure {
   WriteStep step;
@@ -43,8 +56,9 @@ enum class FileAccess {
 // Replaces `path` with `contents` so that, whatever the moment the process dies or the machine
 // loses power, `path` holds either its old or its new contents in full. Writes `<path>.tmp`
 // in the same folder, syncs it, renames it over `path` and syncs the folder. Missing parent
-// folders are made first. Busy means another process is saving the same file right now: nothing
-// was changed, try again later.
+// folders are made first. Something at `path` that is not a regular file is never replaced
+// (NotAFile). Busy means another process is saving the same file right now: nothing was
+// changed, try again later.
 std::optional<WriteFailure> write_preference_file(const std::filesystem::path& path,
                                                   std::string_view contents,
                                                   FileAccess access = FileAccess::Default);
@@ -52,6 +66,11 @@ std::optional<WriteFailure> write_preference_file(const std::filesystem::path& p
 // "<path>.tmp" and "<path>.corrupt".
 std::filesystem::path temporary_path_for(const std::filesystem::path& path);
 std::filesystem::path corrupt_path_for(const std::filesystem::path& path);
+
+// Moves the regular file `path` aside to the first of "<path>.corrupt", "<path>.corrupt.2",
+// "<path>.corrupt.3", ... that does not exist, so an earlier bad file is never overwritten.
+// Returns where it went, or why it could not be moved.
+Result<std::filesystem::path> move_aside_as_corrupt(const std::filesystem::path& path);
 
 // For the log: "cannot create the folder /x/y: Permission denied".
 std::string describe(const WriteFailure& failure, const std::filesystem::path& path);
