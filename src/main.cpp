@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "platform/prefs/default_preferences_path.h"
 #include "platform/prefs/file_preferences.h"
 #include "platform/sdl/sdl_motion_reader.h"
+#include "platform/sdl/sdl_window.h"
 #include "platform/sensors/head_tracking_factory.h"
 
 using namespace tiltaim;
@@ -91,6 +93,20 @@ int main(int argc, char** argv) {
                                      ? Resolution{options.window_width_px, options.window_height_px}
                                      : default_window_size(build_role());
   HeadlessWindow headless_window(window_size);
+  // A window unless asked not to; without a display the program says so and runs headless.
+  std::unique_ptr<SdlWindow> sdl_window;
+  if (!options.headless) {
+    SdlWindowConfig window_config;
+    window_config.title = std::string("tiltaim ") + role_name(options.role);
+    window_config.size = window_size;
+    Result<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(window_config);
+    if (opened)
+      sdl_window = std::move(*opened);
+    else
+      std::fprintf(stderr, "tiltaim: %s; running headless\n", opened.error().message.c_str());
+  }
+  Window& window = sdl_window ? static_cast<Window&>(*sdl_window) : headless_window;
+  display.attach_window(&window);
 
   // Only the desktop injects; a phone must not create input devices.
   InjectorChoice injector;
@@ -154,7 +170,8 @@ int main(int argc, char** argv) {
   services.input = &input;
   services.app = &app;
   services.display = &display;
-  services.window = &headless_window;
+  services.window = &window;
+  if (sdl_window) services.text_measurer = &sdl_window->text_measurer();
   services.injector = injector.injector.get();
   services.discovery = &discovery;
   services.network = &network;
@@ -162,11 +179,14 @@ int main(int argc, char** argv) {
   ScopedPlatform scoped(services);
 
   ApplicationHooks hooks;
-  hooks.on_runtime_ready = [&network](Runtime& runtime) {
+  hooks.on_runtime_ready = [&network, &window, &sdl_window](Runtime& runtime) {
     network.attach(runtime);
-    runtime.add_pre_frame_hook([&runtime] {
-      if (g_stop_requested) runtime.request_quit(0);
+    // Closing the window quits like Ctrl-C: preferences saved, connections closed.
+    runtime.add_pre_frame_hook([&runtime, &window] {
+      if (g_stop_requested || window.close_requested()) runtime.request_quit(0);
     });
+    // Drawn after the network's flush, so a frame's messages never wait for its drawing.
+    if (sdl_window) runtime.add_post_update_hook([&] { sdl_window->draw_scene(runtime); });
   };
   std::signal(SIGINT, request_stop);
   std::signal(SIGTERM, request_stop);
@@ -175,11 +195,15 @@ int main(int argc, char** argv) {
   DescriptorWait wait;
   wait.add(network);
   hooks.wait = [&wait](double timeout_s) { wait.wait(timeout_s); };
-  // Until a window exists, a phone run in a terminal takes its keys from it: the arrows steer the
+  if (sdl_window) {
+    wait.add(*sdl_window);
+    hooks.feed_input.push_back([&] { sdl_window->pump_events(input); });
+  }
+  // Without a window, a phone run in a terminal takes its keys from it: the arrows steer the
   // emulated orientation and Escape is the back key.
   std::optional<TerminalKeys> terminal;
   std::optional<TerminalKeysWait> terminal_wait;
-  if (options.role == Role::Phone) terminal.emplace();
+  if (options.role == Role::Phone && !sdl_window) terminal.emplace();
   if (terminal) {
     hooks.feed_input.push_back([&] { terminal->poll(input); });
     wait.add(terminal_wait.emplace(*terminal, input));

@@ -17,6 +17,8 @@
 //   pref KEY int|float|text VALUE                   writes a preference (text: rest of the line)
 //   pause | resume               the application's pause and resume notification
 //   quit                         ends the process with exit code 0
+//   screenshot FILE              writes what the window shows (the last frame drawn) as PNG;
+//                                fails the run without a window (--headless)
 //   wait TIMEOUT WHAT ARGS       waits at most TIMEOUT unscaled seconds until WHAT holds:
 //     scene NAME                 the active scene is NAME
 //     log TEXT                   a line containing TEXT (the rest of the line) was logged after

@@ -10,6 +10,7 @@
 #include "core/operations.h"
 #include "core/platform.h"
 #include "core/preferences.h"
+#include "core/window.h"
 
 namespace tiltaim {
 namespace {
@@ -157,6 +158,18 @@ Result<ScriptStepFn> parse_wait(const ScriptArgs& args) {
   });
 }
 
+// The picture is what the window shows when the line runs: the last frame drawn.
+Result<ScriptStepFn> parse_screenshot(const ScriptArgs& args) {
+  if (args.words.empty()) return Error{"screenshot takes the PNG file to write"};
+  return ScriptStepFn([path = args.text](ScriptContext&) -> Result<ScriptStep> {
+    Window* window = platform().window;
+    if (!window) return Error{"screenshot: there is no window to take a picture of"};
+    if (VoidResult saved = window->save_screenshot(path); !saved) return saved.error();
+    log_info("screenshot: " + path);
+    return ScriptStep::Done;
+  });
+}
+
 }  // namespace
 
 const std::vector<ScriptActionType>& script_action_types() {
@@ -170,6 +183,7 @@ const std::vector<ScriptActionType>& script_action_types() {
       {"resume", no_arguments("resume", [](Runtime& rt) { rt.application_pause(false); })},
       {"quit", no_arguments("quit", [](Runtime& rt) { rt.request_quit(0); })},
       {"wait", parse_wait},
+      {"screenshot", parse_screenshot},
   };
   return types;
 }

@@ -4,10 +4,12 @@
 // a headless window of a fixed size so that widgets are laid out and take scripted touches the
 // same way.
 
+#include <string>
 #include <string_view>
 
 #include "core/build_role.h"
 #include "core/display.h"
+#include "core/result.h"
 
 namespace tiltaim {
 
@@ -33,6 +35,11 @@ class Window {
   virtual bool close_requested() const = 0;
   virtual bool has_focus() const = 0;
   virtual void set_title(std::string_view title) = 0;
+
+  // Writes what the window shows now (the last frame drawn, from the renderer's own pixels) to
+  // a PNG file. The error says why there is no picture (no window to take one of, a file that
+  // cannot be written).
+  virtual VoidResult save_screenshot(const std::string& png_path) = 0;
 };
 
 // The window size a role starts with, pixels: the phone portrait, the desktop landscape.

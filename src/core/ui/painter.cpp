@@ -7,7 +7,6 @@
 #include "core/ui/canvas.h"
 #include "core/ui/custom_paint.h"
 #include "core/ui/image.h"
-#include "core/ui/rect_transform.h"
 #include "core/ui/text.h"
 #include "core/ui/text_layout.h"
 #include "core/ui/widget_walk.h"
@@ -37,7 +36,8 @@ class Painter final : public WidgetVisitor {
       : list_(list), canvas_(canvas), measurer_(measurer) {}
 
   void visit(GameObject& object, const WindowRect*) override {
-    const RectTransform* rect = object.get_component<RectTransform>();
+    std::optional<WidgetRect> rect;
+    bool rect_known = false;
     for (const auto& component : object.components()) {
       if (!component->enabled()) continue;
       if (const auto* custom = dynamic_cast<const CustomPaint*>(component.get())) {
@@ -46,14 +46,18 @@ class Painter final : public WidgetVisitor {
         continue;
       }
       const auto* graphic = dynamic_cast<const Graphic*>(component.get());
-      if (!graphic || !rect || !canvas_) continue;
+      if (!graphic || !canvas_) continue;
       const Colour colour = graphic->shown_colour();
       if (colour.a <= 0.0f) continue;
-      const Rect screen = rect->screen_rect();
+      if (!rect_known) {
+        rect = widget_rect(object);
+        rect_known = true;
+      }
+      if (!rect) continue;
       if (const auto* image = dynamic_cast<const Image*>(graphic))
-        paint_image(*image, screen, colour);
+        paint_image(*image, rect->screen, colour);
       else if (const auto* text = dynamic_cast<const Text*>(graphic))
-        paint_text(*text, *rect, screen, colour);
+        paint_text(*text, *rect, colour);
     }
   }
   void push_clip(const WindowRect& clip) override { list_.push_clip(clip); }
@@ -77,10 +81,11 @@ class Painter final : public WidgetVisitor {
     list_.add_image(std::move(c));
   }
 
-  void paint_text(const Text& text, const RectTransform& rect, const Rect& screen, Colour colour) {
+  void paint_text(const Text& text, const WidgetRect& rect, Colour colour) {
     if (text.text.empty()) return;
     // Glyphs grow with the local scales of the widget and its ancestors, like its rectangle.
-    const float layout_height = rect.rect_in_canvas().size.y;
+    const Rect& screen = rect.screen;
+    const float layout_height = rect.layout.size.y;
     const float local_scale = layout_height > 0.0f ? screen.size.y / layout_height : 1.0f;
     const float size_px = text.font_size_px * canvas_->scale * local_scale;
     if (size_px <= 0.0f) return;

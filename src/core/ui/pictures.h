@@ -16,5 +16,7 @@ inline constexpr const char* kRounded = "rounded";
 inline constexpr float kRoundedCornerPx = 24.0f;
 // A triangle pointing right (play), 128 x 128.
 inline constexpr const char* kTriangleRight = "triangle_right";
+// Two upright bars (pause), 128 x 128.
+inline constexpr const char* kPause = "pause";
 
 }  // namespace tiltaim::pictures

@@ -6,7 +6,6 @@
 #include "core/game_object.h"
 #include "core/runtime.h"
 #include "core/ui/graphic.h"
-#include "core/ui/rect_transform.h"
 #include "core/ui/widget_walk.h"
 
 namespace tiltaim {
@@ -33,9 +32,9 @@ class HitFinder final : public WidgetVisitor {
   HitFinder(Vec2 point, const CanvasTransform& canvas) : point_(point), canvas_(canvas) {}
   void visit(GameObject& object, const WindowRect* clip) override {
     if (clip && !clip->contains(point_)) return;
-    const RectTransform* rect = object.get_component<RectTransform>();
-    if (!rect || !canvas_.to_window(rect->screen_rect()).contains(point_)) return;
-    if (takes_pointer(object)) found = &object;
+    if (!takes_pointer(object)) return;
+    const std::optional<WidgetRect> rect = widget_rect(object);
+    if (rect && canvas_.to_window(rect->screen).contains(point_)) found = &object;
   }
   GameObject* found = nullptr;
 

@@ -2,8 +2,9 @@
 // Routes pointer input (fingers and the mouse, window pixels) to the widgets.
 //
 // Hit: the object drawn last under the pointer (reverse paint order, widget_walk.h) among those
-// with a RectTransform that either carry an active pointer handler or a Graphic that is a
-// raycast target and shows (alpha above 0); a Mask's outside does not hit what it clips. The
+// that carry an active pointer handler or a Graphic that is a raycast target and shows (alpha
+// above 0), each in its widget rectangle (widget_walk.h); a Mask's outside does not hit what it
+// clips. The
 // events then go up the hit object's chain of ancestors:
 // - enter / exit: every handler on the chain, as the chain under the pointer changes (a finger
 //   enters on its down and exits on its up; the mouse hovers);

@@ -55,6 +55,15 @@ void walk_outside_canvases(GameObject& o, WidgetVisitor& visitor) {
 
 }  // namespace
 
+std::optional<WidgetRect> widget_rect(const GameObject& object) {
+  for (const GameObject* o = &object; o; o = o->parent()) {
+    if (const RectTransform* r = o->get_component<RectTransform>())
+      return WidgetRect{r->screen_rect(), r->rect_in_canvas()};
+    if (const Canvas* c = o->get_component<Canvas>()) return WidgetRect{c->rect(), c->rect()};
+  }
+  return std::nullopt;
+}
+
 std::vector<CanvasEntry> canvases_in_paint_order(const Runtime& runtime) {
   std::vector<CanvasEntry> out;
   for (const auto& root : runtime.roots()) collect_canvases(*root, out);

@@ -5,6 +5,7 @@
 // before its children. Inactive objects and objects whose destruction is due are left out with
 // everything below them; a Canvas below a canvas's root is a tree of its own.
 
+#include <optional>
 #include <vector>
 
 #include "core/ui/canvas_transform.h"
@@ -33,6 +34,15 @@ class WidgetVisitor {
   virtual void push_clip(const WindowRect& /*clip*/) {}
   virtual void pop_clip() {}
 };
+
+// Where a widget on `object` shows: its own RectTransform's rectangle, else that of the nearest
+// object above it with a RectTransform or a Canvas (an object without one is a plain part of its
+// parent, like a label on a button). Nothing under no such object.
+struct WidgetRect {
+  Rect screen;  // canvas pixels, local scales applied
+  Rect layout;  // canvas pixels, without local scales
+};
+std::optional<WidgetRect> widget_rect(const GameObject& object);
 
 // Visits the tree of one canvas in paint order.
 void walk_canvas(const CanvasEntry& entry, WidgetVisitor& visitor);

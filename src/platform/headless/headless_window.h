@@ -2,7 +2,7 @@
 // A window that is not shown: a fixed drawable size at 160 dpi, so that headless runs lay out
 // their widgets and take scripted touches (window pixels) as a real window of that size would.
 // Supports: size, the full-screen flag and the title kept as state. Does not: show anything,
-// receive input (scripts feed the input model), close requests.
+// receive input (scripts feed the input model), close requests, screenshots.
 
 #include <string>
 
@@ -21,6 +21,11 @@ class HeadlessWindow final : public Window {
   bool close_requested() const override { return false; }
   bool has_focus() const override { return true; }
   void set_title(std::string_view title) override { title_ = std::string(title); }
+  VoidResult save_screenshot(const std::string&) override {
+    return Error{
+        "there is no window to take a picture of: run without --headless (where there is no "
+        "screen, under Xvfb or with SDL_VIDEODRIVER=offscreen)"};
+  }
 
   const std::string& title() const { return title_; }
 

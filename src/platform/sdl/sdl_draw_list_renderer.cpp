@@ -1,0 +1,121 @@
+#include "platform/sdl/sdl_draw_list_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "core/ui/image_geometry.h"
+#include "platform/sdl/sdl_pictures.h"
+#include "platform/sdl/sdl_text.h"
+
+namespace tiltaim {
+namespace {
+
+Uint8 channel(float v) {
+  return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+SDL_Color to_sdl(Colour c) {
+  return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
+
+// The whole pixels a clip covers (a pixel is in when any part of it is).
+SDL_Rect pixel_rect(const WindowRect& r) {
+  const int x0 = static_cast<int>(std::floor(r.x));
+  const int y0 = static_cast<int>(std::floor(r.y));
+  const int x1 = static_cast<int>(std::ceil(r.right()));
+  const int y1 = static_cast<int>(std::ceil(r.bottom()));
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+}  // namespace
+
+void SdlDrawListRenderer::draw(const DrawList& list, Colour background) {
+  clips_.clear();
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  const SDL_Color bg = to_sdl(background);
+  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  for (const DrawCommand& command : list.commands()) {
+    // An empty clip hides everything up to its pop; the pops themselves must still run.
+    const bool hidden = !clips_.empty() && (clips_.back().w <= 0.0f || clips_.back().h <= 0.0f);
+    if (const auto* rect = std::get_if<RectCommand>(&command)) {
+      if (hidden) continue;
+      const SDL_Color c = to_sdl(rect->colour);
+      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+      const SDL_FRect r{rect->rect.x, rect->rect.y, rect->rect.w, rect->rect.h};
+      SDL_RenderFillRectF(renderer_, &r);
+    } else if (const auto* image = std::get_if<ImageCommand>(&command)) {
+      if (!hidden) draw_image(*image);
+    } else if (const auto* text = std::get_if<TextCommand>(&command)) {
+      if (!hidden) draw_text(*text);
+    } else if (const auto* triangles = std::get_if<TrianglesCommand>(&command)) {
+      if (!hidden) draw_triangles(list, *triangles);
+    } else if (const auto* push = std::get_if<ClipPushCommand>(&command)) {
+      push_clip(push->rect);
+    } else if (std::holds_alternative<ClipPopCommand>(command)) {
+      pop_clip();
+    }
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SdlDrawListRenderer::draw_image(const ImageCommand& image) {
+  const SdlPictures::Picture* picture = pictures_.get(image.picture);
+  vertices_.clear();
+  image_triangles(image, picture ? picture->size_px : Vec2{}, vertices_);
+  submit(picture ? picture->texture : nullptr);
+}
+
+void SdlDrawListRenderer::draw_text(const TextCommand& text) {
+  const SdlText::Line line = text_.line(text.text, text.font_size_px);
+  if (!line.texture) return;
+  const SDL_Color c = to_sdl(text.colour);
+  SDL_SetTextureColorMod(line.texture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(line.texture, c.a);
+  // Whole pixels, so the glyphs stay as sharp as they were rendered.
+  const SDL_Rect to{static_cast<int>(std::lround(text.position_px.x)),
+                    static_cast<int>(std::lround(text.position_px.y)), line.width_px,
+                    line.height_px};
+  SDL_RenderCopy(renderer_, line.texture, nullptr, &to);
+}
+
+void SdlDrawListRenderer::draw_triangles(const DrawList& list, const TrianglesCommand& triangles) {
+  const std::span<const DrawVertex> v = list.vertices_of(triangles);
+  vertices_.assign(v.begin(), v.end());
+  const SdlPictures::Picture* picture = pictures_.get(triangles.picture);
+  submit(picture ? picture->texture : nullptr);
+}
+
+void SdlDrawListRenderer::submit(SDL_Texture* texture) {
+  if (vertices_.empty()) return;
+  sdl_vertices_.resize(vertices_.size());
+  for (size_t i = 0; i < vertices_.size(); ++i) {
+    const DrawVertex& d = vertices_[i];
+    sdl_vertices_[i] = {{d.position_px.x, d.position_px.y}, to_sdl(d.colour), {d.uv.x, d.uv.y}};
+  }
+  SDL_RenderGeometry(renderer_, texture, sdl_vertices_.data(),
+                     static_cast<int>(sdl_vertices_.size()), nullptr, 0);
+}
+
+void SdlDrawListRenderer::push_clip(const WindowRect& rect) {
+  clips_.push_back(rect);
+  apply_clip();
+}
+
+void SdlDrawListRenderer::pop_clip() {
+  if (!clips_.empty()) clips_.pop_back();
+  apply_clip();
+}
+
+void SdlDrawListRenderer::apply_clip() {
+  if (clips_.empty()) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  const SDL_Rect r = pixel_rect(clips_.back());
+  SDL_RenderSetClipRect(renderer_, &r);
+}
+
+}  // namespace tiltaim

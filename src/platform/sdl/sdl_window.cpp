@@ -1,0 +1,353 @@
+#include "platform/sdl/sdl_window.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "core/ui/painter.h"
+#include "core/ui/theme.h"
+#include "platform/sdl/font_finder.h"
+#include "platform/sdl/sdl_draw_list_renderer.h"
+#include "platform/sdl/sdl_pictures.h"
+#include "platform/sdl/sdl_text.h"
+
+namespace tiltaim {
+namespace {
+
+std::optional<Key> key_of(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:  // a phone's back key
+      return Key::Escape;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return Key::Return;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_r:
+      return Key::R;
+    case SDLK_f:
+      return Key::F;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<MouseButton> button_of(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return MouseButton::Left;
+    case SDL_BUTTON_RIGHT:
+      return MouseButton::Right;
+    case SDL_BUTTON_MIDDLE:
+      return MouseButton::Middle;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The video drivers to try, from the environment, or an error when there is no display. SDL
+// would otherwise fall back to its offscreen driver and draw a window nobody sees; that driver
+// (or the dummy one) is used only when SDL_VIDEODRIVER asks for it.
+Result<std::string> video_drivers() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  if (const char* chosen = SDL_getenv("SDL_VIDEODRIVER"); chosen && *chosen) return std::string();
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  const char* x11 = SDL_getenv("DISPLAY");
+  if (wayland && *wayland) return std::string(x11 && *x11 ? "wayland,x11" : "wayland");
+  if (x11 && *x11) return std::string("x11");
+  return Error{"no display available (neither DISPLAY nor WAYLAND_DISPLAY is set)"};
+#else
+  return std::string();
+#endif
+}
+
+bool on_a_phone_system() {
+  const std::string platform = SDL_GetPlatform();
+  return platform == "Android" || platform == "iOS";
+}
+
+}  // namespace
+
+Result<std::unique_ptr<SdlWindow>> SdlWindow::open(const SdlWindowConfig& config) {
+  Result<std::string> font = find_font_file(config.font_file);
+  if (!font) return font.error();
+
+  // The program handles Ctrl-C itself (preferences saved, connections closed); touches and the
+  // mouse each come once, not also as the other; a present never waits for the display.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+
+  Result<std::string> drivers = video_drivers();
+  if (!drivers) return drivers.error();
+  if (!drivers->empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers->c_str());
+
+  std::unique_ptr<SdlWindow> w(new SdlWindow());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const char* display = SDL_getenv("DISPLAY");
+    return Error{std::string("no display available (SDL: ") + SDL_GetError() +
+                 (display ? std::string(", DISPLAY=") + display : std::string()) + ")"};
+  }
+  w->video_started_ = true;
+
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (config.full_screen == FullScreen::On || on_a_phone_system())
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  w->window_ =
+      SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       config.size.width_px, config.size.height_px, flags);
+  if (!w->window_) return Error{std::string("cannot open a window: ") + SDL_GetError()};
+  w->windowed_w_ = config.size.width_px;
+  w->windowed_h_ = config.size.height_px;
+  SDL_GetWindowPosition(w->window_, &w->windowed_x_, &w->windowed_y_);
+
+  if (config.renderer == SdlRenderer::Accelerated)
+    w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!w->renderer_) return Error{std::string("cannot start a renderer: ") + SDL_GetError()};
+
+  Result<std::unique_ptr<SdlText>> text = SdlText::open(w->renderer_, *font);
+  if (!text) return text.error();
+  w->text_ = std::move(*text);
+  IMG_Init(IMG_INIT_PNG);
+  w->pictures_ = std::make_unique<SdlPictures>(
+      w->renderer_, config.assets_dir.empty() ? find_assets_dir() : config.assets_dir);
+  w->drawer_ = std::make_unique<SdlDrawListRenderer>(w->renderer_, *w->text_, *w->pictures_);
+
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(w->window_, &info) && info.subsystem == SDL_SYSWM_X11)
+    w->x11_descriptor_ = ConnectionNumber(info.info.x11.display);
+  return w;
+}
+
+SdlWindow::~SdlWindow() {
+  drawer_.reset();
+  pictures_.reset();
+  text_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (video_started_) {
+    IMG_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+}
+
+Resolution SdlWindow::size_px() const {
+  int w = 0;
+  int h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return {w, h};
+}
+
+float SdlWindow::dpi_scale() const {
+  float dpi = 0.0f;
+  if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &dpi, nullptr, nullptr) != 0 ||
+      dpi <= 0.0f)
+    dpi = 96.0f;  // what desktop systems assume when a screen does not say
+  return std::clamp(dpi / 160.0f, 0.5f, 4.0f);
+}
+
+bool SdlWindow::full_screen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlWindow::set_full_screen(FullScreen mode) {
+  const bool on = mode == FullScreen::On;
+  if (on == full_screen()) return;
+  if (on) {
+    SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
+    SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
+    SDL_SetWindowPosition(window_, windowed_x_, windowed_y_);
+  }
+  needs_drawing_ = true;
+}
+
+bool SdlWindow::has_focus() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+void SdlWindow::set_title(std::string_view title) {
+  SDL_SetWindowTitle(window_, std::string(title).c_str());
+}
+
+int SdlWindow::dispatch() {
+  // Moves what the X server sent into SDL's queue; it is handled at the next frame.
+  SDL_PumpEvents();
+  return 0;
+}
+
+Vec2 SdlWindow::to_drawable(float x, float y) const {
+  // Mouse positions come in the system's units; the canvases are in drawable pixels.
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const Resolution px = size_px();
+  const float sx = w > 0 ? static_cast<float>(px.width_px) / static_cast<float>(w) : 1.0f;
+  const float sy = h > 0 ? static_cast<float>(px.height_px) / static_cast<float>(h) : 1.0f;
+  return {x * sx, y * sy};
+}
+
+PointerId SdlWindow::finger_pointer(long long finger, bool create) {
+  if (auto it = fingers_.find(finger); it != fingers_.end()) return it->second;
+  if (!create) return -2;
+  // The smallest id no finger down holds, so the first finger is 0 like a script's touch.
+  PointerId id = 0;
+  while (
+      std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& f) { return f.second == id; }))
+    ++id;
+  fingers_[finger] = id;
+  return id;
+}
+
+void SdlWindow::pump_events(Input& input) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        close_requested_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            close_requested_ = true;
+            break;
+          case SDL_WINDOWEVENT_LEAVE:
+            input.pointer_leave();
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            needs_drawing_ = true;
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (e.key.repeat) break;
+        if (const std::optional<Key> key = key_of(e.key.keysym.sym))
+          e.type == SDL_KEYDOWN ? input.press_key(*key) : input.release_key(*key);
+        break;
+      case SDL_MOUSEMOTION: {
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        const Vec2 p = to_drawable(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        input.set_mouse_position(p);
+        if (left_button_down_)
+          input.touch_move(p, kMousePointer);
+        else
+          input.hover(p);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
+        const std::optional<MouseButton> button = button_of(e.button.button);
+        if (!button) break;
+        const Vec2 p = to_drawable(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        input.set_mouse_position(p);
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        down ? input.press_mouse_button(*button) : input.release_mouse_button(*button);
+        if (*button == MouseButton::Left && down != left_button_down_) {
+          left_button_down_ = down;
+          down ? input.touch_down(p, kMousePointer) : input.touch_up(kMousePointer);
+        }
+        break;
+      }
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        const Resolution px = size_px();
+        const Vec2 p{e.tfinger.x * static_cast<float>(px.width_px),
+                     e.tfinger.y * static_cast<float>(px.height_px)};
+        const PointerId id = finger_pointer(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+        if (id < 0) break;
+        if (e.type == SDL_FINGERDOWN) {
+          input.touch_down(p, id);
+        } else if (e.type == SDL_FINGERMOTION) {
+          input.touch_move(p, id);
+        } else {
+          input.touch_up(id);
+          fingers_.erase(e.tfinger.fingerId);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+bool SdlWindow::draw_scene(const Runtime& runtime) {
+  paint_scene(runtime, scene_, *text_);
+  return draw(scene_);
+}
+
+bool SdlWindow::draw(const DrawList& list) {
+  if (!needs_drawing_ && list == presented_) return false;
+  render(list);
+  SDL_RenderPresent(renderer_);
+  presented_ = list;
+  needs_drawing_ = false;
+  ++presents_;
+  return true;
+}
+
+void SdlWindow::render(const DrawList& list) {
+  drawer_->draw(list, theme::kBackground);
+  text_->end_frame();
+}
+
+VoidResult SdlWindow::save_screenshot(const std::string& png_path) {
+  // After a present the back buffer holds nothing defined: draw the frame shown again.
+  drawer_->draw(presented_, theme::kBackground);
+  const Resolution px = size_px();
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, px.width_px, px.height_px, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return Error{std::string("screenshot: out of memory: ") + SDL_GetError()};
+  VoidResult result;
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
+                           surface->pitch) != 0)
+    result = Error{std::string("screenshot: cannot read the window's pixels: ") + SDL_GetError()};
+  else if (IMG_SavePNG(surface, png_path.c_str()) != 0)
+    result = Error{"screenshot: cannot write " + png_path + ": " + IMG_GetError()};
+  SDL_FreeSurface(surface);
+  return result;
+}
+
+TextMeasurer& SdlWindow::text_measurer() {
+  return *text_;
+}
+
+long SdlWindow::rendered_text_lines() const {
+  return text_->rendered_lines();
+}
+
+std::string SdlWindow::renderer_name() const {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) != 0) return "unknown";
+  return info.name;
+}
+
+}  // namespace tiltaim

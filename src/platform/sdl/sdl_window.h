@@ -1,0 +1,114 @@
+#pragma once
+// The application window on SDL2: one window per process, drawn with SDL_Renderer.
+// Supports: a resizable window of a given size in the system's units, high-density screens (the
+// drawable size in physical pixels is what the canvases get), full screen on the desktop (off
+// again brings back the windowed size and position), the accelerated renderer with the software
+// one as fallback, never waiting for the display's refresh (a present cannot hold back the
+// network wait); input into the input model: keys, the mouse (the left button also as a touch),
+// touches by finger, leaving the window; the close button as a close request; screenshots as
+// PNG. A frame whose draw list equals the last one presented presents nothing (unless the
+// window was uncovered or resized). As a source of the frame loop's wait it wakes it for X11
+// events.
+// Does not: several windows, text input, the mouse wheel, game controllers, waking the wait for
+// window events on video drivers other than X11 (they are taken at the next frame).
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/input.h"
+#include "core/result.h"
+#include "core/ui/draw_list.h"
+#include "core/wait_source.h"
+#include "core/window.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace tiltaim {
+
+class Runtime;
+class SdlDrawListRenderer;
+class SdlPictures;
+class SdlText;
+class TextMeasurer;
+
+enum class SdlRenderer {
+  Accelerated,  // the system's GPU renderer, else the software one
+  Software
+};
+
+struct SdlWindowConfig {
+  std::string title = "tiltaim";
+  Resolution size{1280, 720};  // the window's size in the system's units (pixels at 96 dpi)
+  FullScreen full_screen = FullScreen::Off;
+  SdlRenderer renderer = SdlRenderer::Accelerated;
+  std::string font_file;   // empty: DejaVu Sans (fontconfig or Debian's path)
+  std::string assets_dir;  // where picture files are; empty: find_assets_dir()
+};
+
+class SdlWindow final : public Window, public WaitSource {
+ public:
+  // Starts SDL's video and opens the window. The error is one line: no display (SDL's reason),
+  // no font, a renderer that cannot start.
+  static Result<std::unique_ptr<SdlWindow>> open(const SdlWindowConfig& config);
+  ~SdlWindow() override;
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // --- Window ---
+  Resolution size_px() const override;
+  float dpi_scale() const override;
+  bool full_screen() const override;
+  void set_full_screen(FullScreen mode) override;
+  bool close_requested() const override { return close_requested_; }
+  bool has_focus() const override;
+  void set_title(std::string_view title) override;
+  VoidResult save_screenshot(const std::string& png_path) override;
+
+  // --- WaitSource: the X11 connection, drained into SDL's queue ---
+  int wait_descriptor() const override { return x11_descriptor_; }
+  int dispatch() override;
+
+  // --- per frame ---
+  // Feeds the window's events since the last call into `input` (before the input begins its
+  // frame).
+  void pump_events(Input& input);
+  // Records the scene's draw list and presents it when it differs from the last one presented
+  // (or the window needs drawing again). Returns whether it presented.
+  bool draw_scene(const Runtime& runtime);
+  // The same for a list recorded elsewhere (benchmarks, tests).
+  bool draw(const DrawList& list);
+  // Draws `list` without the unchanged-frame check and without presenting (benchmarks).
+  void render(const DrawList& list);
+
+  TextMeasurer& text_measurer();
+  const DrawList& last_presented() const { return presented_; }
+  long presents() const { return presents_; }
+  long rendered_text_lines() const;
+  std::string renderer_name() const;
+
+ private:
+  SdlWindow() = default;
+  Vec2 to_drawable(float x, float y) const;
+  PointerId finger_pointer(long long finger, bool create);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<SdlText> text_;
+  std::unique_ptr<SdlPictures> pictures_;
+  std::unique_ptr<SdlDrawListRenderer> drawer_;
+  bool video_started_ = false;
+  int x11_descriptor_ = -1;
+  bool close_requested_ = false;
+  bool needs_drawing_ = true;
+  bool left_button_down_ = false;
+  // The windowed place, kept while full screen.
+  int windowed_x_ = 0, windowed_y_ = 0, windowed_w_ = 0, windowed_h_ = 0;
+  std::map<long long, PointerId> fingers_;  // SDL finger id -> pointer id, while down
+  DrawList scene_;
+  DrawList presented_;
+  long presents_ = 0;
+};
+
+}  // namespace tiltaim

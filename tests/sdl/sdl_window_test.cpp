@@ -1,0 +1,254 @@
+// The SDL window backend on SDL's offscreen driver (no screen needed) and on a private Xvfb:
+// what a draw list draws (read back through a screenshot), frames that change nothing present
+// nothing, text rendered once, events into the input model, full screen and back, and the X11
+// connection waking the frame loop's wait.
+#include "platform/sdl/sdl_window.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "core/ui/pictures.h"
+#include "core/ui/theme.h"
+#include "platform/posix/descriptor_wait.h"
+#include "support/xvfb_server.h"
+
+namespace tiltaim {
+namespace {
+
+struct Pixel {
+  int r, g, b;
+};
+
+// Reads a PNG back and answers its pixels.
+class Picture {
+ public:
+  explicit Picture(const std::string& path) : surface_(IMG_Load(path.c_str())) {
+    if (surface_) converted_ = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_ARGB8888, 0);
+  }
+  ~Picture() {
+    SDL_FreeSurface(converted_);
+    SDL_FreeSurface(surface_);
+  }
+  bool ok() const { return converted_ != nullptr; }
+  int width() const { return converted_->w; }
+  int height() const { return converted_->h; }
+  Pixel at(int x, int y) const {
+    const auto* row = reinterpret_cast<const Uint32*>(
+        static_cast<const Uint8*>(converted_->pixels) + y * converted_->pitch);
+    const Uint32 p = row[x];
+    return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+            static_cast<int>(p & 0xFF)};
+  }
+
+ private:
+  SDL_Surface* surface_;
+  SDL_Surface* converted_ = nullptr;
+};
+
+void expect_near(Pixel actual, Colour expected, const char* what) {
+  EXPECT_NEAR(actual.r, expected.r * 255.0f, 3.0f) << what;
+  EXPECT_NEAR(actual.g, expected.g * 255.0f, 3.0f) << what;
+  EXPECT_NEAR(actual.b, expected.b * 255.0f, 3.0f) << what;
+}
+
+std::string temp_png(const char* name) {
+  return (std::filesystem::temp_directory_path() /
+          (std::string("tiltaim_") + name + "_" + std::to_string(::getpid()) + ".png"))
+      .string();
+}
+
+class OffscreenWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SdlWindowConfig config;
+    config.size = {320, 240};
+    config.renderer = SdlRenderer::Software;
+    Result<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(config);
+    if (!opened)
+      GTEST_SKIP() << "SDL's offscreen driver cannot open a window: " << opened.message();
+    window = std::move(*opened);
+  }
+
+  std::unique_ptr<SdlWindow> window;
+};
+
+TEST_F(OffscreenWindow, DrawsRectanglesPicturesTextAndClipsAndTheScreenshotShowsThem) {
+  ASSERT_EQ(window->size_px().width_px, 320);
+  DrawList list;
+  list.add_rect({10, 10, 50, 50}, {1, 0, 0, 1});
+  ImageCommand disc;
+  disc.rect = {100, 10, 64, 64};
+  disc.colour = {0, 1, 0, 1};
+  disc.picture = pictures::kDisc;
+  list.add_image(disc);
+  list.push_clip({200, 10, 20, 20});
+  list.add_rect({200, 10, 100, 100}, {0, 0, 1, 1});  // only its clipped corner shows
+  list.pop_clip();
+  list.add_text({{10, 150}, "Hello", 40.0f, {1, 1, 1, 1}});
+  ASSERT_TRUE(window->draw(list));
+  const std::string path = temp_png("draw");
+  ASSERT_TRUE(window->save_screenshot(path).ok());
+  Picture shot(path);
+  ASSERT_TRUE(shot.ok());
+  EXPECT_EQ(shot.width(), 320);
+  expect_near(shot.at(35, 35), {1, 0, 0, 1}, "inside the rectangle");
+  expect_near(shot.at(5, 5), theme::kBackground, "outside everything");
+  expect_near(shot.at(132, 42), {0, 1, 0, 1}, "the disc's centre");
+  expect_near(shot.at(101, 11), theme::kBackground, "the disc's square corner");
+  expect_near(shot.at(210, 20), {0, 0, 1, 1}, "inside the clip");
+  expect_near(shot.at(250, 60), theme::kBackground, "outside the clip");
+  int bright = 0;
+  for (int y = 150; y < 200; ++y)
+    for (int x = 10; x < 130; ++x) bright += shot.at(x, y).r > 200 ? 1 : 0;
+  EXPECT_GT(bright, 100) << "the text's glyphs";
+  std::filesystem::remove(path);
+}
+
+TEST_F(OffscreenWindow, AnUnchangedFramePresentsNothingAndTextRendersOncePerStringAndSize) {
+  DrawList list;
+  list.add_text({{10, 10}, "Score 10", 30.0f, {1, 1, 1, 1}});
+  EXPECT_TRUE(window->draw(list));
+  EXPECT_FALSE(window->draw(list));
+  EXPECT_FALSE(window->draw(list));
+  EXPECT_EQ(window->presents(), 1);
+  DrawList tinted;
+  tinted.add_text({{10, 10}, "Score 10", 30.0f, {1, 0, 0, 1}});
+  EXPECT_TRUE(window->draw(tinted));
+  EXPECT_EQ(window->rendered_text_lines(), 1) << "a colour change renders no new text";
+  DrawList changed;
+  changed.add_text({{10, 10}, "Score 20", 30.0f, {1, 0, 0, 1}});
+  EXPECT_TRUE(window->draw(changed));
+  EXPECT_EQ(window->rendered_text_lines(), 2);
+  EXPECT_EQ(window->presents(), 3);
+}
+
+SDL_Event mouse_button(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  return e;
+}
+
+TEST_F(OffscreenWindow, EventsReachTheInputModelTheLeftButtonAsATouch) {
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = 5;
+  motion.motion.y = 6;
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_ESCAPE;
+  const SDL_Event events[] = {motion,
+                              mouse_button(SDL_MOUSEBUTTONDOWN, 10, 20),
+                              mouse_button(SDL_MOUSEBUTTONUP, 10, 20),
+                              finger(SDL_FINGERDOWN, 77, 0.5f, 0.5f),
+                              finger(SDL_FINGERDOWN, 99, 0.25f, 0.5f),
+                              finger(SDL_FINGERUP, 77, 0.5f, 0.5f),
+                              key};
+  for (SDL_Event e : events) SDL_PushEvent(&e);
+  Input input;
+  window->pump_events(input);
+  input.begin_frame();
+  const std::vector<PointerInput> expected = {
+      {kMousePointer, PointerAction::Move, {5, 6}},
+      {kMousePointer, PointerAction::Down, {10, 20}},
+      {kMousePointer, PointerAction::Up, {10, 20}},
+      {0, PointerAction::Down, {160, 120}},  // fingers are numbered from 0 as they go down
+      {1, PointerAction::Down, {80, 120}},
+      {0, PointerAction::Up, {160, 120}},
+  };
+  EXPECT_EQ(input.pointer_events(), expected);
+  EXPECT_TRUE(input.mouse_button_down(MouseButton::Left));
+  EXPECT_TRUE(input.key_down(Key::Escape));
+  EXPECT_EQ(input.mouse_position_px(), (Vec2{10, 20}));
+  EXPECT_FALSE(window->close_requested());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  window->pump_events(input);
+  EXPECT_TRUE(window->close_requested());
+}
+
+class XvfbWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (server.skipped()) GTEST_SKIP() << server.error();
+    ASSERT_FALSE(server.display().empty()) << server.error();
+    ::setenv("DISPLAY", server.display().c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("SDL_VIDEODRIVER");
+    SdlWindowConfig config;
+    config.size = {640, 480};
+    Result<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(config);
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    window = std::move(*opened);
+    Input input;
+    window->pump_events(input);
+  }
+
+  // Takes the window's events for up to `seconds` (the X server answers asynchronously).
+  template <class Done>
+  bool pump_until(Done done, double seconds = 5.0) {
+    Input input;
+    for (int i = 0; i < static_cast<int>(seconds * 100) && !done(); ++i) {
+      window->pump_events(input);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  }
+
+  XvfbServer server{1280, 1024};
+  std::unique_ptr<SdlWindow> window;
+};
+
+TEST_F(XvfbWindow, FullScreenAndBackRestoresTheWindowedSizeAndPlace) {
+  EXPECT_FALSE(window->full_screen());
+  window->set_full_screen(FullScreen::On);
+  EXPECT_TRUE(window->full_screen());
+  EXPECT_TRUE(pump_until([&] { return window->size_px().width_px == 1280; }));
+  EXPECT_EQ(window->size_px().height_px, 1024);
+  window->set_full_screen(FullScreen::Off);
+  EXPECT_FALSE(window->full_screen());
+  EXPECT_TRUE(pump_until([&] { return window->size_px().width_px == 640; }));
+  EXPECT_EQ(window->size_px().height_px, 480);
+}
+
+TEST_F(XvfbWindow, AnXEventWakesTheFrameLoopsWaitWithoutEndingIt) {
+  ASSERT_GE(window->wait_descriptor(), 0) << "the X11 connection";
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
+  DescriptorWait wait;
+  wait.add(*window);
+  EXPECT_EQ(wait.wait(0.1), 0);
+  const long quiet_wakes = wait.wakes();
+  std::thread mover([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string command =
+        "DISPLAY=" + server.display() + " xdotool mousemove 700 500 mousemove 710 510";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  });
+  EXPECT_EQ(wait.wait(1.5), 0) << "window input waits for the next frame";
+  mover.join();
+  EXPECT_GT(wait.wakes() - quiet_wakes, 1) << "woken for the X events, not only at the end";
+  EXPECT_EQ(quiet_wakes, 1) << "a quiet wait wakes once, at its end";
+}
+
+}  // namespace
+}  // namespace tiltaim
