@@ -86,6 +86,9 @@ float GyroToMouseConvertor::adjustCoordinate(float toConvert) {
 
 void GyroToMouseConvertor::DoCalibrate() {
   ScreenCenter = RemoveRoll(CurrentGyroscope());
+  // The current orientation is the new centre, so until the next update it is also the pointer.
+  MediumMouseCoordinate = {0.5f, 0.5f};
+  ++calibrations_;
   // The flag starts the pointer stream to the desktop; without a local cursor only the centre
   // is stored.
   if (ClientCursor* local = ClientCursor::InstanceLocal()) local->GyroCalibrated = true;
@@ -185,6 +188,13 @@ Vec2 GyroToMouseConvertor::DoOneEuro(Vec2 raw, float dt_s) {
 }
 
 void GyroToMouseConvertor::on_update() {
+  if (smoothed_since_calibration_ != calibrations_) {
+    MouseCoordinateLog.clear();
+    LastIndexLog = 0;
+    euro_x_.reset();
+    euro_y_.reset();
+    smoothed_since_calibration_ = calibrations_;
+  }
   const Vec2 raw = GetMouseCoordinate();
   const Vec2 mean = log_and_mean(raw);
   // Real seconds: the phone's filter follows the hand, not the game clock.

@@ -55,7 +55,10 @@ class GyroToMouseConvertor : public Component {
   static Quat RemoveRoll(Quat ToRemoveRoll);
   // The negated signed form of an angle in degrees: -(a - 360) for a >= 180, else -a.
   static float adjustCoordinate(float toConvert);
-  // Makes the current orientation the screen centre and marks the local cursor calibrated.
+  // Makes the current orientation the screen centre and marks the local cursor calibrated. The
+  // smoothing starts over from the new centre: a mean that still held positions measured from
+  // the old one would send the pointer far off screen for four frames (seen: (3.53, 2.02)), long
+  // enough for the off-screen reload to click on the desktop.
   static void DoCalibrate();
   // Whether a calibration has been made in this process.
   static bool IsCalibrationDone();
@@ -105,6 +108,9 @@ class GyroToMouseConvertor : public Component {
   // One filter per fraction.
   OneEuroFilter euro_x_;
   OneEuroFilter euro_y_;
+  // Counts the calibrations of this process; smoothing state from before the latest is dropped.
+  static inline std::uint32_t calibrations_ = 0;
+  std::uint32_t smoothed_since_calibration_ = 0;
 
   Vec2 log_and_mean(Vec2 raw);
 };

@@ -231,21 +231,26 @@ TEST_F(GyroToMouseConvertorTest, SmoothingPreferenceChoosesTheOneEuroFilterWithI
   EXPECT_NEAR(G::MediumMouseCoordinate.x, 0.5f + step * 2.0f / 3.0f, kTolerance);
 }
 
-TEST_F(GyroToMouseConvertorTest, ARecalibrationReachesTheCentreOverFiveFrames) {
-  make_convertor();
-  hold(0, 0);
-  G::DoCalibrate();
-  hold(10, 0);
-  runtime_.run_frames(7, 1.0f / 60);
-  const float before = 0.5f + 10.0f / 47.5f;
-  ASSERT_NEAR(G::MediumMouseCoordinate.x, before, kTolerance);
+TEST_F(GyroToMouseConvertorTest, ACalibrationStartsEitherSmoothingOverFromTheNewCentre) {
+  for (PointerSmoothing smoothing : {PointerSmoothing::FiveFrameMean, PointerSmoothing::OneEuro}) {
+    SCOPED_TRACE(static_cast<int>(smoothing));
+    G::SetSmoothing(smoothing);
+    G& convertor = make_convertor();
+    hold(0, 0);
+    G::DoCalibrate();
+    hold(80, 0);  // far off screen: (80 + 23.75) / 47.5 = 2.18 of the width
+    runtime_.run_frames(60, 1.0f / 60);
+    ASSERT_GT(G::MediumMouseCoordinate.x, 2.0f);
 
-  G::DoCalibrate();  // the log is kept: the old positions leave it one per frame
-  for (int frame = 1; frame <= 6; ++frame) {
+    G::DoCalibrate();
+    EXPECT_EQ(G::MediumMouseCoordinate, (Vec2{0.5f, 0.5f})) << "the new centre at once";
+    for (int frame = 1; frame <= 6; ++frame) {
+      runtime_.step(1.0f / 60);
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      EXPECT_NEAR(G::MediumMouseCoordinate.x, 0.5f, kTolerance) << "nothing of the old centre";
+    }
+    runtime_.destroy(convertor.game_object());
     runtime_.step(1.0f / 60);
-    const int fresh = frame < 5 ? frame : 5;
-    SCOPED_TRACE("frame " + std::to_string(frame));
-    EXPECT_NEAR(G::MediumMouseCoordinate.x, (0.5f * fresh + before * (5 - fresh)) / 5, kTolerance);
   }
 }
 
