@@ -96,6 +96,7 @@ void ClientCursor::on_start() {
   // Only the phone's own cursor pushes the stored mode: the desktop's new copy starts at
   // Nothing at every connection. Other phones' cursors here cannot send commands.
   if (!is_client() || !has_authority()) return;
+  own_phone_cursor_ = true;
   // A phone calibrated earlier in this process (before it lost and rebuilt its connection)
   // still holds a valid centre; its new cursor streams at once, since no screen would send the
   // user to calibrate again and the pointer would otherwise stay dead.
@@ -115,8 +116,14 @@ void ClientCursor::on_late_update() {
   if (GyroCalibrated) CmdUpdateMousePosition(pos.x, pos.y);
 }
 
+void ClientCursor::EndOverrideIfUnheld() {
+  if (OverridePressesHeld <= 0 && OverrideFiresUnanswered <= 0) OverrideMouse = false;
+}
+
 void ClientCursor::handle_fire_done() {
-  OverrideMouse = false;
+  // Another phone's fire answers none of ours; it still ends an override nothing holds.
+  if (own_phone_cursor_ && OverrideFiresUnanswered > 0) --OverrideFiresUnanswered;
+  EndOverrideIfUnheld();
 }
 
 // --- desktop side ------------------------------------------------------------------------------
@@ -234,6 +241,11 @@ Routine ClientCursor::DoSpecialAction() {
 }
 
 void ClientCursor::on_destroy() {
+  if (own_phone_cursor_) {
+    // No answer can come any more: the pointer must not stay frozen into the next connection.
+    OverrideFiresUnanswered = 0;
+    OverrideMouse = false;
+  }
   // The routines of this object end at their wait without their release step.
   buttons_.release_all("ClientCursor.on_destroy");
 }

@@ -51,10 +51,19 @@ class ClientCursor : public NetworkBehaviour {
   // Cache of this device's cursor object; see InstanceLocal.
   static inline Ref<ClientCursor> _clientCursor;
   // Phone: the precise-aim override is active. One flag per phone process, shared by every
-  // cursor object in it; cleared by RpcFireDone, not by a disconnection.
+  // cursor object in it; cleared by RpcFireDone (see below) and when this phone's connection
+  // ends.
   static inline bool OverrideMouse = false;
   // Phone: the overriding pointer position, screen fractions.
   static inline Vec2 OverrideMouseCoord{0.0f, 0.0f};
+  // Phone: what keeps the override on: precise presses still held on the fire screen, and the
+  // fires sent from their releases that the desktop has not answered yet. RpcFireDone ends the
+  // override only once neither is left, so the answer to a first tap does not end the freeze of
+  // a second one; the end of this phone's own cursor object (its connection) ends it at once.
+  static inline int OverridePressesHeld = 0;
+  static inline int OverrideFiresUnanswered = 0;
+  // Ends the override when nothing keeps it on.
+  static void EndOverrideIfUnheld();
 
   // This device's cursor object, or nullptr. Desktop role: the selector's current cursor.
   // Phone role: the cursor of this phone's own player object; a destroyed one counts as absent
@@ -152,6 +161,9 @@ class ClientCursor : public NetworkBehaviour {
 
   CursorButtons buttons_;
   bool has_mouse_position_ = false;
+  // Phone: this is this phone's own cursor (known at start; the registry may forget it first
+  // when the object goes).
+  bool own_phone_cursor_ = false;
 };
 
 }  // namespace tiltaim

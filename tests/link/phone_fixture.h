@@ -14,6 +14,7 @@
 #include "aim/gyro_to_mouse_convertor.h"
 #include "connection/network_player_manager.h"
 #include "connection/personal_network_manager.h"
+#include "core/input.h"
 #include "core/net/network.h"
 #include "core/platform.h"
 #include "core/runtime.h"
@@ -108,6 +109,8 @@ class PhoneFixture : public ::testing::Test {
         scoped_(services()) {
     PersonalNetworkManager::ServerDesign = false;
     layer_.attach(runtime_);
+    // Touches and keys fed between frames take effect when the next frame begins.
+    runtime_.add_pre_frame_hook([this] { input_.begin_frame(); });
     runtime_.create_object("GyroToMouse").add_component<GyroToMouseConvertor>();
     hold(0.0f, 0.0f);
   }
@@ -117,6 +120,7 @@ class PhoneFixture : public ::testing::Test {
     p.prefs = &prefs_;
     p.head_tracking = &tracking_;
     p.network = &layer_;
+    p.input = &input_;
     return p;
   }
 
@@ -151,6 +155,7 @@ class PhoneFixture : public ::testing::Test {
 
   MemoryPreferences prefs_;
   FakeHeadTracking tracking_;
+  Input input_;
   LoopbackNetwork wire_;
   FakeDesktop desktop_{wire_};
   NetworkLayer layer_;  // NOTE: outlives the runtime it is attached to

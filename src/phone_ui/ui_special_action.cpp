@@ -1,0 +1,57 @@
+#include "phone_ui/ui_special_action.h"
+
+#include "core/game_object.h"
+#include "core/log.h"
+#include "core/platform.h"
+#include "core/preferences.h"
+#include "core/ui/layout_group.h"
+#include "core/ui/toggle.h"
+#include "link/client_cursor.h"
+#include "phone_ui/ui_fire.h"
+
+namespace tiltaim {
+namespace {
+
+constexpr std::int32_t kModeCount = 3;  // Nothing, RightClic, MiddleClic
+
+std::int32_t shown_mode() {
+  const Preferences* prefs = platform().prefs;
+  if (prefs && prefs->has_key(ClientCursor::kReloadClickKey))
+    return prefs->get_int(ClientCursor::kReloadClickKey, 0);
+  const ClientCursor* local = ClientCursor::InstanceLocal();
+  return static_cast<std::int32_t>(local ? local->SpecialActionClic()
+                                         : SpecialActionClicType::Nothing);
+}
+
+}  // namespace
+
+void UISpecialAction::on_start() {
+  const std::int32_t mode = shown_mode();
+  if (GameObject* list = ToggleListSpecialAction.get())
+    for (size_t i = 0; i < list->child_count(); ++i)
+      if (Toggle* t = list->child(i).get_component_in_children<Toggle>(IncludeInactive::Yes))
+        t->set_is_on_without_notify(static_cast<std::int32_t>(i) == mode);
+  if (Toggle* precise = TogglePreciseCursor.get())
+    precise->set_is_on_without_notify(UIFire::PreciseMouse());
+  force_layout_now(game_object());
+}
+
+void UISpecialAction::ToggleSpecialAction(std::int32_t specialActionClicType) {
+  if (specialActionClicType < 0 || specialActionClicType >= kModeCount) {
+    log_error("UISpecialAction.ToggleSpecialAction: " + std::to_string(specialActionClicType) +
+              " is not a special-action mode (0 Nothing, 1 RightClic, 2 MiddleClic)");
+    return;
+  }
+  const auto mode = static_cast<SpecialActionClicType>(specialActionClicType);
+  if (ClientCursor* local = ClientCursor::InstanceLocal()) {
+    local->SetSpecialActionClic(mode);
+  } else if (Preferences* prefs = platform().prefs) {
+    prefs->set_int(ClientCursor::kReloadClickKey, specialActionClicType);
+  }
+}
+
+void UISpecialAction::TogglePreciseMouse(bool newValue) {
+  UIFire::PreciseMouse(newValue);
+}
+
+}  // namespace tiltaim
