@@ -102,6 +102,26 @@ class PhoneUiFixture : public PhoneFixture {
     local->GyroCalibrated = on;
   }
 
+  // The commands the desktop received, by name, positions left out.
+  std::vector<std::string> commands_sent() const {
+    static const char* const names[] = {
+        "CmdLeftClic",  "CmdLeftRelease",       "CmdRightClic",
+        "CmdRightRelease", "CmdFire",           "CmdReload",
+        "CmdSpecialActionClic", "CmdSpecialActionRelease", "CmdChangeReloadOption"};
+    std::vector<std::string> out;
+    for (const SeenCall& c : desktop_.commands())
+      for (const char* name : names)
+        if (c.is(name)) out.push_back(name);
+    return out;
+  }
+  // The positions the desktop received, screen fractions.
+  std::vector<Vec2> positions_sent() const {
+    std::vector<Vec2> out;
+    for (const SeenCall& c : desktop_.commands_named("CmdUpdateMousePosition"))
+      out.push_back({c.f32(0), c.f32(1)});
+    return out;
+  }
+
   GameObject* menu_ = nullptr;
   GameObject* game_ = nullptr;
 };
