@@ -29,10 +29,10 @@ class UIFire : public Component, public I_StickArcade {
   static constexpr float kDragPerPixel = 0.0001f;
   static constexpr Colour kReleasedColour{1.0f, 1.0f, 1.0f, 1.0f};
 
-  Ref<Image> UI_FireState;                           // the state image
-  Colour _colorFire{1.0f, 0.45f, 0.1f, 1.0f};        // while the touch, the stick or A is held
-  Colour _colorReload{0.25f, 0.6f, 1.0f, 1.0f};      // while B is held
-  Ref<GameObject> _uiCalibration;                    // the carousel's calibration screen
+  Ref<Image> UI_FireState;                       // the state image
+  Colour _colorFire{1.0f, 0.45f, 0.1f, 1.0f};    // while the touch, the stick or A is held
+  Colour _colorReload{0.25f, 0.6f, 1.0f, 1.0f};  // while B is held
+  Ref<GameObject> _uiCalibration;                // the carousel's calibration screen
   // Where the first finger was at the last step of the precise drag: window pixels, y down.
   Vec2 _overrideMouseFingerLocation;
   // Raised whenever the trigger fires (a click, or the left button going down), sent or not.

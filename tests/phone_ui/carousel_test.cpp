@@ -30,7 +30,9 @@ class Carousel : public PhoneUiFixture {
     return out;
   }
 
-  static bool blinking(GameObject& o) { return o.get_component<Animator>()->is_trigger_set("Blink"); }
+  static bool blinking(GameObject& o) {
+    return o.get_component<Animator>()->is_trigger_set("Blink");
+  }
 };
 
 TEST_F(Carousel, BuildingListsTheScreensWithOneNamedIndicatorEachAndShowsTheFirst) {

@@ -224,9 +224,11 @@ TEST_F(Reload, OneReloadOnTheThirdFramePastTheBandAndAnotherOnlyAfterComingBack)
 }
 
 TEST_F(Reload, TheBandsEdgesAreInsideAndEveryEdgeCounts) {
-  const std::pair<Vec2, int> cases[] = {
-      {{1.1f, 0.5f}, 0}, {{-0.1f, 1.1f}, 0}, {{0.5f, 1.11f}, 1}, {{-0.11f, 0.5f}, 1},
-      {{0.5f, -0.2f}, 1}};
+  const std::pair<Vec2, int> cases[] = {{{1.1f, 0.5f}, 0},
+                                        {{-0.1f, 1.1f}, 0},
+                                        {{0.5f, 1.11f}, 1},
+                                        {{-0.11f, 0.5f}, 1},
+                                        {{0.5f, -0.2f}, 1}};
   for (auto [at, expected] : cases) {
     SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
     desktop_.forget_received();

@@ -104,10 +104,15 @@ class PhoneUiFixture : public PhoneFixture {
 
   // The commands the desktop received, by name, positions left out.
   std::vector<std::string> commands_sent() const {
-    static const char* const names[] = {
-        "CmdLeftClic",  "CmdLeftRelease",       "CmdRightClic",
-        "CmdRightRelease", "CmdFire",           "CmdReload",
-        "CmdSpecialActionClic", "CmdSpecialActionRelease", "CmdChangeReloadOption"};
+    static const char* const names[] = {"CmdLeftClic",
+                                        "CmdLeftRelease",
+                                        "CmdRightClic",
+                                        "CmdRightRelease",
+                                        "CmdFire",
+                                        "CmdReload",
+                                        "CmdSpecialActionClic",
+                                        "CmdSpecialActionRelease",
+                                        "CmdChangeReloadOption"};
     std::vector<std::string> out;
     for (const SeenCall& c : desktop_.commands())
       for (const char* name : names)

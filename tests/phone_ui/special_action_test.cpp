@@ -28,8 +28,8 @@ class SpecialActionScreen : public PhoneUiFixture {
       modes_.push_back(&t);
     }
     precise_ = &screen.create_child("Precise").add_component<Toggle>();
-    precise_->on_value_changed.subscribe(
-        *screen_, [this](bool on) { screen_->TogglePreciseMouse(on); });
+    precise_->on_value_changed.subscribe(*screen_,
+                                         [this](bool on) { screen_->TogglePreciseMouse(on); });
     screen_->ToggleListSpecialAction = Ref<GameObject>(&list);
     screen_->TogglePreciseCursor = Ref<Toggle>(precise_);
   }
