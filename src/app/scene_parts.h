@@ -15,6 +15,8 @@ void add_shell_objects(Runtime& runtime, std::string_view scene);
 void add_connection_objects(Runtime& runtime, std::string_view scene);
 // Pointer road: the desktop's cursor selector and injection component.
 void add_cursor_objects(Runtime& runtime, std::string_view scene);
+// Phone screens: the server browser in the lobby, the controller in the game.
+void add_phone_ui_objects(Runtime& runtime, std::string_view scene);
 // Desktop screens: the options bar, connection card, main menu and its dialogs.
 void add_pc_ui_objects(Runtime& runtime, std::string_view scene);
 

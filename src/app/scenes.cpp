@@ -16,6 +16,7 @@ void build_parts(Runtime& rt, std::string_view scene) {
   add_shell_objects(rt, scene);
   add_connection_objects(rt, scene);
   add_cursor_objects(rt, scene);
+  add_phone_ui_objects(rt, scene);
   add_pc_ui_objects(rt, scene);
 }
 

@@ -24,11 +24,16 @@ class UISpecialAction : public Component {
   // Its children carry one toggle each; child i stands for the mode of value i.
   Ref<GameObject> ToggleListSpecialAction;
   Ref<Toggle> TogglePreciseCursor;
+  // Its children carry one toggle each; child i stands for the pointer smoothing of value i
+  // (GyroToMouseConvertor's "Smoothing").
+  Ref<GameObject> ToggleListSmoothing;
 
   // Bound to mode toggle i switching on, with i. Asks the desktop for the mode and stores it;
   // without a connection only stores it, and the next connection asks for it.
   void ToggleSpecialAction(std::int32_t specialActionClicType);
   void TogglePreciseMouse(bool newValue);
+  // Bound to smoothing toggle i switching on, with i.
+  void ToggleSmoothing(std::int32_t smoothing);
 
  protected:
   void on_start() override;

@@ -1,0 +1,123 @@
+#include "app/phone_widgets.h"
+
+#include <string>
+
+#include "app/desktop_widgets.h"
+#include "core/game_object.h"
+#include "core/ui/button.h"
+#include "core/ui/image.h"
+#include "core/ui/pictures.h"
+#include "core/ui/pointer_events.h"
+#include "core/ui/rect_transform.h"
+#include "core/ui/slider.h"
+#include "core/ui/text.h"
+#include "core/ui/toggle.h"
+
+namespace tiltaim::phone_widgets {
+
+using desktop_ui::place;
+
+RectTransform& fill(GameObject& object, float left_px, float right_px, float top_px,
+                    float bottom_px) {
+  RectTransform& rect =
+      place(object, {0.0f, 0.0f}, {1.0f, 1.0f}, {-(left_px + right_px), -(top_px + bottom_px)});
+  rect.anchored_position = {(left_px - right_px) * 0.5f, (bottom_px - top_px) * 0.5f};
+  return rect;
+}
+
+RectTransform& pin(GameObject& object, Vec2 anchor, Vec2 offset_px, Vec2 size_px, Vec2 pivot) {
+  RectTransform& rect = place(object, anchor, anchor, size_px);
+  rect.pivot = pivot;
+  rect.anchored_position = offset_px;
+  return rect;
+}
+
+Image& rounded(GameObject& object, Colour colour) {
+  auto& image = object.add_component<Image>();
+  image.picture = pictures::kRounded;
+  const float r = pictures::kRoundedCornerPx;
+  image.slice_border = {r, r, r, r};
+  image.colour = colour;
+  return image;
+}
+
+Text& add_label(GameObject& parent, std::string_view name, std::string_view text, float font_px,
+                Alignment alignment, Colour colour) {
+  GameObject& object = parent.create_child(std::string(name));
+  fill(object);
+  Text& label = desktop_ui::add_text(object, text, font_px, alignment, colour);
+  // A label never takes a touch from the control it sits on.
+  label.raycast_target = false;
+  return label;
+}
+
+Button& add_button(GameObject& parent, std::string_view name, std::string_view caption,
+                   const Spot& spot, Colour colour, const Trackable& owner,
+                   std::function<void()> on_click) {
+  GameObject& object = parent.create_child(std::string(name));
+  pin(object, spot.anchor, spot.offset_px, spot.size_px);
+  rounded(object, colour);
+  auto& button = object.add_component<Button>();
+  button.on_click.subscribe(owner, std::move(on_click));
+  add_label(object, "Caption", caption, kLook.font_heading_px);
+  return button;
+}
+
+Toggle& add_choice(GameObject& parent, std::string_view name, std::string_view caption,
+                   Vec2 size_px) {
+  return make_choice(parent.create_child(std::string(name)), caption, size_px);
+}
+
+Toggle& make_choice(GameObject& object, std::string_view caption, Vec2 size_px) {
+  place(object, {0.5f, 0.5f}, {0.5f, 0.5f}, size_px);
+  rounded(object, theme::kPanelRaised);
+  GameObject& check = object.create_child("Check");
+  fill(check, 6.0f, 6.0f, 6.0f, 6.0f);
+  Image& mark = rounded(check, theme::kAccent);
+  mark.raycast_target = false;
+  auto& toggle = object.add_component<Toggle>();
+  toggle.graphic = Ref<Graphic>(&mark);
+  add_label(object, "Caption", caption, kLook.font_body_px);
+  return toggle;
+}
+
+Slider& add_slider(GameObject& parent, std::string_view name, const Spot& spot) {
+  GameObject& object = parent.create_child(std::string(name));
+  pin(object, spot.anchor, spot.offset_px, spot.size_px);
+  auto& slider = object.add_component<Slider>();
+  // The track is a thin bar across the middle; the whole height takes the finger.
+  GameObject& track = object.create_child("Track");
+  RectTransform& track_rect = fill(track, spot.size_px.y * 0.5f, spot.size_px.y * 0.5f);
+  track_rect.anchor_min.y = track_rect.anchor_max.y = 0.5f;
+  track_rect.size_delta.y = 16.0f;
+  rounded(track, theme::kOutline).raycast_target = false;
+  GameObject& filled = track.create_child("Fill");
+  fill(filled);
+  rounded(filled, theme::kAccent).raycast_target = false;
+  GameObject& handle = track.create_child("Handle");
+  place(handle, {0.0f, 0.5f}, {0.0f, 0.5f}, {spot.size_px.y, spot.size_px.y});
+  auto& knob = handle.add_component<Image>();
+  knob.picture = pictures::kDisc;
+  knob.colour = theme::kText;
+  slider.fill_rect = Ref<RectTransform>(filled.get_component<RectTransform>());
+  slider.handle_rect = Ref<RectTransform>(handle.get_component<RectTransform>());
+  slider.target_graphic = Ref<Graphic>(&knob);
+  return slider;
+}
+
+PointerEvents& add_held_control(GameObject& parent, std::string_view name,
+                                std::string_view caption, const Spot& spot, Colour colour) {
+  GameObject& object = parent.create_child(std::string(name));
+  pin(object, spot.anchor, spot.offset_px, spot.size_px);
+  auto& disc = object.add_component<Image>();
+  disc.picture = pictures::kDisc;
+  disc.colour = colour;
+  // The button only tints the control while it is held; the press and the release go through
+  // the pointer events beside it.
+  object.add_component<Button>();
+  auto& events = object.add_component<PointerEvents>();
+  add_label(object, "Caption", caption, kLook.font_heading_px);
+  return events;
+}
+
+}  // namespace tiltaim::phone_widgets
