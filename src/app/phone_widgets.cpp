@@ -4,6 +4,7 @@
 
 #include "app/desktop_widgets.h"
 #include "core/game_object.h"
+#include "core/ui/animator_controller.h"
 #include "core/ui/button.h"
 #include "core/ui/image.h"
 #include "core/ui/pictures.h"
@@ -15,6 +16,7 @@
 
 namespace tiltaim::phone_widgets {
 
+using desktop_ui::add_rounded;
 using desktop_ui::place;
 
 RectTransform& fill(GameObject& object, float left_px, float right_px, float top_px,
@@ -32,13 +34,14 @@ RectTransform& pin(GameObject& object, Vec2 anchor, Vec2 offset_px, Vec2 size_px
   return rect;
 }
 
-Image& rounded(GameObject& object, Colour colour) {
-  auto& image = object.add_component<Image>();
-  image.picture = pictures::kRounded;
-  const float r = pictures::kRoundedCornerPx;
-  image.slice_border = {r, r, r, r};
-  image.colour = colour;
-  return image;
+GameObject& add_row(GameObject& parent, std::string_view name, float top_px, float height_px,
+                    float side_px) {
+  GameObject& row = parent.create_child(std::string(name));
+  pin(row, {0.5f, 1.0f}, {0.0f, -top_px}, {-2.0f * side_px, height_px}, {0.5f, 1.0f});
+  RectTransform& rect = *row.get_component<RectTransform>();
+  rect.anchor_min.x = 0.0f;
+  rect.anchor_max.x = 1.0f;
+  return row;
 }
 
 Text& add_label(GameObject& parent, std::string_view name, std::string_view text, float font_px,
@@ -56,7 +59,7 @@ Button& add_button(GameObject& parent, std::string_view name, std::string_view c
                    std::function<void()> on_click) {
   GameObject& object = parent.create_child(std::string(name));
   pin(object, spot.anchor, spot.offset_px, spot.size_px);
-  rounded(object, colour);
+  add_rounded(object, colour);
   auto& button = object.add_component<Button>();
   button.on_click.subscribe(owner, std::move(on_click));
   add_label(object, "Caption", caption, kLook.font_heading_px);
@@ -70,10 +73,10 @@ Toggle& add_choice(GameObject& parent, std::string_view name, std::string_view c
 
 Toggle& make_choice(GameObject& object, std::string_view caption, Vec2 size_px) {
   place(object, {0.5f, 0.5f}, {0.5f, 0.5f}, size_px);
-  rounded(object, theme::kPanelRaised);
+  add_rounded(object, theme::kPanelRaised);
   GameObject& check = object.create_child("Check");
   fill(check, 6.0f, 6.0f, 6.0f, 6.0f);
-  Image& mark = rounded(check, theme::kAccent);
+  Image& mark = add_rounded(check, theme::kAccent);
   mark.raycast_target = false;
   auto& toggle = object.add_component<Toggle>();
   toggle.graphic = Ref<Graphic>(&mark);
@@ -90,10 +93,10 @@ Slider& add_slider(GameObject& parent, std::string_view name, const Spot& spot) 
   RectTransform& track_rect = fill(track, spot.size_px.y * 0.5f, spot.size_px.y * 0.5f);
   track_rect.anchor_min.y = track_rect.anchor_max.y = 0.5f;
   track_rect.size_delta.y = 16.0f;
-  rounded(track, theme::kOutline).raycast_target = false;
+  add_rounded(track, theme::kOutline).raycast_target = false;
   GameObject& filled = track.create_child("Fill");
   fill(filled);
-  rounded(filled, theme::kAccent).raycast_target = false;
+  add_rounded(filled, theme::kAccent).raycast_target = false;
   GameObject& handle = track.create_child("Handle");
   place(handle, {0.0f, 0.5f}, {0.0f, 0.5f}, {spot.size_px.y, spot.size_px.y});
   auto& knob = handle.add_component<Image>();
@@ -118,6 +121,20 @@ PointerEvents& add_held_control(GameObject& parent, std::string_view name,
   auto& events = object.add_component<PointerEvents>();
   add_label(object, "Caption", caption, kLook.font_heading_px);
   return events;
+}
+
+std::shared_ptr<const AnimatorController> pop_controller(const char* trigger, float peak) {
+  auto clip = std::make_shared<AnimationClip>(trigger);
+  clip->track(".", AnimatedProperty::LocalScale)
+      .key(0.0f, Vec3{1.0f, 1.0f, 1.0f})
+      .key(0.12f, Vec3{peak, peak, 1.0f})
+      .key(0.24f, Vec3{1.0f, 1.0f, 1.0f});
+  auto c = std::make_shared<AnimatorController>();
+  c->add_state("Idle");
+  c->add_state(trigger, clip);
+  c->add_any_state_transition(trigger, trigger);
+  c->add_exit_transition(trigger, "Idle");
+  return c;
 }
 
 }  // namespace tiltaim::phone_widgets

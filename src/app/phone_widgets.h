@@ -1,10 +1,12 @@
 #pragma once
-// Small builders for the phone role's screens, in the theme's look (core/ui/theme.h): stretched
-// and pinned rectangles, rounded panels, labels, push buttons, on/off choices, a slider and the
+// Small builders for the phone role's screens, in the theme's look (core/ui/theme.h), beside
+// the role-neutral ones of desktop_widgets.h (place, add_rounded, add_text): stretched and pinned
+// rectangles, rows, labels, push buttons, on/off choices, a slider and the
 // held controls (a press and a release, like the arcade buttons). Sizes are canvas pixels of the
 // phone's 1080 x 1920 reference canvas; every touch target is at least the theme's minimum.
 
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "core/colour.h"
@@ -15,6 +17,7 @@
 
 namespace tiltaim {
 
+class AnimatorController;
 class Button;
 class GameObject;
 class Image;
@@ -34,8 +37,10 @@ RectTransform& fill(GameObject& object, float left_px = 0.0f, float right_px = 0
 // Pinned at `anchor` (fractions of the parent), its pivot `offset_px` away, `size_px` big.
 RectTransform& pin(GameObject& object, Vec2 anchor, Vec2 offset_px, Vec2 size_px,
                    Vec2 pivot = {0.5f, 0.5f});
-// A rounded panel of that colour on `object` itself.
-Image& rounded(GameObject& object, Colour colour);
+// A child `height_px` high whose top edge lies `top_px` below the parent's top edge, across the
+// parent's width less `side_px` on each side.
+GameObject& add_row(GameObject& parent, std::string_view name, float top_px, float height_px,
+                    float side_px = 0.0f);
 // A child filling `parent` with a text.
 Text& add_label(GameObject& parent, std::string_view name, std::string_view text, float font_px,
                 Alignment alignment = Alignment::MiddleCentre, Colour colour = theme::kText);
@@ -61,6 +66,10 @@ Slider& add_slider(GameObject& parent, std::string_view name, const Spot& spot);
 // A round control that reports its press and its release (PointerEvents), tinted like a button.
 PointerEvents& add_held_control(GameObject& parent, std::string_view name,
                                 std::string_view caption, const Spot& spot, Colour colour);
+
+// Animations with one state besides "Idle": `trigger` makes the widget pop once (its scale to
+// `peak` and back over 0.24 s), from any state, then it is idle again.
+std::shared_ptr<const AnimatorController> pop_controller(const char* trigger, float peak);
 
 }  // namespace phone_widgets
 }  // namespace tiltaim

@@ -1,14 +1,121 @@
-// The connection's scene objects: the manager (kept across scenes) and the reconnection. The
-// phone's server browser is among the phone's screens (scene_part_phone_ui.cpp).
+// The connection's scene objects: the manager (kept across scenes), the reconnection and, in
+// "Lobby", the phone's server browser: a header, the connection guide's panels in a card, the
+// scrolling list of heard desktops and the connect button (phone reference canvas pixels).
 
+#include <memory>
+
+#include "app/desktop_widgets.h"
 #include "app/dont_destroy_on_load.h"
+#include "app/phone_widgets.h"
 #include "app/scene_names.h"
 #include "app/scene_parts.h"
 #include "connection/network_re_connect.h"
 #include "connection/personal_network_manager.h"
+#include "connection/ui_network_button.h"
+#include "connection/ui_network_scroll_view.h"
+#include "core/object_template.h"
 #include "core/runtime.h"
+#include "core/ui/animator.h"
+#include "core/ui/button.h"
+#include "core/ui/canvas.h"
+#include "core/ui/image.h"
+#include "core/ui/layout_group.h"
+#include "core/ui/mask.h"
+#include "core/ui/rect_transform.h"
+#include "core/ui/scroll_rect.h"
+#include "core/ui/text.h"
 
 namespace tiltaim {
+namespace {
+
+using namespace phone_widgets;
+using desktop_ui::place;
+
+constexpr float kMargin_px = 32.0f;
+
+// "Tuto" makes the guide pop once to point at the help text.
+std::shared_ptr<const AnimatorController> guide_controller() {
+  static const auto controller = pop_controller("Tuto", 1.08f);
+  return controller;
+}
+
+GameObject& add_guide_panel(GameObject& guide, const char* name, const char* text) {
+  GameObject& panel = guide.create_child(name);
+  fill(panel, kMargin_px, kMargin_px, kMargin_px, kMargin_px);
+  desktop_ui::add_text(panel, text, kLook.font_heading_px, Alignment::MiddleCentre, theme::kText)
+      .raycast_target = false;
+  // The guide starts in None, which shows no panel.
+  panel.set_active(false);
+  return panel;
+}
+
+// One list entry: a raised panel that is the button, the desktop's name and address on it.
+ObjectTemplate entry_template() {
+  return ObjectTemplate("ServerEntry", [](GameObject& entry) {
+    place(entry, {0.5f, 0.5f}, {0.5f, 0.5f}, {1080.0f - 4.0f * kMargin_px, 200.0f});
+    desktop_ui::add_rounded(entry, theme::kPanelRaised);
+    auto& button = entry.add_component<UINetworkButton>();
+    button._colorConnect = theme::kPositive;
+    Text& label = add_label(entry, "Label", "", kLook.font_body_px, Alignment::MiddleLeft);
+    label.game_object().get_component<RectTransform>()->size_delta = {-2.0f * kMargin_px, 0.0f};
+    button._text = Ref<Text>(&label);
+    entry.add_component<Button>().on_click.subscribe(button, [&button] { button.ButtonConnect(); });
+  });
+}
+
+void add_server_browser(Runtime& runtime) {
+  // NetworkAutoHide (the desktop's screens) shows it only in the phone role.
+  GameObject& canvas = runtime.create_object("ConnectionCanvas");
+  canvas.add_component<Canvas>();
+  GameObject& background = canvas.create_child("Background");
+  fill(background);
+  background.add_component<Image>().colour = theme::kBackground;
+  GameObject& browser = canvas.create_child("ServerBrowser");
+  fill(browser);
+  auto& view = browser.add_component<UINetworkScrollView>();
+
+  GameObject& header = add_row(browser, "Header", 48.0f, 200.0f, kMargin_px);
+  add_label(header, "Title", "tiltaim", kLook.font_title_px, Alignment::UpperLeft);
+  add_label(header, "Subtitle", "Aim at your computer with this phone", kLook.font_body_px,
+            Alignment::LowerLeft, theme::kTextMuted);
+
+  GameObject& guide = add_row(browser, "Guide", 280.0f, 330.0f, kMargin_px);
+  desktop_ui::add_rounded(guide, theme::kPanel);
+  auto& animator = guide.add_component<Animator>();
+  animator.set_controller(guide_controller());
+  view._tutorialAnimator = Ref<Animator>(&animator);
+  view._tutorialPanelNoNetwork = Ref<GameObject>(
+      &add_guide_panel(guide, "NoNetwork", "Join the same Wi-Fi network as your computer"));
+  view._tutorialPanelLookingForServer = Ref<GameObject>(&add_guide_panel(
+      guide, "LookingForServer", "Looking for your computer...\nStart tiltaim desktop on it"));
+  view._tutorialPanelServerFound =
+      Ref<GameObject>(&add_guide_panel(guide, "ServerFound", "Computer found: tap it to connect"));
+  view._tutorialPanelConnectionInProgress =
+      Ref<GameObject>(&add_guide_panel(guide, "ConnectionInProgress", "Connecting..."));
+  view._tutorialPanelConnected =
+      Ref<GameObject>(&add_guide_panel(guide, "Connected", "A phone is connected"));
+
+  // The list runs from under the guide to above the connect button, whatever the height.
+  GameObject& scroll = browser.create_child("ScrollView");
+  fill(scroll, kMargin_px, kMargin_px, 640.0f, 400.0f);
+  scroll.add_component<Image>().colour = theme::kBackground;
+  scroll.add_component<Mask>();
+  GameObject& content = scroll.create_child("Content");
+  RectTransform& content_rect = place(content, {0.0f, 1.0f}, {1.0f, 1.0f});
+  content_rect.pivot = {0.5f, 1.0f};
+  auto& layout = content.add_component<VerticalLayoutGroup>();
+  layout.spacing_px = kLook.spacing_px;
+  layout.child_alignment = Alignment::UpperCentre;
+  scroll.add_component<ScrollRect>().content = Ref<RectTransform>(&content_rect);
+  view._scrollViewContent = Ref<GameObject>(&content);
+  view._singletonButtonList = entry_template();
+
+  add_button(browser, "ConnectButton", "Connect",
+             {{0.5f, 0.0f}, {0.0f, 260.0f}, {720.0f, kLook.touch_target_px}}, theme::kAccent, view,
+             [&view] { view.ButtonConnectToSelected(); });
+}
+
+}  // namespace
 
 void add_connection_objects(Runtime& runtime, std::string_view scene) {
   if (scene != kSceneLobby) return;
@@ -21,6 +128,7 @@ void add_connection_objects(Runtime& runtime, std::string_view scene) {
     manager.add_component<DontDestroyOnLoad>();
     manager.add_component<PersonalNetworkManager>();
   }
+  add_server_browser(runtime);
 }
 
 }  // namespace tiltaim

@@ -1,8 +1,6 @@
-// The phone role's screens, on canvases that NetworkAutoHide shows only in the phone role (each
-// made after its NetworkAutoHide, so it is hidden before anything on it wakes on a desktop).
-//
-// "Lobby": the server browser: a header, the connection guide's panels in a card, the scrolling
-// list of heard desktops and the connect button.
+// The phone role's controller, on a canvas that NetworkAutoHide shows only in the phone role
+// (made after its NetworkAutoHide, so it is hidden before anything on it wakes on a desktop).
+// The lobby's server browser is with the connection's objects (scene_part_connection.cpp).
 //
 // "Game": the controller, in four bands from the top: the top bar with the menu toggle; the hint
 // band, where each option screen shows its title, the game view its pointer preview and the
@@ -79,26 +77,9 @@ constexpr float kGap_px = kLook.spacing_px;
 
 // --- animations ---
 
-std::shared_ptr<const AnimatorController> pulse_controller(const char* name, float peak) {
-  auto clip = std::make_shared<AnimationClip>(name);
-  clip->track(".", AnimatedProperty::LocalScale)
-      .key(0.0f, Vec3{1.0f, 1.0f, 1.0f})
-      .key(0.12f, Vec3{peak, peak, 1.0f})
-      .key(0.24f, Vec3{1.0f, 1.0f, 1.0f});
-  auto c = std::make_shared<AnimatorController>();
-  c->add_state("Idle");
-  c->add_state(name, clip);
-  return c;
-}
-
-// "Blink" on a screen, the menu toggle or the refused-switch feedback: one short pop.
+// "Blink" on a screen or the menu toggle: one short pop.
 std::shared_ptr<const AnimatorController> blink_controller() {
-  static const auto controller = [] {
-    auto c = std::const_pointer_cast<AnimatorController>(pulse_controller("Blink", 1.06f));
-    c->add_any_state_transition("Blink", "Blink");
-    c->add_exit_transition("Blink", "Idle");
-    return c;
-  }();
+  static const auto controller = pop_controller("Blink", 1.06f);
   return controller;
 }
 
@@ -122,17 +103,6 @@ std::shared_ptr<const AnimatorController> hint_controller() {
     c->add_any_state_transition("Tutorial", "Tutorial");
     c->add_any_state_transition("Stop", "Still");
     c->add_any_state_transition("Disable", "Disabled");
-    return c;
-  }();
-  return controller;
-}
-
-// "Tuto" makes the guide pop once to point at the help text.
-std::shared_ptr<const AnimatorController> guide_controller() {
-  static const auto controller = [] {
-    auto c = std::const_pointer_cast<AnimatorController>(pulse_controller("Tuto", 1.08f));
-    c->add_any_state_transition("Tuto", "Tuto");
-    c->add_exit_transition("Tuto", "Idle");
     return c;
   }();
   return controller;
@@ -162,7 +132,7 @@ GameObject& add_phone_canvas(Runtime& runtime, const char* name) {
 // A child `height_px` high whose top edge lies `top_px` below the parent's top, across the
 // parent's width less the margins.
 GameObject& add_band(GameObject& parent, const char* name, float top_px, float height_px) {
-  return desktop_ui::add_row(parent, name, top_px, height_px, kMargin_px);
+  return add_row(parent, name, top_px, height_px, kMargin_px);
 }
 
 // A title and a line of explanation at the top of a screen, in the hint band.
@@ -184,7 +154,7 @@ GameObject& add_controls_area(GameObject& screen) {
 
 // A row of choices filling `parent`'s width, `height_px` high, `top_px` below its top edge.
 GameObject& add_choice_row(GameObject& parent, const char* name, float top_px, float height_px) {
-  GameObject& row = desktop_ui::add_row(parent, name, top_px, height_px, 0.0f);
+  GameObject& row = add_row(parent, name, top_px, height_px, 0.0f);
   auto& layout = row.add_component<HorizontalLayoutGroup>();
   layout.spacing_px = 12.0f;
   layout.child_alignment = Alignment::MiddleCentre;
@@ -193,81 +163,10 @@ GameObject& add_choice_row(GameObject& parent, const char* name, float top_px, f
 }
 
 GameObject& add_section_label(GameObject& parent, const char* text, float top_px) {
-  GameObject& row = desktop_ui::add_row(parent, "Label", top_px, 60.0f, 0.0f);
+  GameObject& row = add_row(parent, "Label", top_px, 60.0f, 0.0f);
   desktop_ui::add_text(row, text, kLook.font_body_px, Alignment::MiddleLeft, theme::kTextMuted)
       .raycast_target = false;
   return row;
-}
-
-// --- Lobby -------------------------------------------------------------------------------------
-
-GameObject& add_guide_panel(GameObject& guide, const char* name, const char* text) {
-  GameObject& panel = guide.create_child(name);
-  fill(panel, kMargin_px, kMargin_px, kMargin_px, kMargin_px);
-  desktop_ui::add_text(panel, text, kLook.font_heading_px, Alignment::MiddleCentre, theme::kText)
-      .raycast_target = false;
-  // The guide starts in None, which shows no panel.
-  panel.set_active(false);
-  return panel;
-}
-
-// One list entry: a raised panel that is the button, the desktop's name and address on it.
-ObjectTemplate entry_template() {
-  return ObjectTemplate("ServerEntry", [](GameObject& entry) {
-    place(entry, {0.5f, 0.5f}, {0.5f, 0.5f}, {1080.0f - 4.0f * kMargin_px, 200.0f});
-    rounded(entry, theme::kPanelRaised);
-    auto& button = entry.add_component<UINetworkButton>();
-    button._colorConnect = theme::kPositive;
-    Text& label = add_label(entry, "Label", "", kLook.font_body_px, Alignment::MiddleLeft);
-    label.game_object().get_component<RectTransform>()->size_delta = {-2.0f * kMargin_px, 0.0f};
-    button._text = Ref<Text>(&label);
-    entry.add_component<Button>().on_click.subscribe(button, [&button] { button.ButtonConnect(); });
-  });
-}
-
-void add_server_browser(Runtime& runtime) {
-  GameObject& canvas = add_phone_canvas(runtime, "ConnectionCanvas");
-  GameObject& browser = canvas.create_child("ServerBrowser");
-  fill(browser);
-  auto& view = browser.add_component<UINetworkScrollView>();
-
-  GameObject& header = add_band(browser, "Header", 48.0f, 200.0f);
-  add_label(header, "Title", "tiltaim", kLook.font_title_px, Alignment::UpperLeft);
-  add_label(header, "Subtitle", "Aim at your computer with this phone", kLook.font_body_px,
-            Alignment::LowerLeft, theme::kTextMuted);
-
-  GameObject& guide = add_band(browser, "Guide", 280.0f, 330.0f);
-  rounded(guide, theme::kPanel);
-  view._tutorialAnimator = Ref<Animator>(&add_animator(guide, guide_controller()));
-  view._tutorialPanelNoNetwork = Ref<GameObject>(
-      &add_guide_panel(guide, "NoNetwork", "Join the same Wi-Fi network as your computer"));
-  view._tutorialPanelLookingForServer = Ref<GameObject>(&add_guide_panel(
-      guide, "LookingForServer", "Looking for your computer...\nStart tiltaim desktop on it"));
-  view._tutorialPanelServerFound =
-      Ref<GameObject>(&add_guide_panel(guide, "ServerFound", "Computer found: tap it to connect"));
-  view._tutorialPanelConnectionInProgress =
-      Ref<GameObject>(&add_guide_panel(guide, "ConnectionInProgress", "Connecting..."));
-  view._tutorialPanelConnected =
-      Ref<GameObject>(&add_guide_panel(guide, "Connected", "A phone is connected"));
-
-  // The list runs from under the guide to above the connect button, whatever the height.
-  GameObject& scroll = browser.create_child("ScrollView");
-  fill(scroll, kMargin_px, kMargin_px, 640.0f, 400.0f);
-  scroll.add_component<Image>().colour = theme::kBackground;
-  scroll.add_component<Mask>();
-  GameObject& content = scroll.create_child("Content");
-  RectTransform& content_rect = place(content, {0.0f, 1.0f}, {1.0f, 1.0f});
-  content_rect.pivot = {0.5f, 1.0f};
-  auto& layout = content.add_component<VerticalLayoutGroup>();
-  layout.spacing_px = kGap_px;
-  layout.child_alignment = Alignment::UpperCentre;
-  scroll.add_component<ScrollRect>().content = Ref<RectTransform>(&content_rect);
-  view._scrollViewContent = Ref<GameObject>(&content);
-  view._singletonButtonList = entry_template();
-
-  add_button(browser, "ConnectButton", "Connect",
-             {{0.5f, 0.0f}, {0.0f, 260.0f}, {720.0f, kTarget_px}}, theme::kAccent, view,
-             [&view] { view.ButtonConnectToSelected(); });
 }
 
 // --- Game: the option screens ------------------------------------------------------------------
@@ -324,10 +223,10 @@ GameObject& add_monitor_screen(GameObject& menu, Toggle& menu_toggle, UITutorial
   });
 
   // The monitor: its shape follows the stored ratio, its size the size slider.
-  GameObject& picture_area = desktop_ui::add_row(controls, "Preview", 228.0f, 300.0f, 0.0f);
+  GameObject& picture_area = add_row(controls, "Preview", 228.0f, 300.0f, 0.0f);
   GameObject& monitor = picture_area.create_child("Monitor");
   place(monitor, {0.5f, 0.5f}, {0.5f, 0.5f}, {480.0f, 300.0f});
-  rounded(monitor, theme::kOutline).raycast_target = false;
+  desktop_ui::add_rounded(monitor, theme::kOutline).raycast_target = false;
   GameObject& glass = monitor.create_child("Glass");
   fill(glass, 10.0f, 10.0f, 10.0f, 10.0f);
   glass.add_component<Image>().colour = theme::kPanel;
@@ -389,7 +288,7 @@ void add_special_action_screen(GameObject& menu) {
       controls, "SmoothingList", 324.0f, {"Steady", "Quick"}, special,
       [&special](std::int32_t i) { special.ToggleSmoothing(i); }));
   add_section_label(controls, "Touch", 504.0f);
-  GameObject& row = desktop_ui::add_row(controls, "PreciseRow", 576.0f, kTarget_px, 0.0f);
+  GameObject& row = add_row(controls, "PreciseRow", 576.0f, kTarget_px, 0.0f);
   Toggle& precise = add_choice(row, "PreciseCursor", "Precise aim: hold, slide, lift to click",
                                {1080.0f - 2.0f * kMargin_px, kTarget_px});
   special.TogglePreciseCursor = Ref<Toggle>(&precise);
@@ -421,7 +320,7 @@ void add_game_view(GameObject& game, GameObject& calibration_screen, SpecialActi
   // The pointer preview: a screen of the desktop's shape with a marker where the pointer is.
   GameObject& preview = band.create_child("Preview");
   pin(preview, {1.0f, 0.5f}, {0.0f, 0.0f}, {288.0f, 180.0f}, {1.0f, 0.5f});
-  rounded(preview, theme::kPanelRaised).raycast_target = false;
+  desktop_ui::add_rounded(preview, theme::kPanelRaised).raycast_target = false;
   GameObject& marker = preview.create_child("Marker");
   place(marker, {0.0f, 1.0f}, {0.0f, 1.0f}, {36.0f, 36.0f});
   auto& dot = marker.add_component<Image>();
@@ -433,7 +332,7 @@ void add_game_view(GameObject& game, GameObject& calibration_screen, SpecialActi
 
   GameObject& area = game.create_child("FireArea");
   fill(area, kMargin_px, kMargin_px, kHintBand_px, kGap_px);
-  rounded(area, theme::kPanel);
+  desktop_ui::add_rounded(area, theme::kPanel);
   auto& touch = area.add_component<PointerEvents>();
   GameObject& state = area.create_child("FireState");
   pin(state, {0.5f, 0.5f}, {0.0f, 40.0f}, {360.0f, 360.0f});
@@ -479,7 +378,7 @@ void add_tutorial_panels(GameObject& band, UITutorialGame& tutorial, Toggle& men
   for (size_t i = 0; i < kSteps.size(); ++i) {
     GameObject& panel = band.create_child("TutorialPanel" + std::to_string(i));
     fill(panel);
-    rounded(panel, theme::kPanelRaised);
+    desktop_ui::add_rounded(panel, theme::kPanelRaised);
     panel.set_active(false);
     tutorial._panels.emplace_back(&panel);
     const bool has_button = i == 1 || i == 6;
@@ -623,7 +522,6 @@ void add_controller(Runtime& runtime) {
 }  // namespace
 
 void add_phone_ui_objects(Runtime& runtime, std::string_view scene) {
-  if (scene == kSceneLobby) add_server_browser(runtime);
   if (scene == kSceneGame) add_controller(runtime);
 }
 
