@@ -108,8 +108,8 @@ Slider& add_slider(GameObject& parent, std::string_view name, const Spot& spot) 
   return slider;
 }
 
-PointerEvents& add_held_control(GameObject& parent, std::string_view name,
-                                std::string_view caption, const Spot& spot, Colour colour) {
+PointerEvents& add_held_control(GameObject& parent, std::string_view name, std::string_view caption,
+                                const Spot& spot, Colour colour) {
   GameObject& object = parent.create_child(std::string(name));
   pin(object, spot.anchor, spot.offset_px, spot.size_px);
   auto& disc = object.add_component<Image>();

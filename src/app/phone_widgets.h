@@ -64,8 +64,8 @@ Toggle& add_choice(GameObject& parent, std::string_view name, std::string_view c
 // A horizontal slider from 0 to 1: a track, its fill and a round handle.
 Slider& add_slider(GameObject& parent, std::string_view name, const Spot& spot);
 // A round control that reports its press and its release (PointerEvents), tinted like a button.
-PointerEvents& add_held_control(GameObject& parent, std::string_view name,
-                                std::string_view caption, const Spot& spot, Colour colour);
+PointerEvents& add_held_control(GameObject& parent, std::string_view name, std::string_view caption,
+                                const Spot& spot, Colour colour);
 
 // Animations with one state besides "Idle": `trigger` makes the widget pop once (its scale to
 // `peak` and back over 0.24 s), from any state, then it is idle again.

@@ -18,6 +18,7 @@
 #include "core/ui/animator.h"
 #include "core/ui/button.h"
 #include "core/ui/canvas.h"
+#include "core/ui/canvas_scaler.h"
 #include "core/ui/image.h"
 #include "core/ui/layout_group.h"
 #include "core/ui/mask.h"
@@ -67,6 +68,8 @@ void add_server_browser(Runtime& runtime) {
   // NetworkAutoHide (the desktop's screens) shows it only in the phone role.
   GameObject& canvas = runtime.create_object("ConnectionCanvas");
   canvas.add_component<Canvas>();
+  // Laid out for the phone's reference canvas in either role (hidden on a desktop anyway).
+  canvas.add_component<CanvasScaler>().scaling = theme::kPhone.canvas;
   GameObject& background = canvas.create_child("Background");
   fill(background);
   background.add_component<Image>().colour = theme::kBackground;

@@ -35,6 +35,7 @@
 #include "core/ui/animator.h"
 #include "core/ui/button.h"
 #include "core/ui/canvas.h"
+#include "core/ui/canvas_scaler.h"
 #include "core/ui/image.h"
 #include "core/ui/layout_group.h"
 #include "core/ui/mask.h"
@@ -122,6 +123,8 @@ GameObject& add_phone_canvas(Runtime& runtime, const char* name) {
       runtime.create_object(std::string(name) + "Visibility").add_component<NetworkAutoHide>();
   GameObject& canvas = runtime.create_object(name);
   canvas.add_component<Canvas>();
+  // Laid out for the phone's reference canvas in either role (hidden on a desktop anyway).
+  canvas.add_component<CanvasScaler>().scaling = theme::kPhone.canvas;
   visibility._clientOnlyVisible.emplace_back(&canvas);
   GameObject& background = canvas.create_child("Background");
   fill(background);
@@ -139,8 +142,8 @@ GameObject& add_band(GameObject& parent, const char* name, float top_px, float h
 void add_heading(GameObject& screen, const char* title, const char* explanation) {
   GameObject& band = add_band(screen, "Heading", 24.0f, kHintBand_px - 48.0f);
   add_label(band, "Title", title, kLook.font_title_px, Alignment::UpperLeft);
-  Text& text = add_label(band, "Explanation", explanation, kLook.font_body_px,
-                         Alignment::LowerLeft, theme::kTextMuted);
+  Text& text = add_label(band, "Explanation", explanation, kLook.font_body_px, Alignment::LowerLeft,
+                         theme::kTextMuted);
   text.game_object().get_component<RectTransform>()->size_delta.y = -96.0f;
   text.game_object().get_component<RectTransform>()->anchored_position.y = -48.0f;
 }
@@ -216,8 +219,8 @@ GameObject& add_monitor_screen(GameObject& menu, Toggle& menu_toggle, UITutorial
   GameObject& ratios = add_choice_row(controls, "AspectRatioList", 72.0f, kTarget_px);
   settings.AspectRatioList = Ref<GameObject>(&ratios);
   // Seven choices across the width: as wide as fits, and never narrower than a finger.
-  const float choice_width_px =
-      (1080.0f - 2.0f * kMargin_px - 6.0f * 12.0f) / static_cast<float>(settings.AspectRatio.size());
+  const float choice_width_px = (1080.0f - 2.0f * kMargin_px - 6.0f * 12.0f) /
+                                static_cast<float>(settings.AspectRatio.size());
   settings.AspectRatioButton = ObjectTemplate("AspectRatio", [choice_width_px](GameObject& o) {
     make_choice(o, "", {choice_width_px, kTarget_px});
   });
@@ -233,8 +236,9 @@ GameObject& add_monitor_screen(GameObject& menu, Toggle& menu_toggle, UITutorial
   monitor.add_component<UIScreenRatioPreview>().box_px = {480.0f, 300.0f};
 
   add_section_label(controls, "Size", 552.0f);
-  Slider& size = add_slider(controls, "SliderScreenSize",
-                            {{0.5f, 1.0f}, {0.0f, -684.0f}, {1080.0f - 2.0f * kMargin_px, kTarget_px}});
+  Slider& size =
+      add_slider(controls, "SliderScreenSize",
+                 {{0.5f, 1.0f}, {0.0f, -684.0f}, {1080.0f - 2.0f * kMargin_px, kTarget_px}});
   settings.SliderScreenSize = Ref<Slider>(&size);
   size.on_value_changed.subscribe(settings, [&settings](float v) { settings.SlideScreenSize(v); });
   // The stored size is a fraction from 0 to 1, and so is the slider; the picture grows from
@@ -244,8 +248,9 @@ GameObject& add_monitor_screen(GameObject& menu, Toggle& menu_toggle, UITutorial
   scale.coefX = scale.coefY = 0.6f;
   scale.moreX = scale.moreY = 0.4f;
 
-  add_button(controls, "Done", "Done", {{0.5f, 0.0f}, {0.0f, kTarget_px * 0.5f}, {480.0f, kTarget_px}},
-             theme::kAccent, settings, [&menu_toggle] { menu_toggle.set_is_on(false); });
+  add_button(controls, "Done", "Done",
+             {{0.5f, 0.0f}, {0.0f, kTarget_px * 0.5f}, {480.0f, kTarget_px}}, theme::kAccent,
+             settings, [&menu_toggle] { menu_toggle.set_is_on(false); });
 
   auto& shown = screen.add_component<ShownEvents>();
   shown.shown.subscribe(tutorial, [&tutorial] { tutorial.ButtonSizeOpen(); });
@@ -274,19 +279,18 @@ GameObject& add_value_choices(GameObject& parent, const char* name, float top_px
 }
 
 void add_special_action_screen(GameObject& menu) {
-  GameObject& screen =
-      add_screen(menu, "SpecialAction", "Controls",
-                 "What aiming past an edge clicks, and how a touch fires.");
+  GameObject& screen = add_screen(menu, "SpecialAction", "Controls",
+                                  "What aiming past an edge clicks, and how a touch fires.");
   auto& special = screen.add_component<UISpecialAction>();
   GameObject& controls = add_controls_area(screen);
   add_section_label(controls, "Reload clicks", 0.0f);
-  special.ToggleListSpecialAction = Ref<GameObject>(&add_value_choices(
-      controls, "SpecialActionList", 72.0f, {"Nothing", "Right", "Middle"}, special,
-      [&special](std::int32_t i) { special.ToggleSpecialAction(i); }));
+  special.ToggleListSpecialAction = Ref<GameObject>(
+      &add_value_choices(controls, "SpecialActionList", 72.0f, {"Nothing", "Right", "Middle"},
+                         special, [&special](std::int32_t i) { special.ToggleSpecialAction(i); }));
   add_section_label(controls, "Pointer smoothing", 252.0f);
-  special.ToggleListSmoothing = Ref<GameObject>(&add_value_choices(
-      controls, "SmoothingList", 324.0f, {"Steady", "Quick"}, special,
-      [&special](std::int32_t i) { special.ToggleSmoothing(i); }));
+  special.ToggleListSmoothing = Ref<GameObject>(
+      &add_value_choices(controls, "SmoothingList", 324.0f, {"Steady", "Quick"}, special,
+                         [&special](std::int32_t i) { special.ToggleSmoothing(i); }));
   add_section_label(controls, "Touch", 504.0f);
   GameObject& row = add_row(controls, "PreciseRow", 576.0f, kTarget_px, 0.0f);
   Toggle& precise = add_choice(row, "PreciseCursor", "Precise aim: hold, slide, lift to click",
@@ -400,8 +404,8 @@ void add_tutorial_panels(GameObject& band, UITutorialGame& tutorial, Toggle& men
     }
     if (i == 1)
       add_button(panel, "SizeButton", "Screen size",
-                 {{1.0f, 0.5f}, {-200.0f - kMargin_px, 0.0f}, {400.0f, kTarget_px}},
-                 theme::kAccent, tutorial, [&menu_toggle, monitor_screen] {
+                 {{1.0f, 0.5f}, {-200.0f - kMargin_px, 0.0f}, {400.0f, kTarget_px}}, theme::kAccent,
+                 tutorial, [&menu_toggle, monitor_screen] {
                    menu_toggle.set_is_on(true);
                    UIGameClientScreen* carousel = UIGameClientScreen::Instance();
                    if (carousel && monitor_screen) carousel->SetScreen(*monitor_screen.get());
@@ -427,18 +431,29 @@ void add_arcade_pad(GameObject& canvas, UIGameClientScreen& carousel) {
     void (UIGameClientScreen::*release)();
   };
   const Control controls[] = {
-      {"Stick", "STICK", {{0.0f, 0.5f}, {60.0f + 170.0f, 0.0f}, {340.0f, 340.0f}},
-       theme::kPanelRaised, &UIGameClientScreen::ButtonStickPress,
+      {"Stick",
+       "STICK",
+       {{0.0f, 0.5f}, {60.0f + 170.0f, 0.0f}, {340.0f, 340.0f}},
+       theme::kPanelRaised,
+       &UIGameClientScreen::ButtonStickPress,
        &UIGameClientScreen::ButtonStickRelease},
-      {"ButtonB", "B", {{1.0f, 0.5f}, {-420.0f, -90.0f}, {200.0f, 200.0f}}, theme::kAccent,
-       &UIGameClientScreen::ButtonBPress, &UIGameClientScreen::ButtonBRelease},
-      {"ButtonA", "A", {{1.0f, 0.5f}, {-60.0f - 100.0f, 90.0f}, {200.0f, 200.0f}},
-       theme::kDanger, &UIGameClientScreen::ButtonAPress, &UIGameClientScreen::ButtonARelease},
+      {"ButtonB",
+       "B",
+       {{1.0f, 0.5f}, {-420.0f, -90.0f}, {200.0f, 200.0f}},
+       theme::kAccent,
+       &UIGameClientScreen::ButtonBPress,
+       &UIGameClientScreen::ButtonBRelease},
+      {"ButtonA",
+       "A",
+       {{1.0f, 0.5f}, {-60.0f - 100.0f, 90.0f}, {200.0f, 200.0f}},
+       theme::kDanger,
+       &UIGameClientScreen::ButtonAPress,
+       &UIGameClientScreen::ButtonARelease},
   };
   for (const Control& c : controls) {
     PointerEvents& events = add_held_control(pad, c.name, c.caption, c.spot, c.colour);
-    events.pressed.subscribe(carousel,
-                             [&carousel, p = c.press](const PointerEventData&) { (carousel.*p)(); });
+    events.pressed.subscribe(
+        carousel, [&carousel, p = c.press](const PointerEventData&) { (carousel.*p)(); });
     events.released.subscribe(
         carousel, [&carousel, r = c.release](const PointerEventData&) { (carousel.*r)(); });
   }

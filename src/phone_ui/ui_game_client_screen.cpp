@@ -130,8 +130,9 @@ void UIGameClientScreen::withdraw(int index) {
 }
 
 bool UIGameClientScreen::option_menu_shown() const {
+  // In the hierarchy: the menu toggle may show and hide a container around it.
   const GameObject* menu = OptionMenu.get();
-  return menu && menu->active_self();
+  return menu && menu->active_in_hierarchy();
 }
 
 Component* UIGameClientScreen::arcade_component(GameObject* screen) {

@@ -226,7 +226,7 @@ class DesktopApp : public ::testing::Test {
     runtime_->add_pre_frame_hook([this] {
       if (script_) script_->run_due(*runtime_);
       if (const Window* window = platform().window)
-        apply_canvas_sizes(*runtime_, window->size_px(), theme::kDesktop.canvas);
+        apply_canvas_sizes(*runtime_, window->size_px(), theme::of(build_role()).canvas);
       input_.begin_frame();
       pointers_->dispatch(input_.pointer_events());
       network_.service(0.0);
