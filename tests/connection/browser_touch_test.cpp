@@ -34,10 +34,11 @@ TEST_F(BrowserTouchTest, ATapOnAHeardDesktopsNameConnectsToIt) {
   const TextCommand* name = list.find_text("> Desk");
   ASSERT_NE(name, nullptr) << list.all_text();
   EXPECT_NE(list.find_text("127.0.0.1"), nullptr) << "the address on the entry's second line";
-  // On the window: inside the 540-pixel-wide portrait window, the font at half its canvas size.
+  // On the window: inside the 540-pixel-wide portrait window, the theme's body text at half its
+  // canvas size.
   EXPECT_GT(name->position_px.x, 0.0f);
   EXPECT_LT(name->position_px.x, 540.0f);
-  EXPECT_FLOAT_EQ(name->font_size_px, 20.0f);
+  EXPECT_FLOAT_EQ(name->font_size_px, theme::kPhone.font_body_px * 0.5f);
   EXPECT_FALSE(local_.is_client());
   tap(name->position_px + Vec2{5.0f, 5.0f});
   frames(5);
