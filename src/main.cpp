@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
                  options.log_file.c_str());
     return 2;
   }
-  set_build_role(options.role == Role::Desktop ? BuildRole::Desktop : BuildRole::Phone);
+  set_build_role(options.role);
 
   FilePreferencesConfig prefs_config;
   prefs_config.path = options.prefs_path.empty() ? default_preferences_path(role_name(options.role))
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
 
   // Only the desktop injects; a phone must not create input devices.
   InjectorChoice injector;
-  if (options.role == Role::Desktop) {
+  if (options.role == BuildRole::Desktop) {
     InjectorConfig injector_config;
     injector_config.display_px = display.current_resolution();
 #ifdef __linux__
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
 
   // Only the phone reads its orientation.
   HeadTrackingChoice head_tracking;
-  if (options.role == Role::Phone) {
+  if (options.role == BuildRole::Phone) {
     HeadTrackingConfig tracking_config;
     tracking_config.motion_readers.push_back(
         {"SDL sensors", [](std::string& error) -> std::unique_ptr<MotionReader> {
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
   // emulated orientation and Escape is the back key.
   std::optional<TerminalKeys> terminal;
   std::optional<TerminalKeysWait> terminal_wait;
-  if (options.role == Role::Phone && !sdl_window) terminal.emplace();
+  if (options.role == BuildRole::Phone && !sdl_window) terminal.emplace();
   if (terminal) {
     hooks.feed_input.push_back([&] { terminal->poll(input); });
     wait.add(terminal_wait.emplace(*terminal, input));

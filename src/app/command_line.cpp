@@ -38,10 +38,6 @@ bool parse_display(const std::string& text, int& w, int& h) {
 
 }  // namespace
 
-const char* role_name(Role role) {
-  return role == Role::Desktop ? "desktop" : "phone";
-}
-
 std::string usage_text() {
   return R"(Usage: tiltaim desktop|phone [options]
 
@@ -86,9 +82,9 @@ Result<CommandLine> parse_command_line(const std::vector<std::string>& args) {
   if (i < args.size() && (args[i] == "--help" || args[i] == "-h")) return help;
   if (i >= args.size()) return Error{"missing role: give desktop or phone (see tiltaim --help)"};
   if (args[i] == "desktop") {
-    o.role = Role::Desktop;
+    o.role = BuildRole::Desktop;
   } else if (args[i] == "phone") {
-    o.role = Role::Phone;
+    o.role = BuildRole::Phone;
   } else {
     return Error{"unknown role '" + args[i] + "': give desktop or phone (see tiltaim --help)"};
   }

@@ -5,14 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/build_role.h"
 #include "core/result.h"
 
 namespace tiltaim {
 
-enum class Role { Desktop, Phone };
-
 struct Options {
-  Role role = Role::Desktop;
+  BuildRole role = BuildRole::Desktop;
   bool headless = false;
   std::string prefs_path;  // empty: the role's default file
   int fps = 60;            // frames per second of the loop
@@ -48,6 +47,5 @@ struct CommandLine {
 // The error is one line naming the option, for exit code 2.
 Result<CommandLine> parse_command_line(const std::vector<std::string>& args);
 std::string usage_text();
-const char* role_name(Role role);
 
 }  // namespace tiltaim

@@ -29,7 +29,7 @@ bool heard(const std::string& address) {
 
 void NetworkReConnect::on_start() {
   // Before the manager has started (the first lobby of the process) this ends without effect.
-  start_routine(PersonalNetworkManager::CheckBroadcast(true));
+  start_routine(PersonalNetworkManager::CheckBroadcast(PersonalNetworkManager::Reset::Force));
   // A copy: Connect writes the remembered address it is given.
   const std::string address = PersonalNetworkManager::lastConnectionIp;
   if (address.empty()) return;
@@ -47,7 +47,7 @@ void NetworkReConnect::on_update() {
     // restart replaces the table a frame later; until then the old one must not count.
     attempting_ = false;
     stale_table_ = discovery ? discovery->table() : Ref<const AnnouncementTable>();
-    start_routine(PersonalNetworkManager::CheckBroadcast(true));
+    start_routine(PersonalNetworkManager::CheckBroadcast(PersonalNetworkManager::Reset::Force));
     return;
   }
   if (stale_table_) return;

@@ -53,8 +53,8 @@ void PersonalNetworkManager::on_update() {
   currentTimer += game_object().runtime().time().delta_s;
   if (currentTimer > kCheckInterval_s) {
     currentTimer = 0.0f;
-    start_routine(CheckBroadcast(false));
-    start_routine(CheckClientServerOpen(false));
+    start_routine(CheckBroadcast(Reset::IfStopped));
+    start_routine(CheckClientServerOpen(Reset::IfStopped));
   }
   // The phone's back key; the desktop leaves through its exit button only.
   const Input* input = platform().input;
@@ -79,13 +79,13 @@ void PersonalNetworkManager::log_player_count() {
 
 void PersonalNetworkManager::on_application_pause(bool paused) {
   if (paused) return;
-  start_routine(CheckBroadcast(true));
-  start_routine(CheckClientServerOpen(true));
+  start_routine(CheckBroadcast(Reset::Force));
+  start_routine(CheckClientServerOpen(Reset::Force));
 }
 
-Routine PersonalNetworkManager::CheckBroadcast(bool forceReset) {
+Routine PersonalNetworkManager::CheckBroadcast(Reset forceReset) {
   if (!ComponentStarted || !discovery) co_return;
-  if (!forceReset && discovery->running()) co_return;
+  if (forceReset == Reset::IfStopped && discovery->running()) co_return;
   co_await next_frame();
   // Read afresh: another check may have restarted discovery meanwhile.
   Discovery* d = discovery;
@@ -99,12 +99,12 @@ Routine PersonalNetworkManager::CheckBroadcast(bool forceReset) {
     d->start_as_listener();
 }
 
-Routine PersonalNetworkManager::CheckClientServerOpen(bool forceReset) {
+Routine PersonalNetworkManager::CheckClientServerOpen(Reset forceReset) {
   if (!ComponentStarted) co_return;
   NetworkLayer* network = platform().network;
   if (!network) co_return;
   if (ServerDesign) {
-    if (!forceReset && network->active()) co_return;
+    if (forceReset == Reset::IfStopped && network->active()) co_return;
     co_await next_frame();
     // A request while the server runs keeps it and its phones as they are.
     NetworkLayer* n = platform().network;
@@ -115,7 +115,7 @@ Routine PersonalNetworkManager::CheckClientServerOpen(bool forceReset) {
       log_error(started.error().message);
       server_start_failure_ = started.error();
     }
-  } else if (forceReset) {
+  } else if (forceReset == Reset::Force) {
     network->stop_client();
   }
 }

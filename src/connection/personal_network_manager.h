@@ -66,14 +66,17 @@ class PersonalNetworkManager : public Component {
   // Phone: stops listening until the next periodic check. Desktop: nothing.
   static void StopBroadcast();
 
+  // Whether a check restarts what runs (the periodic check does not; a resume does).
+  enum class Reset { IfStopped, Force };
+
   // Routines, started on a component. Keeps discovery running in the role's mode; with
-  // `forceReset` it restarts it (the received table starts empty again). Acts one frame later.
-  static Routine CheckBroadcast(bool forceReset);
-  // Desktop: keeps the server running; with `forceReset` it asks for it again even while it runs
-  // (one frame later). Phone: with `forceReset` it drops the client at once; otherwise nothing.
+  // Reset::Force it restarts it (the received table starts empty again). Acts one frame later.
+  static Routine CheckBroadcast(Reset forceReset);
+  // Desktop: keeps the server running; with Reset::Force it asks for it again even while it runs
+  // (one frame later). Phone: with Reset::Force it drops the client at once; otherwise nothing.
   // Every failed start is an error line saying why and what to do (another program holds the
   // port: close it, or choose another with --port), and is kept for the status below.
-  Routine CheckClientServerOpen(bool forceReset);
+  Routine CheckClientServerOpen(Reset forceReset);
 
   // Desktop: why the latest attempt to start the server failed, for a window to show that the
   // server is not running and why; empty before the first attempt and once a start succeeded.

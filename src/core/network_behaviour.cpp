@@ -42,11 +42,11 @@ ConnectionId NetworkBehaviour::connection_to_client() const {
   return id && id->side() == SpawnSide::Server ? id->owner() : 0;
 }
 
-bool NetworkBehaviour::on_serialize(Writer& /*writer*/, bool /*initial_state*/) {
+bool NetworkBehaviour::on_serialize(Writer& /*writer*/, StatePart /*part*/) {
   return false;
 }
 
-void NetworkBehaviour::on_deserialize(Reader& /*reader*/, bool /*initial_state*/) {}
+void NetworkBehaviour::on_deserialize(Reader& /*reader*/, StatePart /*part*/) {}
 
 const RemoteCallTable& NetworkBehaviour::remote_calls() const {
   if (!calls_) {

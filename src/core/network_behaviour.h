@@ -12,13 +12,14 @@
 //   object runs the handler. Sent only by an active server (else "RPC Function RpcFireDone
 //   called on client."); run only by a client (else "RPC RpcFireDone called on server.").
 // - Replicated state, server to clients: set_dirty_bit(bits) marks a change; once per frame,
-//   after the late update, the layer calls on_serialize(writer, false) on every component with a
-//   non-zero mask, sends what it wrote when it returns true, and clears the mask. A client that
-//   receives the object for the first time gets on_serialize(writer, true) of every component.
+//   after the late update, the layer calls on_serialize(writer, StatePart::Changes) on every
+//   component with a non-zero mask, sends what it wrote when it returns true, and clears the
+//   mask. A client that receives the object for the first time gets
+//   on_serialize(writer, StatePart::Full) of every component.
 //   The usual update writer puts the mask first, as the layer's packed unsigned 32-bit integer:
 //
-//     bool on_serialize(Writer& w, bool initial_state) override {
-//       if (initial_state) { w.write_i32(mode_); return true; }
+//     bool on_serialize(Writer& w, StatePart part) override {
+//       if (part == StatePart::Full) { w.write_i32(mode_); return true; }
 //       w.write_packed_u32(dirty_mask());
 //       if (dirty_mask() & 1u) { w.write_i32(mode_); return true; }
 //       return false;
@@ -53,6 +54,10 @@ namespace tiltaim {
 class NetworkIdentity;
 class NetworkLayer;
 
+// What a state message of one component holds: its whole state (a client's first copy of the
+// object), or the changes its dirty mask names.
+enum class StatePart { Full, Changes };
+
 class NetworkBehaviour : public Component {
  public:
   // This process runs an active server and this object is one of its spawned objects.
@@ -77,11 +82,11 @@ class NetworkBehaviour : public Component {
 
   // Writes this component's state; returns whether it wrote a change. The default writes
   // nothing and reports none.
-  virtual bool on_serialize(Writer& writer, bool initial_state);
+  virtual bool on_serialize(Writer& writer, StatePart part);
   // Reads what on_serialize wrote. The reader holds exactly this component's bytes; reading past
   // them yields zeros and is counted as a malformed message, so store what was read only when
   // reader.ok() still holds. The default reads nothing.
-  virtual void on_deserialize(Reader& reader, bool initial_state);
+  virtual void on_deserialize(Reader& reader, StatePart part);
 
  protected:
   // Called once per component type, on the first instance that needs its table.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/log.h"
+#include "core/log_limit.h"
 
 namespace tiltaim {
 namespace {
@@ -253,20 +254,23 @@ void Runtime::set_time_scale(float scale) {
 
 template <class F>
 void Runtime::invoke(Component& c, Step step, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    report_step_error(c.type_name(), step, e.what());
-  } catch (...) {
-    report_step_error(c.type_name(), step, "unknown exception");
-  }
+  guarded_call(
+      this, [&] { return step_text(c.type_name(), step); }, std::forward<F>(f));
 }
 
-void Runtime::report_step_error(std::string_view type, Step step, std::string_view what) {
+std::string Runtime::step_text(std::string_view type, Step step) {
   std::string where(type);
   where += ".";
   where += step_name(step);
-  report_error(where, what);
+  return where;
+}
+
+void report_guarded_failure(Runtime* runtime, std::string_view where, std::string_view what) {
+  if (runtime) {
+    runtime->report_error(where, what);
+  } else {
+    log_error(std::string(where) + ": " + std::string(what));
+  }
 }
 
 std::string_view Runtime::step_name(Step step) {
@@ -421,13 +425,9 @@ RoutineId Runtime::start_routine(Component& owner, Routine routine) {
 
 void Runtime::report_routine_error(const Component& owner, Routine::Handle h) {
   if (!h.promise().error) return;
-  try {
-    std::rethrow_exception(h.promise().error);
-  } catch (const std::exception& e) {
-    report_step_error(owner.type_name(), Step::Routine, e.what());
-  } catch (...) {
-    report_step_error(owner.type_name(), Step::Routine, "unknown exception");
-  }
+  guarded_call(
+      this, [&] { return step_text(owner.type_name(), Step::Routine); },
+      [&] { std::rethrow_exception(h.promise().error); });
 }
 
 void Runtime::end_routine(RoutineEntry& r) {
@@ -493,13 +493,8 @@ void Runtime::report_error(std::string_view where, std::string_view what) {
   key += ": ";
   key += what;
   const std::int64_t n = ++error_counts_[key];
-  if (n == 1) {
-    log_error(key);
-    return;
-  }
-  std::int64_t p = 10;
-  while (p < n) p *= 10;
-  if (p == n) log_error(key + " (repeated " + std::to_string(n) + " times)");
+  if (!is_logged_occurrence(static_cast<std::uint64_t>(n))) return;
+  log_error(n == 1 ? key : key + " (repeated " + std::to_string(n) + " times)");
 }
 
 std::int64_t Runtime::error_count(std::string_view where, std::string_view what) const {

@@ -21,7 +21,9 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/component.h"
@@ -53,6 +55,18 @@ enum class Step {
   Routine,
   Hook
 };
+
+class Runtime;
+
+// The one guard around code whose throw must not end the caller's work (a component step, a
+// hook, a handler run for one packet, a press that must still be followed by its release): runs
+// `f`; an exception becomes `runtime`'s error report (report_error) under the name `where`
+// gives, or a log line when there is no runtime. `where` is text, or a callable that makes the
+// text, called only when `f` threw (the networking layer guards every packet). True when `f`
+// returned normally.
+template <class Where, class F>
+bool guarded_call(Runtime* runtime, const Where& where, F&& f);
+void report_guarded_failure(Runtime* runtime, std::string_view where, std::string_view what);
 
 class Runtime {
  public:
@@ -138,17 +152,11 @@ class Runtime {
   void stop_routines_of(const Component& owner);
   size_t running_routine_count() const;
 
-  // Runs `f`, turning an exception into report_error(where, ...). Hooks and the network dispatch
-  // run through it, so a failing backend call never ends the frame loop.
-  template <class F>
-  void run_guarded(std::string_view where, F&& f) {
-    try {
-      f();
-    } catch (const std::exception& e) {
-      report_error(where, e.what());
-    } catch (...) {
-      report_error(where, "unknown exception");
-    }
+  // Runs `f`, turning an exception into report_error(where, ...); see guarded_call. Hooks and
+  // the network dispatch run through it, so a failing backend call never ends the frame loop.
+  template <class Where, class F>
+  bool run_guarded(const Where& where, F&& f) {
+    return guarded_call(this, where, std::forward<F>(f));
   }
 
   // --- errors raised by component steps ---
@@ -186,7 +194,7 @@ class Runtime {
   void retire(Component& component);
   // Takes a component out of the frame lists (they are compacted at the end of the frame).
   void drop_slot(Component& component);
-  void report_step_error(std::string_view type, Step step, std::string_view what);
+  static std::string step_text(std::string_view type, Step step);  // "Type.step"
   void report_routine_error(const Component& owner, Routine::Handle handle);
   void end_routine(RoutineEntry& entry);
   void run_phase(Step step, void (Component::*method)());
@@ -223,5 +231,24 @@ class Runtime {
   std::unordered_map<std::string, std::int64_t> error_counts_;
   Runtime* previous_ = nullptr;
 };
+
+template <class Where, class F>
+bool guarded_call(Runtime* runtime, const Where& where, F&& f) {
+  const auto name = [&]() -> std::string {
+    if constexpr (std::is_invocable_v<const Where&>)
+      return std::string(where());
+    else
+      return std::string(where);
+  };
+  try {
+    f();
+    return true;
+  } catch (const std::exception& e) {
+    report_guarded_failure(runtime, name(), e.what());
+  } catch (...) {
+    report_guarded_failure(runtime, name(), "unknown exception");
+  }
+  return false;
+}
 
 }  // namespace tiltaim

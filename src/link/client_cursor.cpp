@@ -252,8 +252,8 @@ void ClientCursor::on_destroy() {
 
 // --- replicated state --------------------------------------------------------------------------
 
-bool ClientCursor::on_serialize(Writer& writer, bool initial_state) {
-  if (initial_state) {
+bool ClientCursor::on_serialize(Writer& writer, StatePart part) {
+  if (part == StatePart::Full) {
     writer.write_i32(static_cast<std::int32_t>(SpecialActionClic_));
     return true;
   }
@@ -263,8 +263,8 @@ bool ClientCursor::on_serialize(Writer& writer, bool initial_state) {
   return true;
 }
 
-void ClientCursor::on_deserialize(Reader& reader, bool initial_state) {
-  if (!initial_state && !(reader.read_packed_u32() & kSpecialActionClicBit)) return;
+void ClientCursor::on_deserialize(Reader& reader, StatePart part) {
+  if (part == StatePart::Changes && !(reader.read_packed_u32() & kSpecialActionClicBit)) return;
   const std::int32_t mode = reader.read_i32();
   if (reader.ok()) SpecialActionClic_ = static_cast<SpecialActionClicType>(mode);
 }

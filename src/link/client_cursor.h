@@ -127,8 +127,8 @@ class ClientCursor : public NetworkBehaviour {
   // Which buttons this cursor holds down on the desktop.
   const CursorButtons& buttons() const { return buttons_; }
 
-  bool on_serialize(Writer& writer, bool initial_state) override;
-  void on_deserialize(Reader& reader, bool initial_state) override;
+  bool on_serialize(Writer& writer, StatePart part) override;
+  void on_deserialize(Reader& reader, StatePart part) override;
 
  protected:
   void declare_remote_calls(RemoteCallTable& calls) override;

@@ -3,7 +3,6 @@
 #include <array>
 #include <exception>
 
-#include "core/log.h"
 #include "core/runtime.h"
 #include "desktop/server_cursor_command.h"
 
@@ -32,21 +31,8 @@ size_t index_of(MouseButton button) {
 // True when the call went through. A failing injector must not end a routine half-way (its
 // release and RpcFireDone would be lost), so the error is reported here like a failing step.
 bool inject(ServerCursorCommand& via, Operation operation, std::string_view where) {
-  bool done = false;
-  const auto call = [&] {
-    (via.*operation)();
-    done = true;
-  };
-  if (Runtime::exists()) {
-    Runtime::current().run_guarded(where, call);
-  } else {
-    try {
-      call();
-    } catch (const std::exception& e) {
-      log_error(std::string(where) + ": " + e.what());
-    }
-  }
-  return done;
+  return guarded_call(Runtime::exists() ? &Runtime::current() : nullptr, where,
+                      [&] { (via.*operation)(); });
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ TEST(CommandLine, ParsesRoleAndOptions) {
                                      "--orientation", "replay:r.txt", "--verbose"});
   ASSERT_TRUE(r) << r.message();
   const Options& o = r->options;
-  EXPECT_EQ(o.role, Role::Phone);
+  EXPECT_EQ(o.role, BuildRole::Phone);
   EXPECT_TRUE(o.headless);
   EXPECT_TRUE(o.verbose);
   EXPECT_EQ(o.fps, 30);

@@ -172,15 +172,15 @@ TEST_F(ManagerTest, ForcedRestartEmptiesTheTableAFrameLaterAndTwoInOneFrameResta
   discovery_.hear("10.0.0.5", "Desk A");
   Manager* manager = rt_.find_first_active<Manager>();
   const int initialised = discovery_.initialise_calls;
-  manager->start_routine(Manager::CheckBroadcast(true));
+  manager->start_routine(Manager::CheckBroadcast(Manager::Reset::Force));
   EXPECT_EQ(discovery_.table()->size(), 1u) << "nothing happens before the next frame";
   frames(1);
   EXPECT_EQ(discovery_.initialise_calls, initialised + 1);
   EXPECT_TRUE(discovery_.table()->empty());
   EXPECT_EQ(discovery_.mode(), DiscoveryMode::Listener);
 
-  manager->start_routine(Manager::CheckBroadcast(true));
-  manager->start_routine(Manager::CheckBroadcast(true));
+  manager->start_routine(Manager::CheckBroadcast(Manager::Reset::Force));
+  manager->start_routine(Manager::CheckBroadcast(Manager::Reset::Force));
   frames(1);
   EXPECT_EQ(discovery_.initialise_calls, initialised + 3);
   EXPECT_EQ(discovery_.mode(), DiscoveryMode::Listener);

@@ -149,7 +149,7 @@ TEST_F(BrowserTest, RestartedDiscoveryEmptiesTheGuideAtOnceAndTheListAtTheNextRe
   discovery_.hear("10.0.0.5", "Desk A");
   frames(1);
   Ref<UINetworkButton> old(entry(0));
-  rt_.find_first_active<Manager>()->start_routine(Manager::CheckBroadcast(true));
+  rt_.find_first_active<Manager>()->start_routine(Manager::CheckBroadcast(Manager::Reset::Force));
   frames(1);  // the restart lands after this frame's evaluation
   ASSERT_TRUE(discovery_.table()->empty());
   frames(1);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/log_limit.h"
 #include "core/runtime.h"
 
 namespace tiltaim {
@@ -209,6 +210,39 @@ TEST_F(RuntimeTest, FixedStepsFollowScaledTime) {
   EXPECT_EQ(c.fixed, before);
   EXPECT_FLOAT_EQ(rt.time().delta_s, 0.0f);
   EXPECT_FLOAT_EQ(rt.time().unscaled_delta_s, 0.1f);
+}
+
+}  // namespace
+}  // namespace tiltaim
+
+namespace tiltaim {
+namespace {
+
+TEST(LogLimit, TheFirstAndEveryPowerOfTenAreLogged) {
+  std::vector<std::uint64_t> logged;
+  for (std::uint64_t n = 0; n <= 100000; ++n)
+    if (is_logged_occurrence(n)) logged.push_back(n);
+  EXPECT_EQ(logged, (std::vector<std::uint64_t>{1, 10, 100, 1000, 10000, 100000}));
+}
+
+TEST(GuardedCall, AThrowIsReportedUnderItsNameWhichIsMadeOnlyThen) {
+  Runtime rt;
+  LogCapture log;
+  int names_made = 0;
+  const auto name = [&] {
+    ++names_made;
+    return std::string("Handler.call");
+  };
+  EXPECT_TRUE(guarded_call(&rt, name, [] {}));
+  EXPECT_EQ(names_made, 0);
+  EXPECT_FALSE(guarded_call(&rt, name, [] { throw std::runtime_error("broke"); }));
+  EXPECT_FALSE(guarded_call(&rt, "literal", [] { throw 7; }));
+  EXPECT_EQ(names_made, 1);
+  EXPECT_EQ(rt.error_count("Handler.call", "broke"), 1);
+  EXPECT_EQ(rt.error_count("literal", "unknown exception"), 1);
+  // Without a runtime the failure is a log line.
+  EXPECT_FALSE(guarded_call(nullptr, "alone", [] { throw std::runtime_error("no runtime"); }));
+  EXPECT_EQ(log.count(LogLevel::Error, "alone: no runtime"), 1);
 }
 
 }  // namespace

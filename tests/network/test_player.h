@@ -49,8 +49,8 @@ class TestPlayer : public NetworkBehaviour {
   void CmdFire() { send_command("CmdFire"); }
   void RpcFireDone(std::int32_t shot) { send_rpc("RpcFireDone", shot); }
 
-  bool on_serialize(Writer& w, bool initial_state) override {
-    if (initial_state) {
+  bool on_serialize(Writer& w, StatePart part) override {
+    if (part == StatePart::Full) {
       w.write_i32(mode);
       w.write_i32(score);
       return true;
@@ -68,8 +68,8 @@ class TestPlayer : public NetworkBehaviour {
     return wrote;
   }
   // Values are stored only once they read whole, so a short message changes nothing.
-  void on_deserialize(Reader& r, bool initial_state) override {
-    if (initial_state) {
+  void on_deserialize(Reader& r, StatePart part) override {
+    if (part == StatePart::Full) {
       const std::int32_t m = r.read_i32(), s = r.read_i32();
       if (!r.ok()) return;
       mode = m;

@@ -38,6 +38,7 @@
 #include "core/event.h"
 #include "core/game_object.h"
 #include "core/handle.h"
+#include "core/log.h"
 #include "core/net/messages.h"
 #include "core/net/network_identity.h"
 #include "core/net/remote_calls.h"
@@ -191,8 +192,11 @@ class NetworkLayer final : public WaitSource {
   void client_rpc(const RpcMessage& rpc);
 
   // objects
-  GameObject* build_object(NetId net_id, SpawnSide side, ConnectionId owner, bool local_player);
-  void encode_full_state(Writer& out, const Spawned& spawned, bool local_player);
+  // Whether the recipient of a spawn owns the object (its copy is its local player).
+  enum class IsLocalPlayer { No, Yes };
+  GameObject* build_object(NetId net_id, SpawnSide side, ConnectionId owner,
+                           IsLocalPlayer local_player);
+  void encode_full_state(Writer& out, const Spawned& spawned, IsLocalPlayer local_player);
   void despawn(NetId net_id);
   void send_despawn(NetId net_id);
   void despawn_all();
@@ -217,10 +221,10 @@ class NetworkLayer final : public WaitSource {
   void refuse(PeerId peer, Peer& state, RefuseReason reason);
 
   // stopping
-  void client_stopped(const std::string& why, bool log_as_error, double flush_timeout_s);
+  void client_stopped(const std::string& why, LogLevel level, double flush_timeout_s);
   void change_scene(const std::string& name);
   void expire_pending();
-  void drop(std::uint64_t& counter, const std::string& text, bool as_error = false);
+  void drop(std::uint64_t& counter, const std::string& text, LogLevel level = LogLevel::Warning);
   std::string peer_name(const Peer& state) const;
 
   Runtime* runtime() const;

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "core/log.h"
+#include "core/log_limit.h"
 #include "core/monotonic_clock.h"
 #include "core/net/network.h"
 #include "core/net/network_identity.h"
@@ -22,11 +23,6 @@ namespace {
 constexpr int kRefusalPeers = 4;
 // Pending handshakes are looked at this often (seconds), not on every service call.
 constexpr double kExpiryCheckInterval_s = 0.25;
-
-bool is_power_of_ten(std::uint64_t n) {
-  while (n >= 10 && n % 10 == 0) n /= 10;
-  return n == 1;
-}
 
 Runtime* runtime_or_null() {
   return Runtime::exists() ? &Runtime::current() : nullptr;
@@ -45,21 +41,11 @@ struct StepName {
 };
 
 // Runs user code (component hooks, handlers) so that a throw is reported like any component
-// step and the dispatch of the remaining network input goes on. Without a runtime only
-// std::exception is caught, and logged.
+// step and the dispatch of the remaining network input goes on.
 template <class F>
 void guarded(Runtime* rt, const StepName& where, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    if (rt)
-      rt->report_error(where.text(), e.what());
-    else
-      log_error(where.text() + ": " + e.what());
-  } catch (...) {
-    if (!rt) throw;
-    rt->report_error(where.text(), "unknown exception");
-  }
+  guarded_call(
+      rt, [&] { return where.text(); }, std::forward<F>(f));
 }
 
 // "host" or "host:port"; false for anything else (IPv6 literals are not supported).
@@ -176,20 +162,16 @@ VoidResult NetworkLayer::start_client() {
 
 void NetworkLayer::stop_client() {
   if (mode_ != Mode::Client) return;
-  client_stopped("client stopped", false, config_.stop_flush_timeout_s);
+  client_stopped("client stopped", LogLevel::Info, config_.stop_flush_timeout_s);
 }
 
-void NetworkLayer::client_stopped(const std::string& why, bool log_as_error,
-                                  double flush_timeout_s) {
+void NetworkLayer::client_stopped(const std::string& why, LogLevel level, double flush_timeout_s) {
   despawn_all();
   if (transport_->is_open()) transport_->close(flush_timeout_s);
   mode_ = Mode::Offline;
   client_accepted_ = false;
   server_peer_ = 0;
-  if (log_as_error)
-    log_error(why);
-  else
-    log_info(why);
+  log_line(level, why);
   change_scene(config_.offline_scene);
 }
 
@@ -242,7 +224,7 @@ void NetworkLayer::send_dirty_state() {
       part.clear();
       bool changed = false;
       guarded(runtime(), {b->type_name(), "on_serialize"},
-              [&] { changed = b->on_serialize(part, false); });
+              [&] { changed = b->on_serialize(part, StatePart::Changes); });
       b->dirty_mask_ = 0;
       if (changed) {
         state.components |= 1u << i;
@@ -308,16 +290,16 @@ void NetworkLayer::handle_disconnected(PeerId peer, DisconnectCause cause) {
         client_stopped("client stopped: could not connect to " + client_target_ +
                            ": no answer; check that the desktop runs tiltaim and that both "
                            "devices are on the same network",
-                       true, 0.0);
+                       LogLevel::Error, 0.0);
         break;
       case DisconnectCause::Lost:
         client_stopped("client stopped: the connection to " + client_target_ +
                            " was lost (no answer, timed out)",
-                       true, 0.0);
+                       LogLevel::Error, 0.0);
         break;
       case DisconnectCause::Closed:
         client_stopped("client stopped: the server at " + client_target_ + " closed the connection",
-                       false, 0.0);
+                       LogLevel::Info, 0.0);
         break;
     }
   }
@@ -370,7 +352,7 @@ void NetworkLayer::server_receive(PeerId peer, Peer& state, const Message& messa
   }
   if (const auto* rpc = std::get_if<RpcMessage>(&message)) {
     if (const RemoteCall* call = resolve_call(*rpc, RemoteCallKind::Rpc).call)
-      drop(stats_.wrong_role, "RPC " + call->name + " called on server.", true);
+      drop(stats_.wrong_role, "RPC " + call->name + " called on server.", LogLevel::Error);
     else
       drop(stats_.unknown_target, "dropped a remote call from " + peer_name(state) +
                                       " for an object, component or call that does not exist");
@@ -410,12 +392,12 @@ void NetworkLayer::server_hello(PeerId peer, Peer& state, const HelloMessage& he
   for (auto& [net_id, spawned] : spawned_) {
     if (!spawned.identity) continue;
     message_.clear();
-    encode_full_state(message_, spawned, false);
+    encode_full_state(message_, spawned, IsLocalPlayer::No);
     send_to(peer, message_.bytes(), Delivery::Reliable);
   }
 
   const NetId net_id = next_net_id_++;
-  GameObject* player = build_object(net_id, SpawnSide::Server, state.id, false);
+  GameObject* player = build_object(net_id, SpawnSide::Server, state.id, IsLocalPlayer::No);
   state.player = player ? net_id : 0;
   slots_[static_cast<size_t>(slot)] = NetworkConnection{state.id, state.address, Ref(player)};
   if (!player) return;
@@ -426,7 +408,7 @@ void NetworkLayer::server_hello(PeerId peer, Peer& state, const HelloMessage& he
       guarded(runtime(), {nb->type_name(), "on_start_server"}, [&] { nb->on_start_server(); });
   if (!spawned.identity) return;  // a hook destroyed it
   message_.clear();
-  encode_full_state(message_, spawned, false);
+  encode_full_state(message_, spawned, IsLocalPlayer::No);
   for (auto& [other, other_state] : peers_) {
     if (other_state.stage != PeerStage::Accepted) continue;
     const bool owner = other == peer;
@@ -488,8 +470,8 @@ void NetworkLayer::client_receive(const Message& message) {
               : "it already serves its " + std::to_string(refusal->max_connections) +
                     " phones; disconnect another phone first";
       client_stopped(
-          "client stopped: the server at " + client_target_ + " refused this client: " + why, true,
-          0.0);
+          "client stopped: the server at " + client_target_ + " refused this client: " + why,
+          LogLevel::Error, 0.0);
       return;
     }
     drop(stats_.malformed, "dropped a message the server sent before accepting this client");
@@ -510,7 +492,7 @@ void NetworkLayer::client_receive(const Message& message) {
     client_rpc(*rpc);
   } else if (const auto* command = std::get_if<CommandMessage>(&message)) {
     if (const RemoteCall* call = resolve_call(*command, RemoteCallKind::Command).call)
-      drop(stats_.wrong_role, "Command " + call->name + " called on client.", true);
+      drop(stats_.wrong_role, "Command " + call->name + " called on client.", LogLevel::Error);
     else
       drop(stats_.unknown_target,
            "dropped a command from the server for an object, component or call that does not "
@@ -526,7 +508,8 @@ void NetworkLayer::client_spawn(const SpawnMessage& spawn) {
          "dropped a second spawn of object " + std::to_string(spawn.net_id) + " from the server");
     return;
   }
-  GameObject* object = build_object(spawn.net_id, SpawnSide::Client, 0, spawn.local_player);
+  GameObject* object = build_object(spawn.net_id, SpawnSide::Client, 0,
+                                    spawn.local_player ? IsLocalPlayer::Yes : IsLocalPlayer::No);
   if (!object) return;
   NetworkIdentity* id = spawned_.at(spawn.net_id).identity.get();
   if (id->behaviours_.size() != spawn.component_count) {
@@ -543,7 +526,7 @@ void NetworkLayer::client_spawn(const SpawnMessage& spawn) {
     if (!b) continue;
     Reader reader(spawn.states[i]);
     guarded(runtime(), {b->type_name(), "on_deserialize"},
-            [&] { b->on_deserialize(reader, true); });
+            [&] { b->on_deserialize(reader, StatePart::Full); });
     if (!reader.ok() || !reader.at_end())
       drop(stats_.malformed, "the full state of " + b->description() + " did not decode");
   }
@@ -582,7 +565,7 @@ void NetworkLayer::client_state(const StateMessage& state) {
     if (!b) continue;
     Reader reader(state.states[i]);
     guarded(runtime(), {b->type_name(), "on_deserialize"},
-            [&] { b->on_deserialize(reader, false); });
+            [&] { b->on_deserialize(reader, StatePart::Changes); });
     if (!reader.ok() || !reader.at_end())
       drop(stats_.malformed, "the state update of " + b->description() + " did not decode");
   }
@@ -609,7 +592,7 @@ void NetworkLayer::client_rpc(const RpcMessage& rpc) {
 // --- objects ---------------------------------------------------------------------------------
 
 GameObject* NetworkLayer::build_object(NetId net_id, SpawnSide side, ConnectionId owner,
-                                       bool local_player) {
+                                       IsLocalPlayer local_player) {
   Runtime* rt = runtime();
   if (!rt) {
     log_error("the networking layer cannot build player objects without a runtime");
@@ -625,7 +608,7 @@ GameObject* NetworkLayer::build_object(NetId net_id, SpawnSide side, ConnectionI
     id.net_id_ = net_id;
     id.side_ = side;
     id.owner_ = owner;
-    id.local_player_ = local_player;
+    id.local_player_ = local_player == IsLocalPlayer::Yes;
     if (config_.player_template)
       guarded(rt, {"player template", {}}, [&] { config_.player_template(*object); });
     std::vector<NetworkBehaviour*> found;
@@ -644,17 +627,18 @@ GameObject* NetworkLayer::build_object(NetId net_id, SpawnSide side, ConnectionI
   return spawned_.count(net_id) ? object : nullptr;
 }
 
-void NetworkLayer::encode_full_state(Writer& out, const Spawned& spawned, bool local_player) {
+void NetworkLayer::encode_full_state(Writer& out, const Spawned& spawned,
+                                     IsLocalPlayer local_player) {
   NetworkIdentity* id = spawned.identity.get();
   SpawnMessage spawn;
   spawn.net_id = id->net_id_;
-  spawn.local_player = local_player;
+  spawn.local_player = local_player == IsLocalPlayer::Yes;
   spawn.component_count = static_cast<std::uint32_t>(id->behaviours_.size());
   for (size_t i = 0; i < id->behaviours_.size(); ++i) {
     parts_[i].clear();
     if (NetworkBehaviour* b = id->behaviours_[i].get())
       guarded(runtime(), {b->type_name(), "on_serialize"},
-              [&] { (void)b->on_serialize(parts_[i], true); });
+              [&] { (void)b->on_serialize(parts_[i], StatePart::Full); });
     spawn.states[i] = parts_[i].bytes();
   }
   encode_spawn(out, spawn);
@@ -749,15 +733,12 @@ void NetworkLayer::send_to_accepted(std::span<const std::uint8_t> bytes, Deliver
     if (state.stage == PeerStage::Accepted) send_to(peer, bytes, delivery, channel);
 }
 
-void NetworkLayer::drop(std::uint64_t& counter, const std::string& text, bool as_error) {
+void NetworkLayer::drop(std::uint64_t& counter, const std::string& text, LogLevel level) {
   ++counter;
-  if (!is_power_of_ten(counter)) return;
+  if (!is_logged_occurrence(counter)) return;
   const std::string line =
       counter == 1 ? text : text + " (" + std::to_string(counter) + " dropped for this reason)";
-  if (as_error)
-    log_error(line);
-  else
-    log_warning(line);
+  log_line(level, line);
 }
 
 }  // namespace tiltaim

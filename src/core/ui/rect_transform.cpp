@@ -16,16 +16,19 @@ struct Placement {
   Vec2 scale{1.0f, 1.0f};
 };
 
+// Whether a placement follows the objects' local scale (the screen) or only the layout.
+enum class Scaled { No, Yes };
+
 // The placement of the rectangle that widgets on `o` are placed in: the nearest Canvas at or
 // above `o` (its rectangle), or else the nearest RectTransform at or above `o`, placed in turn
 // in whatever is above its object. Recursion depth is the widget tree's depth.
-Placement place_at(const GameObject* o, bool with_scale) {
+Placement place_at(const GameObject* o, Scaled with_scale) {
   for (; o; o = o->parent()) {
     if (const Canvas* canvas = o->get_component<Canvas>()) return {canvas->rect()};
     if (const RectTransform* r = o->get_component<RectTransform>()) {
       Placement p = place_at(o->parent(), with_scale);
       const Rect rect = r->rect_in(p.rect);
-      if (with_scale) {
+      if (with_scale == Scaled::Yes) {
         const Vec3 s3 = o->transform().local_scale;
         const Vec2 s{s3.x, s3.y};
         const Vec2 pivot_point = rect.min + multiply_each(rect.size, r->pivot);
@@ -52,18 +55,18 @@ Rect RectTransform::rect_in(const Rect& parent) const {
 }
 
 Rect RectTransform::rect_in_canvas() const {
-  return place_at(&game_object(), false).rect;
+  return place_at(&game_object(), Scaled::No).rect;
 }
 
 Rect RectTransform::parent_rect_in_canvas() const {
   // When this widget's own object holds the Canvas, the canvas rectangle is the answer.
   const GameObject& self = game_object();
   if (const Canvas* canvas = self.get_component<Canvas>()) return canvas->rect();
-  return place_at(self.parent(), false).rect;
+  return place_at(self.parent(), Scaled::No).rect;
 }
 
 Rect RectTransform::screen_rect() const {
-  const Placement p = place_at(&game_object(), true);
+  const Placement p = place_at(&game_object(), Scaled::Yes);
   const Vec2 a = p.offset + multiply_each(p.scale, p.rect.min);
   const Vec2 b = p.offset + multiply_each(p.scale, p.rect.min + p.rect.size);
   return {{std::fmin(a.x, b.x), std::fmin(a.y, b.y)}, {std::fabs(b.x - a.x), std::fabs(b.y - a.y)}};
