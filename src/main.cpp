@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<SdlWindow> sdl_window;
   if (!options.headless) {
     SdlWindowConfig window_config;
-    window_config.title = std::string("tiltaim ") + role_name(options.role);
+    window_config.title = "tiltaim " + std::string(role_name(options.role));
     window_config.size = window_size;
     Result<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(window_config);
     if (opened)
