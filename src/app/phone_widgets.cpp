@@ -88,23 +88,18 @@ Slider& add_slider(GameObject& parent, std::string_view name, const Spot& spot) 
   GameObject& object = parent.create_child(std::string(name));
   pin(object, spot.anchor, spot.offset_px, spot.size_px);
   auto& slider = object.add_component<Slider>();
-  // The track is a thin bar across the middle; the whole height takes the finger.
+  // A thick bar across the middle that fills up to the value; the whole height takes the finger.
   GameObject& track = object.create_child("Track");
-  RectTransform& track_rect = fill(track, spot.size_px.y * 0.5f, spot.size_px.y * 0.5f);
+  RectTransform& track_rect = fill(track);
   track_rect.anchor_min.y = track_rect.anchor_max.y = 0.5f;
-  track_rect.size_delta.y = 16.0f;
-  add_rounded(track, theme::kOutline).raycast_target = false;
+  track_rect.size_delta.y = 48.0f;
+  add_rounded(track, theme::kOutline);
   GameObject& filled = track.create_child("Fill");
   fill(filled);
-  add_rounded(filled, theme::kAccent).raycast_target = false;
-  GameObject& handle = track.create_child("Handle");
-  place(handle, {0.0f, 0.5f}, {0.0f, 0.5f}, {spot.size_px.y, spot.size_px.y});
-  auto& knob = handle.add_component<Image>();
-  knob.picture = pictures::kDisc;
-  knob.colour = theme::kText;
+  Image& bar = add_rounded(filled, theme::kAccent);
+  bar.raycast_target = false;
   slider.fill_rect = Ref<RectTransform>(filled.get_component<RectTransform>());
-  slider.handle_rect = Ref<RectTransform>(handle.get_component<RectTransform>());
-  slider.target_graphic = Ref<Graphic>(&knob);
+  slider.target_graphic = Ref<Graphic>(&bar);
   return slider;
 }
 

@@ -61,7 +61,7 @@ Toggle& make_choice(GameObject& object, std::string_view caption, Vec2 size_px);
 // The same on a new child of `parent`.
 Toggle& add_choice(GameObject& parent, std::string_view name, std::string_view caption,
                    Vec2 size_px);
-// A horizontal slider from 0 to 1: a track, its fill and a round handle.
+// A horizontal slider from 0 to 1: a thick track that fills up to the value.
 Slider& add_slider(GameObject& parent, std::string_view name, const Spot& spot);
 // A round control that reports its press and its release (PointerEvents), tinted like a button.
 PointerEvents& add_held_control(GameObject& parent, std::string_view name, std::string_view caption,

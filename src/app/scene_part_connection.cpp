@@ -104,8 +104,8 @@ void add_server_browser(Runtime& runtime) {
   scroll.add_component<Image>().colour = theme::kBackground;
   scroll.add_component<Mask>();
   GameObject& content = scroll.create_child("Content");
-  RectTransform& content_rect = place(content, {0.0f, 1.0f}, {1.0f, 1.0f});
-  content_rect.pivot = {0.5f, 1.0f};
+  // As high as the viewport; entries past its bottom scroll into view.
+  RectTransform& content_rect = place(content, {0.0f, 0.0f}, {1.0f, 1.0f});
   auto& layout = content.add_component<VerticalLayoutGroup>();
   layout.spacing_px = kLook.spacing_px;
   layout.child_alignment = Alignment::UpperCentre;

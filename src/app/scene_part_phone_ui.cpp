@@ -138,20 +138,23 @@ GameObject& add_band(GameObject& parent, const char* name, float top_px, float h
   return add_row(parent, name, top_px, height_px, kMargin_px);
 }
 
-// A title and a line of explanation at the top of a screen, in the hint band.
-void add_heading(GameObject& screen, const char* title, const char* explanation) {
+// A title and a line of explanation at the top of a screen, in the hint band; the explanation
+// leaves `beside_px` free at the right. Returns the band.
+GameObject& add_heading(GameObject& screen, const char* title, const char* explanation,
+                        float beside_px = 0.0f) {
   GameObject& band = add_band(screen, "Heading", 24.0f, kHintBand_px - 48.0f);
   add_label(band, "Title", title, kLook.font_title_px, Alignment::UpperLeft);
   Text& text = add_label(band, "Explanation", explanation, kLook.font_body_px, Alignment::LowerLeft,
                          theme::kTextMuted);
-  text.game_object().get_component<RectTransform>()->size_delta.y = -96.0f;
-  text.game_object().get_component<RectTransform>()->anchored_position.y = -48.0f;
+  fill(text.game_object(), 0.0f, beside_px, 96.0f, 0.0f);
+  return band;
 }
 
-// The part of a screen below the hint band, where its controls go.
-GameObject& add_controls_area(GameObject& screen) {
+// The part of a screen below the hint band, where its controls go, `bottom_px` above the
+// screen's bottom edge.
+GameObject& add_controls_area(GameObject& screen, float bottom_px = kGap_px) {
   GameObject& area = screen.create_child("Controls");
-  fill(area, kMargin_px, kMargin_px, kHintBand_px, kGap_px);
+  fill(area, kMargin_px, kMargin_px, kHintBand_px, bottom_px);
   return area;
 }
 
@@ -192,8 +195,8 @@ void add_calibration_screen(GameObject& menu, Toggle& menu_toggle, UITutorialGam
                  "Calibrate (or A).");
   // Child 1: shown once a calibration has been made from this screen.
   GameObject& done = screen.create_child("Calibrated");
-  pin(done, {0.5f, 0.0f}, {0.0f, 120.0f}, {1080.0f - 2.0f * kMargin_px, 80.0f});
-  desktop_ui::add_text(done, "Calibrated. Calibrate again whenever the pointer drifts.",
+  pin(done, {0.5f, 0.0f}, {0.0f, 100.0f}, {1080.0f - 2.0f * kMargin_px, 130.0f});
+  desktop_ui::add_text(done, "Calibrated. Calibrate again if the pointer drifts.",
                        kLook.font_body_px, Alignment::MiddleCentre, theme::kTextMuted)
       .raycast_target = false;
   done.set_active(false);
@@ -201,7 +204,7 @@ void add_calibration_screen(GameObject& menu, Toggle& menu_toggle, UITutorialGam
   calibration.menuToggle = Ref<Toggle>(&menu_toggle);
   calibration.on_calibrating.subscribe(tutorial, [&tutorial] { tutorial.ButtonCalibration(); });
   calibration.on_calibrated.subscribe(tutorial, [&tutorial] { tutorial.OnCalibrated(); });
-  GameObject& controls = add_controls_area(screen);
+  GameObject& controls = add_controls_area(screen, 184.0f);
   add_button(controls, "CalibrateButton", "Calibrate",
              {{0.5f, 0.5f}, {0.0f, 40.0f}, {720.0f, 180.0f}}, theme::kAccent, calibration,
              [&calibration] { calibration.ButtonCalibrate(); });
@@ -226,19 +229,19 @@ GameObject& add_monitor_screen(GameObject& menu, Toggle& menu_toggle, UITutorial
   });
 
   // The monitor: its shape follows the stored ratio, its size the size slider.
-  GameObject& picture_area = add_row(controls, "Preview", 228.0f, 300.0f, 0.0f);
+  GameObject& picture_area = add_row(controls, "Preview", 228.0f, 240.0f, 0.0f);
   GameObject& monitor = picture_area.create_child("Monitor");
-  place(monitor, {0.5f, 0.5f}, {0.5f, 0.5f}, {480.0f, 300.0f});
+  place(monitor, {0.5f, 0.5f}, {0.5f, 0.5f}, {384.0f, 240.0f});
   desktop_ui::add_rounded(monitor, theme::kOutline).raycast_target = false;
   GameObject& glass = monitor.create_child("Glass");
   fill(glass, 10.0f, 10.0f, 10.0f, 10.0f);
   glass.add_component<Image>().colour = theme::kPanel;
-  monitor.add_component<UIScreenRatioPreview>().box_px = {480.0f, 300.0f};
+  monitor.add_component<UIScreenRatioPreview>().box_px = {384.0f, 240.0f};
 
-  add_section_label(controls, "Size", 552.0f);
+  add_section_label(controls, "Size", 480.0f);
   Slider& size =
       add_slider(controls, "SliderScreenSize",
-                 {{0.5f, 1.0f}, {0.0f, -684.0f}, {1080.0f - 2.0f * kMargin_px, kTarget_px}});
+                 {{0.5f, 1.0f}, {0.0f, -618.0f}, {1080.0f - 2.0f * kMargin_px, kTarget_px}});
   settings.SliderScreenSize = Ref<Slider>(&size);
   size.on_value_changed.subscribe(settings, [&settings](float v) { settings.SlideScreenSize(v); });
   // The stored size is a fraction from 0 to 1, and so is the slider; the picture grows from
@@ -317,13 +320,12 @@ void add_advert_screen(GameObject& menu) {
 
 void add_game_view(GameObject& game, GameObject& calibration_screen, SpecialActionDo& reload,
                    UITutorialGame& tutorial) {
-  GameObject& band = add_band(game, "Heading", 24.0f, kHintBand_px - 48.0f);
-  add_label(band, "Title", "Aim and fire", kLook.font_title_px, Alignment::UpperLeft);
-  add_label(band, "Explanation", "Aim past an edge to reload.", kLook.font_body_px,
-            Alignment::LowerLeft, theme::kTextMuted);
-  // The pointer preview: a screen of the desktop's shape with a marker where the pointer is.
+  constexpr Vec2 kPreview_px{288.0f, 180.0f};
+  GameObject& band =
+      add_heading(game, "Aim and fire", "Aim past an edge to reload.", kPreview_px.x + kGap_px);
+  // The pointer preview: a screen with a marker where the pointer is.
   GameObject& preview = band.create_child("Preview");
-  pin(preview, {1.0f, 0.5f}, {0.0f, 0.0f}, {288.0f, 180.0f}, {1.0f, 0.5f});
+  pin(preview, {1.0f, 0.5f}, {0.0f, 0.0f}, kPreview_px, {1.0f, 0.5f});
   desktop_ui::add_rounded(preview, theme::kPanelRaised).raycast_target = false;
   GameObject& marker = preview.create_child("Marker");
   place(marker, {0.0f, 1.0f}, {0.0f, 1.0f}, {36.0f, 36.0f});
@@ -331,7 +333,7 @@ void add_game_view(GameObject& game, GameObject& calibration_screen, SpecialActi
   dot.picture = pictures::kDisc;
   dot.colour = theme::kWarning;
   dot.raycast_target = false;
-  // The marker's first child slot: UIMouseShow takes child 0.
+  // It moves the preview's first child, the marker.
   preview.add_component<UIMouseShow>();
 
   GameObject& area = game.create_child("FireArea");
@@ -344,7 +346,7 @@ void add_game_view(GameObject& game, GameObject& calibration_screen, SpecialActi
   ring.picture = pictures::kRing;
   ring.raycast_target = false;
   GameObject& hint = area.create_child("Hint");
-  pin(hint, {0.5f, 0.0f}, {0.0f, 80.0f}, {1080.0f - 4.0f * kMargin_px, 80.0f});
+  pin(hint, {0.5f, 0.0f}, {0.0f, 90.0f}, {1080.0f - 4.0f * kMargin_px, 130.0f});
   desktop_ui::add_text(hint, "Tap to click. Hold and slide to aim finely.", kLook.font_body_px,
                        Alignment::MiddleCentre, theme::kTextMuted)
       .raycast_target = false;
@@ -373,7 +375,7 @@ void add_tutorial_panels(GameObject& band, UITutorialGame& tutorial, Toggle& men
       {"Welcome! Point your phone at the centre of your computer screen and press Calibrate.",
        true},
       {"Tell tiltaim your screen's shape and size.", true},
-      {"Tap the big area below to click where you aim.", true},
+      {"In the game view, tap the big area to click where you aim.", true},
       {"Now aim past an edge of your screen: that reloads.", false},
       {"Press B for a right click. Press it once more to go on.", true},
       {"Pause from your computer's options bar. Press it once more to go on.", true},
@@ -387,8 +389,9 @@ void add_tutorial_panels(GameObject& band, UITutorialGame& tutorial, Toggle& men
     tutorial._panels.emplace_back(&panel);
     const bool has_button = i == 1 || i == 6;
     GameObject& text_box = panel.create_child("Text");
-    fill(text_box, 120.0f, has_button ? 400.0f : kMargin_px, kMargin_px, kMargin_px);
-    desktop_ui::add_text(text_box, kSteps[i].text, kLook.font_heading_px, Alignment::MiddleLeft,
+    fill(text_box, 120.0f, has_button ? 400.0f + 2.0f * kMargin_px : kMargin_px, kMargin_px,
+         kMargin_px);
+    desktop_ui::add_text(text_box, kSteps[i].text, kLook.font_body_px, Alignment::MiddleLeft,
                          theme::kText)
         .raycast_target = false;
     if (kSteps[i].hint) {

@@ -5,6 +5,7 @@
 #include "app/ui_confirmation_display.h"
 #include "app/ui_version.h"
 #include "app/web_site_text.h"
+#include "core/build_role.h"
 #include "core/runtime.h"
 #include "core/ui/animator.h"
 #include "core/ui/button.h"
@@ -12,6 +13,7 @@
 #include "core/ui/image.h"
 #include "core/ui/rect_transform.h"
 #include "core/ui/text.h"
+#include "core/ui/theme.h"
 
 namespace tiltaim {
 namespace {
@@ -37,25 +39,39 @@ std::shared_ptr<const AnimatorController> banner_controller() {
   return controller;
 }
 
-GameObject& add_label(GameObject& parent, const char* name, const char* text, Vec2 anchor) {
+// The look of the role this build runs.
+const theme::RoleTheme& look() {
+  return theme::of(build_role());
+}
+
+// A label `width_px` wide and a touch target high (the web-site link is one), pinned by its
+// pivot at `anchor` of the parent, `offset_px` from it.
+GameObject& add_label(GameObject& parent, const char* name, const char* text, Vec2 anchor,
+                      Vec2 pivot, Vec2 offset_px, float width_px, Alignment alignment) {
   GameObject& o = parent.create_child(name);
   auto& rect = o.add_component<RectTransform>();
   rect.anchor_min = rect.anchor_max = anchor;
-  rect.size_delta = {900.0f, 64.0f};  // the web-site link is a pointer target too
+  rect.pivot = pivot;
+  rect.anchored_position = offset_px;
+  rect.size_delta = {width_px, look().touch_target_px};
   auto& label = o.add_component<Text>();
   label.text = text;
-  label.font_size_px = 32.0f;
-  label.alignment = Alignment::MiddleCentre;
+  label.font_size_px = look().font_small_px;
+  label.colour = theme::kTextMuted;
+  label.alignment = alignment;
   return o;
 }
 
 void add_banner(GameObject& canvas) {
   GameObject& banner = canvas.create_child("ConfirmationBanner");
   auto& rect = banner.add_component<RectTransform>();
-  rect.anchor_min = rect.anchor_max = {0.5f, 0.15f};
-  rect.size_delta = {960.0f, 90.0f};
+  // On a phone in the middle, where no control of the phone's screens is a banner's height
+  // wide; on a desktop low over its screen.
+  rect.anchor_min = rect.anchor_max = {0.5f, build_role() == BuildRole::Phone ? 0.5f : 0.15f};
+  rect.size_delta = {960.0f, look().touch_target_px};
   auto& background = banner.add_component<Image>();
-  background.colour = {0.05f, 0.05f, 0.05f, 0.0f};
+  background.colour = theme::kPanelRaised;
+  background.colour.a = 0.0f;
   // A notice: while it shows, touches still reach the controls below it.
   background.raycast_target = false;
   banner.add_component<Animator>().set_controller(banner_controller());
@@ -63,9 +79,13 @@ void add_banner(GameObject& canvas) {
   // One label per textType, at the index of its value.
   for (const char* text : {"Press back again to quit", "Press back again to disconnect",
                            "Press again to leave the game"}) {
-    GameObject& label = add_label(banner, "Label", text, {0.5f, 0.5f});
+    GameObject& label = add_label(banner, "Label", text, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, 900.0f,
+                                  Alignment::MiddleCentre);
+    Text& words = *label.get_component<Text>();
+    words.font_size_px = look().font_body_px;
+    words.colour = theme::kText;
     label.set_active(false);
-    display._text.push_back(Ref<Text>(label.get_component<Text>()));
+    display._text.push_back(Ref<Text>(&words));
   }
   display._animator = Ref<Animator>(banner.get_component<Animator>());
 }
@@ -79,8 +99,12 @@ void add_shell_objects(Runtime& runtime, std::string_view scene) {
   canvas.add_component<Canvas>().sort_order = 100;
   add_banner(canvas);
   if (scene != kSceneLobby) return;
-  add_label(canvas, "Version", "", {0.95f, 0.03f}).add_component<UIVersion>();
-  GameObject& site = add_label(canvas, "WebSite", "", {0.5f, 0.03f});
+  const float margin_px = look().padding_px;
+  add_label(canvas, "Version", "", {1.0f, 0.0f}, {1.0f, 0.0f}, {-margin_px, margin_px}, 180.0f,
+            Alignment::MiddleRight)
+      .add_component<UIVersion>();
+  GameObject& site = add_label(canvas, "WebSite", "", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, margin_px},
+                               640.0f, Alignment::MiddleCentre);
   auto& web = site.add_component<WebSiteText>();
   site.add_component<Button>().on_click.subscribe(web, [&web] { web.ButtonOpenUrl(); });
 }
