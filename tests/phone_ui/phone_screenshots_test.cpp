@@ -1,0 +1,99 @@
+// Pictures of every phone screen and carousel page, as a user meets them: a desktop serves
+// (headless), the phone runs in its window on SDL's offscreen driver and a script walks it
+// through the lobby, the tutorial's steps and the option menu's pages, taking a screenshot of
+// each with the `screenshot` action. The pictures go to TILTAIM_SCREENS_DIR when it is set (the
+// docs' docs/screens/), else to a temporary folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace tiltaim {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The pictures, in the order the script takes them.
+const std::vector<std::string> kScreens = {
+    "phone_lobby_looking",   "phone_lobby_found",    "phone_calibration_tutorial",
+    "phone_game_tutorial",   "phone_monitor_settings", "phone_game_fire_tutorial",
+    "phone_calibration",     "phone_special_action", "phone_review_request",
+    "phone_game_view",       "phone_leave_banner"};
+
+std::string script_for(const std::filesystem::path& dir) {
+  auto shot = [&](double at_s, const std::string& name) {
+    return std::to_string(at_s) + " screenshot " + (dir / (name + ".png")).string() + "\n";
+  };
+  return shot(0.5, kScreens[0]) +
+         "wait 10 guide ServerFound\n" + shot(0.5, kScreens[1]) +
+         "0.6 call UINetworkScrollView.ButtonConnectToSelected\n"
+         "wait 10 scene Game\n" +
+         shot(1.0, kScreens[2]) +
+         "1.1 call UICalibration.ButtonCalibrate\n" + shot(1.6, kScreens[3]) +
+         // The tutorial's size button: the menu, then its monitor-settings page.
+         "1.7 call UIGameToggleMenu.ToggleMenu true\n"
+         "1.8 call UIGameClientScreen.ButtonStickPress\n" + shot(2.3, kScreens[4]) +
+         "2.4 call UIGameToggleMenu.ToggleMenu false\n" + shot(2.9, kScreens[5]) +
+         "3.0 call UIGameToggleMenu.ToggleMenu true\n" + shot(3.5, kScreens[6]) +
+         "3.6 call UIGameClientScreen.ButtonStickPress\n"
+         "3.7 call UIGameClientScreen.ButtonStickPress\n" + shot(4.2, kScreens[7]) +
+         "4.3 call UIGameClientScreen.ButtonStickPress\n" + shot(4.8, kScreens[8]) +
+         "4.9 call UITutorialGame.ButtonLetsPlay\n"
+         "5.0 call UIGameToggleMenu.ToggleMenu false\n" + shot(5.5, kScreens[9]) +
+         "5.6 key Escape\n" + shot(5.9, kScreens[10]) + "6.0 quit\n";
+}
+
+// The width and height in a PNG's header.
+std::pair<unsigned, unsigned> png_size(const std::string& png) {
+  auto be32 = [&](size_t at) {
+    return (static_cast<unsigned char>(png[at]) << 24) |
+           (static_cast<unsigned char>(png[at + 1]) << 16) |
+           (static_cast<unsigned char>(png[at + 2]) << 8) |
+           static_cast<unsigned char>(png[at + 3]);
+  };
+  return {be32(16), be32(20)};
+}
+
+TEST(PhoneScreenshots, EveryScreenAndCarouselPageIsPictured) {
+  if (test::tiltaim_binary().empty()) GTEST_SKIP() << "TILTAIM_BINARY is not set";
+  test::TempDir dir;
+  const char* wanted = std::getenv("TILTAIM_SCREENS_DIR");
+  const std::filesystem::path out = wanted && *wanted ? wanted : (dir / "screens").string();
+  std::filesystem::create_directories(out);
+
+  auto desktop = test::start_serving_desktop(
+      [&](const test::LanPorts& ports) {
+        auto a = test::instance_args("desktop", dir / "desktop.log", dir / "desktop.prefs", ports);
+        for (const char* extra : {"--injector", "none", "--run-for", "60"}) a.push_back(extra);
+        return a;
+      },
+      dir / "desktop.log", dir / "desktop.out");
+  ASSERT_TRUE(desktop) << desktop.message();
+
+  auto args = test::instance_args("phone", dir / "phone.log", dir / "phone.prefs", desktop->ports);
+  std::erase(args, std::string("--headless"));
+  for (const std::string extra : {"--orientation", "emulated", "--script"}) args.push_back(extra);
+  args.push_back(dir.write("phone.script", script_for(out)).string());
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  test::ChildProcess phone(test::tiltaim_binary(), args, dir / "phone.out");
+  const auto code = phone.wait_exit(60s);
+  ASSERT_EQ(code.value_or(-1), 0) << test::read_file(dir / "phone.log");
+
+  for (const std::string& name : kScreens) {
+    const auto picture = out / (name + ".png");
+    ASSERT_TRUE(std::filesystem::exists(picture)) << name;
+    const std::string png = test::read_file(picture);
+    ASSERT_GT(png.size(), 24u) << name;
+    EXPECT_EQ(png.substr(1, 3), "PNG") << name;
+    EXPECT_EQ(png_size(png), (std::pair<unsigned, unsigned>{540, 960})) << name;
+  }
+}
+
+}  // namespace
+}  // namespace tiltaim
