@@ -19,32 +19,33 @@ using namespace std::chrono_literals;
 
 // The pictures, in the order the script takes them.
 const std::vector<std::string> kScreens = {
-    "phone_lobby_looking",   "phone_lobby_found",    "phone_calibration_tutorial",
-    "phone_game_tutorial",   "phone_monitor_settings", "phone_game_fire_tutorial",
-    "phone_calibration",     "phone_special_action", "phone_review_request",
-    "phone_game_view",       "phone_leave_banner"};
+    "phone_lobby_looking", "phone_lobby_found",      "phone_calibration_tutorial",
+    "phone_game_tutorial", "phone_monitor_settings", "phone_game_fire_tutorial",
+    "phone_calibration",   "phone_special_action",   "phone_review_request",
+    "phone_game_view",     "phone_leave_banner"};
 
 std::string script_for(const std::filesystem::path& dir) {
   auto shot = [&](double at_s, const std::string& name) {
     return std::to_string(at_s) + " screenshot " + (dir / (name + ".png")).string() + "\n";
   };
-  return shot(0.5, kScreens[0]) +
-         "wait 10 guide ServerFound\n" + shot(0.5, kScreens[1]) +
+  return shot(0.5, kScreens[0]) + "wait 10 guide ServerFound\n" + shot(0.5, kScreens[1]) +
          "0.6 call UINetworkScrollView.ButtonConnectToSelected\n"
          "wait 10 scene Game\n" +
-         shot(1.0, kScreens[2]) +
-         "1.1 call UICalibration.ButtonCalibrate\n" + shot(1.6, kScreens[3]) +
+         shot(1.0, kScreens[2]) + "1.1 call UICalibration.ButtonCalibrate\n" +
+         shot(1.6, kScreens[3]) +
          // The tutorial's size button: the menu, then its monitor-settings page.
          "1.7 call UIGameToggleMenu.ToggleMenu true\n"
-         "1.8 call UIGameClientScreen.ButtonStickPress\n" + shot(2.3, kScreens[4]) +
-         "2.4 call UIGameToggleMenu.ToggleMenu false\n" + shot(2.9, kScreens[5]) +
-         "3.0 call UIGameToggleMenu.ToggleMenu true\n" + shot(3.5, kScreens[6]) +
+         "1.8 call UIGameClientScreen.ButtonStickPress\n" +
+         shot(2.3, kScreens[4]) + "2.4 call UIGameToggleMenu.ToggleMenu false\n" +
+         shot(2.9, kScreens[5]) + "3.0 call UIGameToggleMenu.ToggleMenu true\n" +
+         shot(3.5, kScreens[6]) +
          "3.6 call UIGameClientScreen.ButtonStickPress\n"
-         "3.7 call UIGameClientScreen.ButtonStickPress\n" + shot(4.2, kScreens[7]) +
-         "4.3 call UIGameClientScreen.ButtonStickPress\n" + shot(4.8, kScreens[8]) +
+         "3.7 call UIGameClientScreen.ButtonStickPress\n" +
+         shot(4.2, kScreens[7]) + "4.3 call UIGameClientScreen.ButtonStickPress\n" +
+         shot(4.8, kScreens[8]) +
          "4.9 call UITutorialGame.ButtonLetsPlay\n"
-         "5.0 call UIGameToggleMenu.ToggleMenu false\n" + shot(5.5, kScreens[9]) +
-         "5.6 key Escape\n" + shot(5.9, kScreens[10]) + "6.0 quit\n";
+         "5.0 call UIGameToggleMenu.ToggleMenu false\n" +
+         shot(5.5, kScreens[9]) + "5.6 key Escape\n" + shot(5.9, kScreens[10]) + "6.0 quit\n";
 }
 
 // The width and height in a PNG's header.
@@ -52,8 +53,7 @@ std::pair<unsigned, unsigned> png_size(const std::string& png) {
   auto be32 = [&](size_t at) {
     return (static_cast<unsigned char>(png[at]) << 24) |
            (static_cast<unsigned char>(png[at + 1]) << 16) |
-           (static_cast<unsigned char>(png[at + 2]) << 8) |
-           static_cast<unsigned char>(png[at + 3]);
+           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
   };
   return {be32(16), be32(20)};
 }

@@ -6,6 +6,7 @@
 
 #include "aim/gyro_to_mouse_convertor.h"
 #include "core/operations.h"
+#include "core/ui/slider.h"
 #include "core/ui/text.h"
 #include "core/ui/toggle.h"
 #include "phone_ui/phone_app_fixture.h"
@@ -182,6 +183,26 @@ INSTANTIATE_TEST_SUITE_P(Stored, AspectRatios,
                                       ? std::to_string(int(r.x)) + "x" + std::to_string(int(r.y))
                                       : "FreshInstall";
                          });
+
+TEST_F(PhoneScripts, TheSizeSliderRunsOverTheStoredFractionAndScalesThePicture) {
+  GyroToMouseConvertor::SetScreenSizeAlpha(0.8f);
+  ASSERT_NO_FATAL_FAILURE(connect_to_game());
+  calibrate();
+  tap_each({"MenuToggle", "Stick"});
+  const Slider& size = component_of<Slider>("SliderScreenSize");
+  EXPECT_EQ(size.min_value(), 0.0f);
+  EXPECT_EQ(size.max_value(), 1.0f);
+  EXPECT_FLOAT_EQ(size.value(), 0.8f);
+  GameObject& monitor = get("MonitorSettings/Monitor");
+  EXPECT_NEAR(monitor.transform().local_scale.x, 0.4f + 0.6f * 0.8f, 1e-5f);
+  // A drag to the slider's left end: the smallest size, and the smallest picture.
+  const Vec2 centre = centre_px("SliderScreenSize");
+  run_script("touch down " + at("SliderScreenSize") + "\n0.04 touch move 0 " +
+             std::to_string(centre.y) + "\n0.08 touch up\n");
+  EXPECT_FLOAT_EQ(GyroToMouseConvertor::ScreenSizeAlpha(), 0.0f);
+  EXPECT_NEAR(monitor.transform().local_scale.x, 0.4f, 1e-5f);
+  EXPECT_FLOAT_EQ(GyroToMouseConvertor::GetScreenSize(), 5.0f) << "degrees";
+}
 
 TEST_F(PhoneScripts, TheTutorialWalksAFirstTimeUserFromCalibrationToLetsPlay) {
   ASSERT_NO_FATAL_FAILURE(connect_to_game());

@@ -27,6 +27,17 @@ class SpecialActionScreen : public PhoneUiFixture {
       });
       modes_.push_back(&t);
     }
+    GameObject& smoothing = screen.create_child("Smoothing");
+    auto& smoothing_group = smoothing.add_component<ToggleGroup>();
+    for (int i = 0; i < 2; ++i) {
+      auto& t = smoothing.create_child("Smoothing" + std::to_string(i)).add_component<Toggle>();
+      t.set_group(&smoothing_group);
+      t.on_value_changed.subscribe(*screen_, [this, i](bool on) {
+        if (on) screen_->ToggleSmoothing(i);
+      });
+      smoothings_.push_back(&t);
+    }
+    screen_->ToggleListSmoothing = Ref<GameObject>(&smoothing);
     precise_ = &screen.create_child("Precise").add_component<Toggle>();
     precise_->on_value_changed.subscribe(*screen_,
                                          [this](bool on) { screen_->TogglePreciseMouse(on); });
@@ -41,6 +52,7 @@ class SpecialActionScreen : public PhoneUiFixture {
 
   UISpecialAction* screen_ = nullptr;
   std::vector<Toggle*> modes_;
+  std::vector<Toggle*> smoothings_;
   Toggle* precise_ = nullptr;
 };
 
@@ -83,6 +95,20 @@ TEST_F(SpecialActionScreen, ChoosingAModeAsksTheDesktopAndStoresItAlsoWithoutACo
   EXPECT_EQ(prefs_.get_int(ClientCursor::kReloadClickKey, -1), 1) << "asked for at the next start";
   precise_->click();
   EXPECT_FALSE(UIFire::PreciseMouse());
+}
+
+TEST_F(SpecialActionScreen, ItShowsAndStoresThePointerSmoothing) {
+  GyroToMouseConvertor::SetSmoothing(PointerSmoothing::OneEuro);
+  build();
+  frame();
+  EXPECT_FALSE(smoothings_[0]->is_on());
+  EXPECT_TRUE(smoothings_[1]->is_on());
+  smoothings_[0]->click();
+  EXPECT_EQ(GyroToMouseConvertor::Smoothing(), PointerSmoothing::FiveFrameMean);
+  LogCapture log;
+  screen_->ToggleSmoothing(5);
+  EXPECT_EQ(GyroToMouseConvertor::Smoothing(), PointerSmoothing::FiveFrameMean);
+  EXPECT_EQ(log.count_containing(LogLevel::Error, "5 is not a smoothing"), 1);
 }
 
 }  // namespace
