@@ -42,6 +42,10 @@ class GameObject : public Trackable {
   bool active_in_hierarchy() const;
   void set_active(bool active);
 
+  // Index of a named layer of the project settings (core/project_settings.h); 0 is "Default".
+  int layer() const { return layer_; }
+  void set_layer(int layer) { layer_ = layer; }
+
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
 
@@ -100,6 +104,7 @@ class GameObject : public Trackable {
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   Transform transform_;
+  int layer_ = 0;
   bool active_self_ = true;
   bool survives_scene_load_ = false;
   bool destroy_requested_ = false;

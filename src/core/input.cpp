@@ -1,11 +1,12 @@
 #include "core/input.h"
 
+#include "core/project_settings.h"
+
 namespace tiltaim {
 
 Input::Input() {
-  bind("Fire", {{Key::Space}, {MouseButton::Left}});
-  bind("Reload", {{Key::R}, {MouseButton::Right}});
-  bind("Cancel", {{Key::Escape}, {}});
+  for (const InputButtonSetting& button : input_button_settings())
+    bind(std::string(button.name), button.binding);
 }
 
 std::optional<Touch> Input::first_touch() const {

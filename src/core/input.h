@@ -49,8 +49,7 @@ struct ButtonBinding {
 
 class Input {
  public:
-  // Default bindings: "Fire" = left mouse button or Space, "Reload" = right mouse button or R,
-  // "Cancel" = Escape.
+  // Binds the named buttons of the project settings (core/project_settings.h).
   Input();
 
   // --- reading, for components ---

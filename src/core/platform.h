@@ -17,6 +17,7 @@ class Physics2D;
 class TextMeasurer;
 class Window;
 class ScreenLayout;
+class Physics3D;
 
 struct Platform {
   Preferences* prefs = nullptr;
@@ -32,6 +33,7 @@ struct Platform {
   // Measures text for layout; nullptr: a deterministic approximation (headless).
   TextMeasurer* text_measurer = nullptr;
   ScreenLayout* screen_layout = nullptr;
+  Physics3D* physics_3d = nullptr;  // the break-up fragments' rigid bodies
 };
 
 // The services of this process; all nullptr until installed.

@@ -26,7 +26,7 @@ TEST(Input, KeyWentDownForExactlyOneFrame) {
 TEST(Input, NamedButtonsFollowBindingsAndDirectPresses) {
   Input in;
   in.press_mouse_button(MouseButton::Left);
-  in.press_key(Key::R);
+  in.press_mouse_button(MouseButton::Middle);
   in.begin_frame();
   EXPECT_TRUE(in.button_down("Fire"));
   EXPECT_TRUE(in.button_down("Reload"));

@@ -1,0 +1,39 @@
+#include "core/physics/physics_step.h"
+
+#include "core/physics/box_collider_2d.h"
+#include "core/physics/rigidbody_2d.h"
+#include "core/physics/rigidbody_3d.h"
+#include "core/physics2d.h"
+#include "core/physics3d.h"
+#include "core/platform.h"
+
+namespace tiltaim {
+namespace {
+
+template <class T, class F>
+void for_each_live(F&& f) {
+  auto& list = LiveList<T>::instance();
+  for (size_t i = 0; i < list.size(); ++i)
+    if (T* item = list.at(i)) f(*item);
+}
+
+}  // namespace
+
+void step_physics(float dt_s) {
+  LiveList<Rigidbody2D>::instance().compact();
+  LiveList<BoxCollider2D>::instance().compact();
+  LiveList<Rigidbody3D>::instance().compact();
+  if (Physics2D* world = platform().physics) {
+    for_each_live<Rigidbody2D>([](Rigidbody2D& rb) { rb.push_pose(); });
+    for_each_live<BoxCollider2D>([](BoxCollider2D& c) { c.refresh(); });
+    world->step(dt_s);
+    for_each_live<Rigidbody2D>([](Rigidbody2D& rb) { rb.pull_pose(); });
+  }
+  if (Physics3D* world = platform().physics_3d) {
+    for_each_live<Rigidbody3D>([](Rigidbody3D& rb) { rb.push_pose(); });
+    world->step(dt_s);
+    for_each_live<Rigidbody3D>([](Rigidbody3D& rb) { rb.pull_pose(); });
+  }
+}
+
+}  // namespace tiltaim

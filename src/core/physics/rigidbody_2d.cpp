@@ -1,0 +1,96 @@
+#include "core/physics/rigidbody_2d.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "core/game_object.h"
+#include "core/physics/live_list.h"
+#include "core/platform.h"
+#include "core/world_transform.h"
+
+namespace tiltaim {
+namespace {
+
+Pose2D pose_of(const GameObject& object) {
+  const WorldPose p = world_pose(object);
+  return {{p.position.x, p.position.y}, angle_about_z_deg(p.rotation)};
+}
+
+bool same(const Pose2D& a, const Pose2D& b) {
+  return a.position_wu == b.position_wu && a.angle_deg == b.angle_deg;
+}
+
+}  // namespace
+
+float angle_about_z_deg(Quat rotation) {
+  const Vec3 x = rotate(rotation, {1.0f, 0.0f, 0.0f});
+  return std::atan2(x.y, x.x) * 180.0f / std::numbers::pi_v<float>;
+}
+
+void Rigidbody2D::on_enable() {
+  live_slot_ = LiveList<Rigidbody2D>::instance().add(this);
+  body();
+}
+
+void Rigidbody2D::on_disable() {
+  LiveList<Rigidbody2D>::instance().remove(this, live_slot_);
+  release();
+}
+
+void Rigidbody2D::release() {
+  if (world_) world_->destroy_body(body_);
+  world_ = nullptr;
+  body_ = {};
+}
+
+Body2DId Rigidbody2D::body() {
+  if (world_ && world_->valid(body_)) return body_;
+  if (!is_active_and_enabled() || !platform().physics) return {};
+  world_ = platform().physics;
+  synced_ = pose_of(game_object());
+  Body2DDef def;
+  def.type = body_type;
+  def.pose = synced_;
+  def.gravity_scale = gravity_scale;
+  body_ = world_->create_body(def);
+  if (constraints_ == Constraints2D::FreezeAll) world_->set_motion(body_, Motion2D::Frozen);
+  return body_;
+}
+
+void Rigidbody2D::set_constraints(Constraints2D constraints) {
+  if (constraints_ == constraints) return;
+  constraints_ = constraints;
+  if (world_)
+    world_->set_motion(body_,
+                       constraints == Constraints2D::FreezeAll ? Motion2D::Frozen : Motion2D::Free);
+}
+
+Vec2 Rigidbody2D::velocity() const {
+  return world_ ? world_->velocity(body_) : Vec2{};
+}
+
+void Rigidbody2D::set_velocity(Vec2 velocity_wu_s) {
+  if (world_) world_->set_velocity(body_, velocity_wu_s);
+}
+
+void Rigidbody2D::push_pose() {
+  if (!body()) return;
+  const Pose2D now = pose_of(game_object());
+  if (same(now, synced_)) return;
+  world_->set_pose(body_, now);
+  synced_ = now;
+}
+
+void Rigidbody2D::pull_pose() {
+  if (!world_ || body_type != BodyType2D::Dynamic || world_->motion(body_) == Motion2D::Frozen)
+    return;
+  const Pose2D p = world_->pose(body_);
+  GameObject& object = game_object();
+  const float z = world_pose(object).position.z;
+  set_world_position(object, {p.position_wu.x, p.position_wu.y, z});
+  set_world_rotation(object, Quat::angle_axis(p.angle_deg, {0.0f, 0.0f, 1.0f}));
+  // What the object reads back (through its parents) is what the next push compares with.
+  synced_ = pose_of(object);
+}
+
+}  // namespace tiltaim

@@ -1,0 +1,62 @@
+#pragma once
+// A body of the 2D physics (core/physics2d.h) on its object. While the component is active and
+// enabled its body exists in the installed 2D physics, made at the object's world position and
+// turn about z; the physics step (physics_step.h) moves a dynamic body and writes its pose back
+// into the object's transform (x, y and the turn about z; z is kept), and an object moved by
+// anything else is moved in the physics before the next step. Without an installed 2D physics
+// the component does nothing and reads as at rest.
+
+#include <cstddef>
+
+#include "core/component.h"
+#include "core/physics/live_list.h"
+#include "core/physics2d.h"
+#include "core/quaternion.h"
+
+namespace tiltaim {
+
+// FreezeAll: no movement along x or y and no rotation; the body holds still but stays solid.
+enum class Constraints2D { None, FreezeAll };
+
+class Rigidbody2D : public Component {
+  TILTAIM_COMPONENT(Rigidbody2D)
+ public:
+  // Set before the component wakes (in a template or scene builder).
+  BodyType2D body_type = BodyType2D::Dynamic;
+  float gravity_scale = 1.0f;
+
+  Constraints2D constraints() const { return constraints_; }
+  void set_constraints(Constraints2D constraints);
+  Vec2 velocity() const;  // wu/s
+  void set_velocity(Vec2 velocity_wu_s);
+
+  // The body, made at once if the component is live and a 2D physics is installed; the null
+  // handle otherwise.
+  Body2DId body();
+  Physics2D* world() const { return world_; }
+
+  // --- for the physics step ---
+  // Moves the body to the object when something else moved the object since the last step.
+  void push_pose();
+  // Writes a dynamic body's pose into the object after a step.
+  void pull_pose();
+
+ protected:
+  void on_enable() override;
+  void on_disable() override;
+
+ private:
+  void release();
+
+  Physics2D* world_ = nullptr;  // the physics the body lives in
+  Body2DId body_;
+  Constraints2D constraints_ = Constraints2D::None;
+  Pose2D synced_;         // the object's pose as last handed to or taken from the body
+  size_t live_slot_ = 0;  // in LiveList<Rigidbody2D>
+  friend class LiveList<Rigidbody2D>;
+};
+
+// Turn about z of a rotation, degrees counter-clockwise: the angle of its rotated x axis.
+float angle_about_z_deg(Quat rotation);
+
+}  // namespace tiltaim

@@ -1,0 +1,157 @@
+#include "platform/bullet/bullet_physics.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tiltaim {
+namespace {
+
+btVector3 to_bt(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+
+Vec3 from_bt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+
+btTransform to_bt(const Pose3D& pose) {
+  const Quat& q = pose.rotation;
+  return btTransform(btQuaternion(q.x, q.y, q.z, q.w), to_bt(pose.position_wu));
+}
+
+// Bullet's boxes keep a collision margin inside their extents; a box thinner than the margin
+// would turn inside out, so the margin never exceeds half the thinnest side.
+constexpr float kMinHalf_wu = 0.01f;
+constexpr float kMaxMargin_wu = 0.04f;
+
+}  // namespace
+
+BulletPhysics::BulletPhysics(Physics3DConfig config)
+    : configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
+      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                       solver_.get(), configuration_.get())),
+      no_shape_(std::make_unique<btEmptyShape>()) {
+  world_->setGravity(to_bt(config.gravity_wu_s2));
+}
+
+BulletPhysics::~BulletPhysics() {
+  for (int i = world_->getNumCollisionObjects() - 1; i >= 0; --i) {
+    btCollisionObject* o = world_->getCollisionObjectArray()[i];
+    world_->removeCollisionObject(o);
+    auto* body = btRigidBody::upcast(o);
+    if (body && body->getCollisionShape() != no_shape_.get()) delete body->getCollisionShape();
+    delete o;
+  }
+}
+
+Body3DId BulletPhysics::create_body(const Body3DDef& def) {
+  BodySlot slot;
+  slot.half_extents_wu = {std::fmax(def.box_half_extents_wu.x, kMinHalf_wu),
+                          std::fmax(def.box_half_extents_wu.y, kMinHalf_wu),
+                          std::fmax(def.box_half_extents_wu.z, kMinHalf_wu)};
+  const btVector3 half = to_bt(slot.half_extents_wu);
+  // The inertia is that of the box even without a collider, so a pushed body still spins.
+  btVector3 inertia;
+  btBoxShape inertia_box(half);
+  const float mass_kg = def.mass_kg > 0.0f ? def.mass_kg : 1.0f;
+  inertia_box.calculateLocalInertia(mass_kg, inertia);
+  btCollisionShape* shape = no_shape_.get();
+  if (def.has_box) {
+    auto* box = new btBoxShape(half);
+    box->setMargin(std::min(kMaxMargin_wu, 0.5f * std::min({half.x(), half.y(), half.z()})));
+    shape = box;
+    slot.shape = box;
+  }
+  btRigidBody::btRigidBodyConstructionInfo info(mass_kg, nullptr, shape, inertia);
+  info.m_startWorldTransform = to_bt(def.pose);
+  info.m_linearDamping = def.linear_damping;
+  info.m_angularDamping = def.angular_damping;
+  slot.body = new btRigidBody(info);
+  slot.body->setActivationState(DISABLE_DEACTIVATION);
+  slot.group = def.collision_group;
+  slot.mask = def.has_box ? def.collision_mask : 0;
+  world_->addRigidBody(slot.body, static_cast<int>(slot.group), static_cast<int>(slot.mask));
+  return bodies_.add(slot);
+}
+
+void BulletPhysics::free_slot(BodySlot& slot) {
+  world_->removeRigidBody(slot.body);
+  delete slot.body;
+  delete slot.shape;
+}
+
+void BulletPhysics::destroy_body(Body3DId id) {
+  BodySlot* slot = bodies_.find(id);
+  if (!slot) return;
+  free_slot(*slot);
+  bodies_.remove(id);
+}
+
+bool BulletPhysics::valid(Body3DId id) const {
+  return bodies_.find(id) != nullptr;
+}
+
+Pose3D BulletPhysics::pose(Body3DId id) const {
+  const BodySlot* slot = bodies_.find(id);
+  if (!slot) return {};
+  const btTransform& t = slot->body->getWorldTransform();
+  const btQuaternion q = t.getRotation();
+  return {from_bt(t.getOrigin()), Quat{q.x(), q.y(), q.z(), q.w()}};
+}
+
+void BulletPhysics::set_pose(Body3DId id, Pose3D pose) {
+  if (BodySlot* slot = bodies_.find(id)) slot->body->setWorldTransform(to_bt(pose));
+}
+
+Vec3 BulletPhysics::velocity(Body3DId id) const {
+  const BodySlot* slot = bodies_.find(id);
+  return slot ? from_bt(slot->body->getLinearVelocity()) : Vec3{};
+}
+
+void BulletPhysics::set_box_enabled(Body3DId id, bool enabled) {
+  BodySlot* slot = bodies_.find(id);
+  if (!slot || !slot->shape) return;
+  // Group and mask are read when a body joins the world, so it leaves and joins again.
+  world_->removeRigidBody(slot->body);
+  world_->addRigidBody(slot->body, static_cast<int>(slot->group),
+                       enabled ? static_cast<int>(slot->mask) : 0);
+}
+
+void BulletPhysics::add_explosion_force(Body3DId id, float force_n, Vec3 centre_wu,
+                                        float radius_wu) {
+  BodySlot* slot = bodies_.find(id);
+  if (!slot || !(radius_wu > 0.0f)) return;
+  const btTransform& t = slot->body->getWorldTransform();
+  const btVector3 centre = to_bt(centre_wu);
+  const btVector3 mass_centre = t.getOrigin();
+  // The nearest point of the box, found in the box's own frame.
+  btVector3 local = t.invXform(centre);
+  const btVector3 half = to_bt(slot->half_extents_wu);
+  const bool inside = slot->shape && std::abs(local.x()) <= half.x() &&
+                      std::abs(local.y()) <= half.y() && std::abs(local.z()) <= half.z();
+  btVector3 nearest = mass_centre;
+  if (slot->shape && !inside) {
+    local.setValue(std::clamp(local.x(), -half.x(), half.x()),
+                   std::clamp(local.y(), -half.y(), half.y()),
+                   std::clamp(local.z(), -half.z(), half.z()));
+    nearest = t * local;
+  }
+  const btVector3 away = nearest - centre;
+  const float distance = away.length();
+  if (distance >= radius_wu || distance <= 1e-6f) return;
+  const btVector3 force = away / distance * (force_n * (1.0f - distance / radius_wu));
+  slot->body->applyForce(force, nearest - mass_centre);
+}
+
+void BulletPhysics::step(float dt_s) {
+  if (!(dt_s > 0.0f)) return;
+  // No sub-steps: exactly one step of dt_s, as the runtime's fixed step asks.
+  world_->stepSimulation(dt_s, 0);
+}
+
+}  // namespace tiltaim

@@ -1,0 +1,126 @@
+// The 3D effects physics: the Bullet backend's explosion force and collisions, and the
+// components that keep fragment objects and bodies in step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/physics/box_collider_3d.h"
+#include "core/physics/physics_step.h"
+#include "core/physics/rigidbody_3d.h"
+#include "core/platform.h"
+#include "core/project_settings.h"
+#include "core/runtime.h"
+#include "core/world_transform.h"
+#include "platform/bullet/bullet_physics.h"
+
+namespace tiltaim {
+namespace {
+
+constexpr float kStep_s = 0.02f;
+
+Body3DId small_box(Physics3D& world, Vec3 at_wu) {
+  Body3DDef def;
+  def.pose.position_wu = at_wu;
+  def.box_half_extents_wu = {0.1f, 0.1f, 0.1f};
+  return world.create_body(def);
+}
+
+TEST(BulletPhysics, ExplosionForceFallsOffWithDistanceInsideTheRadius) {
+  BulletPhysics world(Physics3DConfig{{0, 0, 0}});  // no gravity: only the push moves them
+  // The nearest points of the boxes lie 1, 2.5 and 4 wu from the centre, the last one beyond.
+  const Body3DId near = small_box(world, {1.1f, 0, 0});
+  const Body3DId mid = small_box(world, {-2.6f, 0, 0});
+  const Body3DId far = small_box(world, {0, 5.1f, 0});
+  for (Body3DId b : {near, mid, far}) world.add_explosion_force(b, 400.0f, {0, 0, 0}, 5.0f);
+  world.step(kStep_s);
+  // Impulse = F (1 - d/r) dt on 1 kg.
+  EXPECT_NEAR(world.velocity(near).x, 400.0f * 0.8f * kStep_s, 0.05f);
+  EXPECT_NEAR(world.velocity(mid).x, -400.0f * 0.5f * kStep_s, 0.05f);
+  EXPECT_EQ(length(world.velocity(far)), 0.0f);
+  world.step(kStep_s);
+  EXPECT_NEAR(world.velocity(near).x, 400.0f * 0.8f * kStep_s, 0.05f) << "a force acts once";
+}
+
+TEST(BulletPhysics, BoxesOfOneLayerCollideAndDisabledBoxesPassThrough) {
+  BulletPhysics world(Physics3DConfig{{0, 0, 0}});
+  Body3DDef def;
+  def.box_half_extents_wu = {0.25f, 0.25f, 0.25f};
+  def.pose.position_wu = {-1, 0, 0};
+  const Body3DId a = world.create_body(def);
+  def.pose.position_wu = {1, 0, 0};
+  const Body3DId b = world.create_body(def);
+  def.pose.position_wu = {-1, 3, 0};
+  const Body3DId c = world.create_body(def);
+  def.pose.position_wu = {1, 3, 0};
+  const Body3DId d = world.create_body(def);
+  world.set_box_enabled(c, false);
+  // Push each pair at each other with 2 wu/s (a 100 N push for one 0.02 s step on 1 kg).
+  world.add_explosion_force(a, 200.0f, {-2, 0, 0}, 2.0f);
+  world.add_explosion_force(b, 200.0f, {2, 0, 0}, 2.0f);
+  world.add_explosion_force(c, 200.0f, {-2, 3, 0}, 2.0f);
+  world.add_explosion_force(d, 200.0f, {2, 3, 0}, 2.0f);
+  for (int i = 0; i < 100; ++i) world.step(kStep_s);
+  EXPECT_LT(world.pose(a).position_wu.x, world.pose(b).position_wu.x) << "they bounced";
+  EXPECT_GT(world.pose(c).position_wu.x, world.pose(d).position_wu.x) << "they passed";
+}
+
+TEST(BulletPhysics, StaleHandlesReadAsInvalid) {
+  BulletPhysics world;
+  const Body3DId old = small_box(world, {0, 0, 0});
+  world.destroy_body(old);
+  const Body3DId now = small_box(world, {1, 0, 0});
+  EXPECT_EQ(now.index, old.index);
+  EXPECT_FALSE(world.valid(old));
+  world.add_explosion_force(old, 400, {0, 0, 0}, 5);
+  world.step(kStep_s);
+  EXPECT_EQ(world.velocity(now).x, 0.0f);
+  EXPECT_EQ(world.body_count(), 1u);
+}
+
+class Components3D : public ::testing::Test {
+ protected:
+  BulletPhysics world;
+  ScopedPlatform scoped{[this] {
+    Platform p;
+    p.physics_3d = &world;
+    return p;
+  }()};
+  Runtime rt;
+  void SetUp() override { rt.set_physics_step(step_physics); }
+};
+
+TEST_F(Components3D, AFragmentFallsAndItsObjectFollowsItsBoxCentre) {
+  GameObject& parent = rt.create_object("parent");
+  parent.transform().local_position = {5, 0, 0};
+  GameObject& frag = rt.create_object("fragment", &parent);
+  frag.set_layer(kLayerParticle);
+  frag.transform().local_scale = {2, 2, 2};
+  auto& box = frag.add_component<BoxCollider3D>();
+  box.size_wu = {0.5f, 0.5f, 0.1f};
+  box.centre_wu = {0.5f, 0, 0};
+  auto& rb = frag.add_component<Rigidbody3D>();
+  ASSERT_TRUE(rb.body());
+  EXPECT_NEAR(world.pose(rb.body()).position_wu.x, 6.0f, 1e-5f) << "5 + 2 × 0.5";
+  rt.run_frames(50, kStep_s);  // 1 s
+  const Vec3 at = world_pose(frag).position;
+  EXPECT_NEAR(at.x, 5.0f, 1e-3f);
+  EXPECT_NEAR(at.y, -0.5f * 9.81f, 0.15f);
+  EXPECT_NEAR(world.pose(rb.body()).position_wu.x - at.x, 1.0f, 1e-3f);
+}
+
+TEST_F(Components3D, TimeScaleZeroHoldsFragmentsAndDestroyingOneFreesItsBody) {
+  GameObject& frag = rt.create_object("fragment");
+  frag.add_component<BoxCollider3D>();
+  frag.add_component<Rigidbody3D>();
+  rt.run_frames(5, kStep_s);
+  const Vec3 at = frag.transform().local_position;
+  rt.set_time_scale(0.0f);
+  rt.run_frames(20, kStep_s);
+  EXPECT_EQ(frag.transform().local_position, at);
+  rt.destroy(frag);
+  rt.step(kStep_s);
+  EXPECT_EQ(world.body_count(), 0u);
+}
+
+}  // namespace
+}  // namespace tiltaim
