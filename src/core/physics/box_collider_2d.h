@@ -10,7 +10,7 @@
 
 #include "core/component.h"
 #include "core/physics/live_list.h"
-#include "core/physics2d.h"
+#include "core/physics/physics2d.h"
 
 namespace tiltaim {
 

@@ -1,6 +1,6 @@
 #pragma once
-// A box collider of the 3D effects physics (core/physics3d.h). It gives the Rigidbody3D of its
-// object its shape; without a Rigidbody3D it does nothing (the effects physics has no static
+// A box collider of the 3D effects physics (core/physics/physics3d.h). It gives the Rigidbody3D of
+// its object its shape; without a Rigidbody3D it does nothing (the effects physics has no static
 // bodies). Size and centre are taken before the object's world scale.
 
 #include "core/component.h"

@@ -1,10 +1,10 @@
 #include "core/physics/physics_step.h"
 
 #include "core/physics/box_collider_2d.h"
+#include "core/physics/physics2d.h"
+#include "core/physics/physics3d.h"
 #include "core/physics/rigidbody_2d.h"
 #include "core/physics/rigidbody_3d.h"
-#include "core/physics2d.h"
-#include "core/physics3d.h"
 #include "core/platform.h"
 
 namespace tiltaim {

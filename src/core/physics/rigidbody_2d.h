@@ -1,6 +1,6 @@
 #pragma once
-// A body of the 2D physics (core/physics2d.h) on its object. While the component is active and
-// enabled its body exists in the installed 2D physics, made at the object's world position and
+// A body of the 2D physics (core/physics/physics2d.h) on its object. While the component is active
+// and enabled its body exists in the installed 2D physics, made at the object's world position and
 // turn about z; the physics step (physics_step.h) moves a dynamic body and writes its pose back
 // into the object's transform (x, y and the turn about z; z is kept), and an object moved by
 // anything else is moved in the physics before the next step. Without an installed 2D physics
@@ -10,7 +10,7 @@
 
 #include "core/component.h"
 #include "core/physics/live_list.h"
-#include "core/physics2d.h"
+#include "core/physics/physics2d.h"
 #include "core/quaternion.h"
 
 namespace tiltaim {

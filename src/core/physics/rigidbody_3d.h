@@ -1,5 +1,5 @@
 #pragma once
-// A body of the 3D effects physics (core/physics3d.h) on its object, shaped by the object's
+// A body of the 3D effects physics (core/physics/physics3d.h) on its object, shaped by the object's
 // BoxCollider3D when it has an enabled one (add the collider first; one added later rebuilds the
 // body at rest). While live, its body exists in the installed effects physics; the physics step
 // writes the body's pose back into the object's transform, and an object moved by anything else
@@ -10,7 +10,7 @@
 
 #include "core/component.h"
 #include "core/physics/live_list.h"
-#include "core/physics3d.h"
+#include "core/physics/physics3d.h"
 
 namespace tiltaim {
 

@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "core/physics2d.h"
-#include "core/physics_slots.h"
+#include "core/physics/physics2d.h"
+#include "core/physics/physics_slots.h"
 
 class b2World;
 class b2Body;

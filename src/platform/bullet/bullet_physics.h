@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "core/physics3d.h"
-#include "core/physics_slots.h"
+#include "core/physics/physics3d.h"
+#include "core/physics/physics_slots.h"
 
 class btDefaultCollisionConfiguration;
 class btCollisionDispatcher;

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/physics_id.h"
+#include "core/physics/physics_id.h"
 #include "core/vector.h"
 
 namespace tiltaim {

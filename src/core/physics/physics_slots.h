@@ -1,12 +1,12 @@
 #pragma once
-// The slot table behind a backend's checked handles (core/physics_id.h): one entry per live
+// The slot table behind a backend's checked handles (core/physics/physics_id.h): one entry per live
 // body or collider, reused after removal with its generation moved on, so a stale handle finds
 // nothing. Lookups are O(1).
 
 #include <cstdint>
 #include <vector>
 
-#include "core/physics_id.h"
+#include "core/physics/physics_id.h"
 
 namespace tiltaim {
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "core/physics_id.h"
+#include "core/physics/physics_id.h"
 #include "core/quaternion.h"
 #include "core/vector.h"
 
