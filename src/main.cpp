@@ -14,11 +14,14 @@
 #include "core/input.h"
 #include "core/log.h"
 #include "core/net/network.h"
+#include "core/physics/physics_step.h"
 #include "core/platform.h"
 #include "core/runtime.h"
 #include "core/screen_layout.h"
 #include "desktop/server_cursor_select.h"
 #include "link/client_cursor.h"
+#include "platform/box2d/box2d_physics.h"
+#include "platform/bullet/bullet_physics.h"
 #include "platform/enet/enet_transport.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/headless_window.h"
@@ -164,6 +167,10 @@ int main(int argc, char** argv) {
     if (auto* real = dynamic_cast<ScreenLayout*>(injector.injector.get())) screen_layout = real;
   if (options.monitor >= 0) prefs.set_int(ServerCursorSelect::kMonitorKey, options.monitor);
 
+  // The mini-game's play field and its break-up fragments.
+  Box2DPhysics physics_2d;
+  BulletPhysics physics_3d;
+
   Platform services;
   services.prefs = &prefs;
   services.screen_layout = screen_layout;
@@ -176,11 +183,14 @@ int main(int argc, char** argv) {
   services.discovery = &discovery;
   services.network = &network;
   services.head_tracking = head_tracking.service.get();
+  services.physics = &physics_2d;
+  services.physics_3d = &physics_3d;
   ScopedPlatform scoped(services);
 
   ApplicationHooks hooks;
   hooks.on_runtime_ready = [&network, &window, &sdl_window](Runtime& runtime) {
     network.attach(runtime);
+    runtime.set_physics_step(step_physics);
     // Closing the window quits like Ctrl-C: preferences saved, connections closed.
     runtime.add_pre_frame_hook([&runtime, &window] {
       if (g_stop_requested || window.close_requested()) runtime.request_quit(0);

@@ -7,6 +7,7 @@
 #include "connection/connection_operations.h"
 #include "core/operations.h"
 #include "link/link_operations.h"
+#include "minigame/minigame_operations.h"
 #include "pc_ui/pc_ui_operations.h"
 #include "phone_ui/phone_ui_operations.h"
 
@@ -21,6 +22,7 @@ void register_all_operations() {
   register_connection_operations();
   register_pc_ui_operations();
   register_phone_ui_operations();
+  register_minigame_operations();
   auto& ops = Operations::instance();
   ops.add<UIDebug>("ButtonDebug", [](UIDebug& c) { c.ButtonDebug(); });
   ops.add<UIDebug>("ButtonDebugRAZ", [](UIDebug& c) { c.ButtonDebugRAZ(); });

@@ -19,5 +19,7 @@ void add_cursor_objects(Runtime& runtime, std::string_view scene);
 void add_phone_ui_objects(Runtime& runtime, std::string_view scene);
 // Desktop screens: the options bar, connection card, main menu and its dialogs.
 void add_pc_ui_objects(Runtime& runtime, std::string_view scene);
+// Mini-game: the play field, its camera, the shooter, the display and the menu ("Cubezap").
+void add_minigame_objects(Runtime& runtime, std::string_view scene);
 
 }  // namespace tiltaim

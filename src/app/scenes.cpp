@@ -18,6 +18,7 @@ void build_parts(Runtime& rt, std::string_view scene) {
   add_cursor_objects(rt, scene);
   add_phone_ui_objects(rt, scene);
   add_pc_ui_objects(rt, scene);
+  add_minigame_objects(rt, scene);
 }
 
 void build_lobby(Runtime& rt) {

@@ -50,7 +50,9 @@ void PersonalNetworkManager::on_start() {
 }
 
 void PersonalNetworkManager::on_update() {
-  currentTimer += game_object().runtime().time().delta_s;
+  // Real time: the mini-game stops scaled time while paused, and discovery and the server must
+  // keep being restored meanwhile.
+  currentTimer += game_object().runtime().time().unscaled_delta_s;
   if (currentTimer > kCheckInterval_s) {
     currentTimer = 0.0f;
     start_routine(CheckBroadcast(Reset::IfStopped));

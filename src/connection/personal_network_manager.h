@@ -9,9 +9,10 @@
 // that survives scene loads, one per process (a second one woken on the same object removes
 // itself). Everything runs on the main thread.
 //
-// Timing: the periodic check runs on the first frame at which more than 3.0 s of scaled frame
-// time has gathered since the previous one; the timer starts at 2.0 s, so the first check comes
-// about 1 s after the component starts updating. With time scale 0 the checks stand still.
+// Timing: the periodic check runs on the first frame at which more than 3.0 s of real frame time
+// has gathered since the previous one; the timer starts at 2.0 s, so the first check comes about
+// 1 s after the component starts updating. The checks count real time so that they go on while
+// the mini-game holds scaled time at 0 (paused or over).
 //
 // With --verbose it logs "player registry: N players" whenever the registered player objects
 // change, so a person or a test reading the log sees who is connected.
@@ -37,7 +38,7 @@ class PersonalNetworkManager : public Component {
  public:
   // Placed in every announcement by both roles; announcements with another key are not heard.
   static constexpr std::int32_t BroadcastKey = 0x7417A13D;
-  // Seconds of scaled frame time between two periodic checks; reaching it exactly is not enough.
+  // Seconds of real frame time between two periodic checks; reaching it exactly is not enough.
   static constexpr float kCheckInterval_s = 3.0f;
   // Seconds already on the timer when a manager is made, so its first check comes after ~1 s.
   static constexpr float kInitialTimer_s = 2.0f;
@@ -54,7 +55,7 @@ class PersonalNetworkManager : public Component {
   // Set when a manager has started; the timed checks do nothing before that.
   static bool ComponentStarted;
 
-  // Seconds of scaled frame time gathered towards the next periodic check.
+  // Seconds of real frame time gathered towards the next periodic check.
   float currentTimer = kInitialTimer_s;
 
   // Phone: connects to `ServerIp` (passed on unchecked; the networking layer refuses what it

@@ -103,15 +103,13 @@ INSTANTIATE_TEST_SUITE_P(FrameLengths, PeriodicCheck,
                                   "ms";
                          });
 
-TEST_F(ManagerTest, ChecksStandStillWhileTimeIsStopped) {
+// The mini-game holds scaled time at 0 while paused; discovery and the server still come back.
+TEST_F(ManagerTest, ChecksGoOnWhileScaledTimeIsStopped) {
   boot(BuildRole::Desktop);
   rt_.set_time_scale(0.0f);
-  frames(200);
-  EXPECT_FALSE(discovery_.running());
-  EXPECT_FALSE(local_.active());
-  rt_.set_time_scale(1.0f);
   frames(kFirstCheckFrames);
   EXPECT_EQ(discovery_.mode(), DiscoveryMode::Broadcaster);
+  EXPECT_TRUE(local_.active());
 }
 
 TEST_F(ManagerTest, DesktopFirstCheckStartsBroadcastingAndTheServerWhichGoesToGame) {

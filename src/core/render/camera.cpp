@@ -1,0 +1,49 @@
+#include "core/render/camera.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "core/game_object.h"
+#include "core/runtime.h"
+#include "core/world_transform.h"
+
+namespace tiltaim {
+
+Camera* Camera::main() {
+  return Runtime::exists() ? Runtime::current().find_first_active<Camera>() : nullptr;
+}
+
+Camera::View Camera::view() const {
+  const WorldPose pose = world_pose(game_object());
+  View v;
+  v.position = pose.position;
+  v.right = rotate(pose.rotation, {1, 0, 0});
+  v.up = rotate(pose.rotation, {0, 1, 0});
+  v.forward = rotate(pose.rotation, {0, 0, 1});
+  v.half_height = std::tan(field_of_view_deg * 0.5f * std::numbers::pi_v<float> / 180.0f);
+  const float aspect = viewport_px.y > 0.0f ? viewport_px.x / viewport_px.y : 1.0f;
+  v.half_width = v.half_height * aspect;
+  return v;
+}
+
+Vec3 Camera::screen_to_world(Vec2 position_px, float depth_wu) const {
+  const View v = view();
+  const float nx = viewport_px.x > 0 ? position_px.x / viewport_px.x * 2.0f - 1.0f : 0.0f;
+  const float ny = viewport_px.y > 0 ? 1.0f - position_px.y / viewport_px.y * 2.0f : 0.0f;
+  // A ray whose forward part is 1, so its length along the view direction is the depth.
+  const Vec3 ray = v.forward + v.right * (nx * v.half_width) + v.up * (ny * v.half_height);
+  return v.position + ray * depth_wu;
+}
+
+std::optional<ScreenPoint> Camera::world_to_screen(Vec3 point_wu) const {
+  const View v = view();
+  const Vec3 d = point_wu - v.position;
+  const float depth = dot(d, v.forward);
+  if (depth < near_clip_wu) return std::nullopt;
+  const float nx = dot(d, v.right) / (depth * v.half_width);
+  const float ny = dot(d, v.up) / (depth * v.half_height);
+  return ScreenPoint{{(nx + 1.0f) * 0.5f * viewport_px.x, (1.0f - ny) * 0.5f * viewport_px.y},
+                     depth};
+}
+
+}  // namespace tiltaim

@@ -1,0 +1,31 @@
+#pragma once
+// The mesh holder and the renderer of an object: MeshFilter holds the mesh, MeshRenderer draws
+// it with one material per sub-mesh (core/render/world_draw.h). Disabling the renderer hides the
+// object without touching anything else.
+
+#include <memory>
+#include <vector>
+
+#include "core/component.h"
+#include "core/render/material.h"
+#include "core/render/mesh.h"
+
+namespace tiltaim {
+
+class MeshFilter : public Component {
+  TILTAIM_COMPONENT(MeshFilter)
+ public:
+  std::shared_ptr<const Mesh> mesh;
+};
+
+class MeshRenderer : public Component {
+  TILTAIM_COMPONENT(MeshRenderer)
+ public:
+  // One per sub-mesh; a sub-mesh without one is drawn with the first, or white without any.
+  std::vector<std::shared_ptr<Material>> materials;
+
+  // The first material, made (white) when there is none.
+  Material& material();
+};
+
+}  // namespace tiltaim
