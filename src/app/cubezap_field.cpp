@@ -7,8 +7,10 @@
 #include "core/render/camera.h"
 #include "core/render/mesh_renderer.h"
 #include "core/render/particle_system.h"
+#include "core/render/world_painter.h"
 #include "core/runtime.h"
 #include "core/ui/animator.h"
+#include "core/ui/theme.h"
 #include "minigame/cube.h"
 #include "minigame/cubezap_manager.h"
 #include "minigame/game_over.h"
@@ -21,14 +23,15 @@
 namespace tiltaim::cubezap {
 namespace {
 
-// Pale surface colours for the blocks, in turn; the tint (white to black) multiplies them, and
-// each keeps a full red channel so the red of the block that ended the game still shows.
+// Warm surface colours for the blocks, in turn; the tint (white to black) multiplies them, and
+// each keeps a full red channel so the red of the block that ended the game shows as red.
 constexpr Colour kBlockColours[] = {
-    {1.0f, 0.93f, 0.80f, 1.0f},  // cream
-    {1.0f, 0.82f, 0.86f, 1.0f},  // rose
-    {1.0f, 0.96f, 0.72f, 1.0f},  // butter
-    {1.0f, 0.86f, 0.74f, 1.0f},  // apricot
-    {1.0f, 0.90f, 1.00f, 1.0f},  // lilac
+    {1.0f, 0.62f, 0.22f, 1.0f},  // orange
+    {1.0f, 0.86f, 0.30f, 1.0f},  // yellow
+    {1.0f, 0.45f, 0.62f, 1.0f},  // pink
+    {1.0f, 0.52f, 0.40f, 1.0f},  // coral
+    {1.0f, 0.60f, 0.95f, 1.0f},  // orchid
+    {1.0f, 0.95f, 0.85f, 1.0f},  // ivory
 };
 
 std::shared_ptr<Material> material(Colour base, Colour tint = {}) {
@@ -157,7 +160,7 @@ Field build_field(Runtime& runtime) {
   zone.add_component<GameOver>();
   // Its mark: a red band on the back wall.
   add_box(zone, "Band", {0.0f, 0.0f, 3.95f}, {kFieldWidth_wu, zone_height, 0.05f},
-          material({0.85f, 0.18f, 0.22f, 1.0f}));
+          material({0.55f, 0.13f, 0.16f, 1.0f}));
   field.loss_zone = Ref<GameObject>(&zone);
 
   GameObject& spawner_object = root.create_child("Spawner");
@@ -176,7 +179,10 @@ Field build_field(Runtime& runtime) {
 GameObject& build_camera(Runtime& runtime) {
   GameObject& camera_object = runtime.create_object("MainCamera");
   camera_object.transform().local_position = {kCameraX_wu, kCameraY_wu, kCameraZ_wu};
-  camera_object.add_component<Camera>().field_of_view_deg = kCameraFieldOfView_deg;
+  auto& camera = camera_object.add_component<Camera>();
+  camera.field_of_view_deg = kCameraFieldOfView_deg;
+  camera.background = theme::kBackground;
+  camera_object.add_component<WorldPainter>();
   return camera_object;
 }
 

@@ -30,7 +30,7 @@ inline constexpr float kLossZoneBottom_wu = 13.5f;
 inline constexpr float kLossZoneTop_wu = 15.0f;
 // The main camera: on the field's centre line, looking along +z at the field's plane.
 inline constexpr float kCameraX_wu = 16.0f;
-inline constexpr float kCameraY_wu = 9.0f;
+inline constexpr float kCameraY_wu = 9.3f;
 inline constexpr float kCameraZ_wu = -26.0f;
 inline constexpr float kCameraFieldOfView_deg = 40.0f;
 

@@ -1,11 +1,19 @@
 // The mini-game's scene objects in "Cubezap": the play field with its camera (cubezap_field.cpp),
-// the shooter, and the display: the heads-up display (score, multiplier ring, magazine, pause
-// button, reload signs) and the menu (title, six best scores, start button). The scene opens
-// paused, so the menu starts shown and the heads-up display hidden.
+// the shooter, and the display in the desktop's look: the heads-up display (score and
+// multiplier cards, the magazine card, a pause button, reload signs) and the menu (title, six
+// best scores, play button). The scene opens paused, so the menu starts shown and the heads-up
+// display hidden. The display's components sit on an object that stays active, so they work
+// whatever the status while the objects they show and hide come and go.
+//
+// Layout, reference canvas 1920 x 1080 (y up): the desktop's options bar holds the top 96 px and
+// its press-twice banner the middle of y 117 to 207, so the cards sit below the bar and in the
+// corners. This canvas draws under the desktop's (sort order -1).
 
 #include <memory>
+#include <string>
 
 #include "app/cubezap_scene.h"
+#include "app/desktop_widgets.h"
 #include "app/scene_names.h"
 #include "app/scene_parts.h"
 #include "core/game_object.h"
@@ -15,8 +23,10 @@
 #include "core/ui/canvas.h"
 #include "core/ui/image.h"
 #include "core/ui/layout_group.h"
+#include "core/ui/pictures.h"
 #include "core/ui/rect_transform.h"
 #include "core/ui/text.h"
+#include "core/ui/theme.h"
 #include "minigame/shoot_and_reload.h"
 #include "minigame/ui_ammo.h"
 #include "minigame/ui_cubezap_menu.h"
@@ -25,29 +35,29 @@
 namespace tiltaim {
 namespace {
 
-constexpr Colour kInk{0.95f, 0.96f, 1.0f, 1.0f};
-constexpr Colour kMutedInk{0.65f, 0.70f, 0.80f, 1.0f};
-constexpr Colour kAccent{1.0f, 0.72f, 0.20f, 1.0f};
-constexpr Colour kPanel{0.08f, 0.10f, 0.15f, 0.92f};
+using namespace desktop_ui;
 
-RectTransform& place(GameObject& o, Vec2 anchor_min, Vec2 anchor_max, Vec2 size_delta_px = {}) {
-  auto& rect = o.add_component<RectTransform>();
-  rect.anchor_min = anchor_min;
-  rect.anchor_max = anchor_max;
-  rect.size_delta = size_delta_px;
-  return rect;
+constexpr float kBelowBar_px = 120.0f;  // from the canvas's top edge to the top cards
+constexpr float kMargin_px = 24.0f;     // from the canvas's sides and bottom
+// The heads-up display's cards let the blocks behind them show through.
+constexpr Colour kHudPanel{theme::kPanel.r, theme::kPanel.g, theme::kPanel.b, 0.7f};
+
+// A rounded card of a fixed size whose `pivot` corner is `offset_px` from `anchor`.
+GameObject& add_fixed_card(GameObject& parent, std::string_view name, Vec2 anchor, Vec2 pivot,
+                           Vec2 offset_px, Vec2 size_px, Colour colour) {
+  GameObject& card = parent.create_child(std::string(name));
+  RectTransform& rect = place(card, anchor, anchor, size_px);
+  rect.pivot = pivot;
+  rect.anchored_position = offset_px;
+  add_rounded(card, colour);
+  return card;
 }
 
-Text& label(GameObject& parent, const char* name, const char* text, float font_px, Vec2 anchor,
-            Vec2 size_px, Alignment alignment = Alignment::MiddleCentre, Colour ink = kInk) {
-  GameObject& o = parent.create_child(name);
-  place(o, anchor, anchor, size_px);
-  auto& t = o.add_component<Text>();
-  t.text = text;
-  t.font_size_px = font_px;
-  t.alignment = alignment;
-  t.colour = ink;
-  return t;
+// A text on its own row of `parent` (see add_row).
+Text& add_row_text(GameObject& parent, std::string_view name, float top_px, float height_px,
+                   std::string_view text, float font_px,
+                   Alignment alignment = Alignment::MiddleLeft, Colour colour = theme::kText) {
+  return add_text(add_row(parent, name, top_px, height_px), text, font_px, alignment, colour);
 }
 
 // "Start" plays a short pop: the object grows by a quarter and settles back in 0.2 s.
@@ -68,7 +78,7 @@ std::shared_ptr<const AnimatorController> pop_controller() {
   return controller;
 }
 
-// The reload sign pops up, holds and fades in 0.8 s.
+// The reload sign pops up, holds and fades out in 0.8 s.
 std::shared_ptr<const AnimatorController> reload_sign_controller() {
   static const auto controller = [] {
     auto show = std::make_shared<AnimationClip>("ReloadSign");
@@ -87,96 +97,104 @@ std::shared_ptr<const AnimatorController> reload_sign_controller() {
   return controller;
 }
 
-GameObject& button(GameObject& parent, const char* name, const char* text, Vec2 anchor,
-                   Vec2 size_px, Colour fill) {
-  GameObject& o = parent.create_child(name);
-  place(o, anchor, anchor, size_px);
-  o.add_component<Image>().colour = fill;
-  o.add_component<Button>();
-  label(o, "Label", text, size_px.y * 0.5f, {0.5f, 0.5f}, size_px);
-  return o;
-}
-
 ObjectTemplate reload_sign_template() {
   return ObjectTemplate("ReloadSign", [](GameObject& sign) {
-    auto& rect = sign.add_component<RectTransform>();
-    rect.size_delta = {240.0f, 64.0f};
-    sign.add_component<Image>().colour = {0.85f, 0.2f, 0.22f, 0.9f};
+    sign.add_component<RectTransform>().size_delta = {240.0f, kLook.touch_target_px};
+    add_rounded(sign, theme::kDanger);
     sign.add_component<Animator>().set_controller(reload_sign_controller());
-    label(sign, "Label", "RELOAD", 36.0f, {0.5f, 0.5f}, {240.0f, 64.0f});
+    GameObject& caption = sign.create_child("Caption");
+    place(caption, {0, 0}, {1, 1});
+    add_text(caption, "RELOAD", kLook.font_body_px, Alignment::MiddleCentre);
   });
 }
 
 ObjectTemplate ammo_icon_template() {
   return ObjectTemplate("AmmoIcon", [](GameObject& icon) {
-    icon.add_component<RectTransform>().size_delta = {22.0f, 58.0f};
-    icon.add_component<Image>().colour = kAccent;
+    icon.add_component<RectTransform>().size_delta = {24.0f, 56.0f};
+    add_rounded(icon, theme::kWarning).slice_border = {8, 8, 8, 8};
   });
 }
 
 ObjectTemplate score_line_template() {
   return ObjectTemplate("ScoreLine", [](GameObject& line) {
-    line.add_component<RectTransform>().size_delta = {420.0f, 54.0f};
-    auto& t = line.add_component<Text>();
-    t.font_size_px = 40.0f;
-    t.alignment = Alignment::MiddleCentre;
-    t.colour = kInk;
+    line.add_component<RectTransform>().size_delta = {420.0f, 46.0f};
+    add_text(line, "", kLook.font_body_px, Alignment::MiddleCentre);
   });
 }
 
-// The display's components sit on `controls`, which stays active: they work whatever the
-// status, while the objects they show and hide come and go.
-void add_hud(GameObject& controls, GameObject& hud, ShootAndReload& shooter) {
-  hud.set_active(false);  // the scene opens paused, with the menu
-  place(hud, {0, 0}, {1, 1});
-  auto& scoring = controls.add_component<UIScoring>();
-
-  label(hud, "ScoreCaption", "SCORE", 24.0f, {0.12f, 0.95f}, {360, 40}, Alignment::MiddleLeft,
-        kMutedInk);
-  Text& score = label(hud, "Score", "0", 72.0f, {0.12f, 0.89f}, {360, 90}, Alignment::MiddleLeft);
+void add_score_card(GameObject& hud, UIScoring& scoring) {
+  GameObject& card = add_fixed_card(hud, "ScoreCard", {0, 1}, {0, 1}, {kMargin_px, -kBelowBar_px},
+                                    {380, 160}, kHudPanel);
+  add_row_text(card, "Caption", 14, 34, "SCORE", kLook.font_small_px, Alignment::MiddleLeft,
+               theme::kTextMuted);
+  // Pinned by its left edge, so its pop grows to the right and stays inside the card.
+  GameObject& number = card.create_child("Score");
+  RectTransform& at = place(number, {0, 0.35f}, {0, 0.35f}, {240, 80});
+  at.pivot = {0, 0.5f};
+  at.anchored_position = {kLook.padding_px, 0};
+  Text& score = add_text(number, "0", kLook.font_title_px);
   scoring._textScore = Ref<Text>(&score);
-  auto& score_anim = score.game_object().add_component<Animator>();
-  score_anim.set_controller(pop_controller());
-  scoring._animScore = Ref<Animator>(&score_anim);
+  auto& pop = number.add_component<Animator>();
+  pop.set_controller(pop_controller());
+  scoring._animScore = Ref<Animator>(&pop);
+}
 
-  GameObject& multiplier = hud.create_child("Multiplier");
-  place(multiplier, {0.92f, 0.9f}, {0.92f, 0.9f}, {130, 130});
-  auto& multi_anim = multiplier.add_component<Animator>();
-  multi_anim.set_controller(pop_controller());
-  scoring._animMulti = Ref<Animator>(&multi_anim);
-  GameObject& track = multiplier.create_child("RingTrack");
-  place(track, {0, 0}, {1, 1});
-  auto& track_image = track.add_component<Image>();
-  track_image.picture = "ring";
-  track_image.colour = {1.0f, 1.0f, 1.0f, 0.15f};
-  GameObject& ring = multiplier.create_child("Ring");
-  place(ring, {0, 0}, {1, 1});
-  auto& ring_image = ring.add_component<Image>();
-  ring_image.picture = "ring";
-  ring_image.fill = ImageFill::Radial;
-  ring_image.set_fill_amount(0.0f);
-  ring_image.colour = kAccent;
-  scoring._multiplicatorRound = Ref<Image>(&ring_image);
+void add_multiplier_card(GameObject& hud, UIScoring& scoring) {
+  GameObject& card = add_fixed_card(hud, "MultiplierCard", {1, 1}, {1, 1},
+                                    {-kMargin_px, -kBelowBar_px}, {380, 160}, kHudPanel);
+  GameObject& caption = card.create_child("Caption");
+  place(caption, {0, 0}, {0, 1}, {200, -2 * kLook.padding_px}).anchored_position = {124, 0};
+  add_text(caption, "MULTIPLIER", kLook.font_small_px, Alignment::MiddleLeft, theme::kTextMuted);
+
+  // The ring's track, with the filling ring and the level over it as layers of the same size;
+  // pinned by its right edge, so its pop grows into the card.
+  GameObject& ring = card.create_child("Ring");
+  RectTransform& at = place(ring, {1, 0.5f}, {1, 0.5f}, {110, 110});
+  at.pivot = {1, 0.5f};
+  at.anchored_position = {-kLook.padding_px, 0};
+  auto& track = ring.add_component<Image>();
+  track.picture = pictures::kRing;
+  track.colour = theme::kOutline;
+  auto& pop = ring.add_component<Animator>();
+  pop.set_controller(pop_controller());
+  scoring._animMulti = Ref<Animator>(&pop);
+  GameObject& fill = ring.create_child("Fill");
+  place(fill, {0, 0}, {1, 1});
+  auto& fill_image = fill.add_component<Image>();
+  fill_image.picture = pictures::kRing;
+  fill_image.fill = ImageFill::Radial;
+  fill_image.set_fill_amount(0.0f);
+  fill_image.colour = theme::kWarning;
+  scoring._multiplicatorRound = Ref<Image>(&fill_image);
+  GameObject& level = ring.create_child("Level");
+  place(level, {0, 0}, {1, 1});
   scoring._textMultiplicator =
-      Ref<Text>(&label(multiplier, "Level", "1", 52.0f, {0.5f, 0.5f}, {130, 130}));
-  label(multiplier, "Times", "x", 30.0f, {-0.2f, 0.5f}, {40, 40}, Alignment::MiddleCentre,
-        kMutedInk);
+      Ref<Text>(&add_text(level, "1", kLook.font_heading_px, Alignment::MiddleCentre));
+}
 
-  GameObject& ammo = hud.create_child("Ammo");
-  auto& ammo_view = controls.add_component<UIAmmo>();
-  place(ammo, {0.5f, 0.06f}, {0.5f, 0.06f}, {300, 60});
-  GameObject& icons = ammo.create_child("Icons");
-  place(icons, {0, 0}, {1, 1});
+void add_ammo_card(GameObject& hud, UIAmmo& ammo) {
+  GameObject& card = add_fixed_card(hud, "AmmoCard", {0, 0}, {0, 0}, {kMargin_px, kMargin_px},
+                                    {440, 140}, kHudPanel);
+  add_row_text(card, "Caption", 14, 36, "AMMO", kLook.font_small_px, Alignment::MiddleLeft,
+               theme::kTextMuted);
+  GameObject& icons = add_row(card, "Icons", 58, 64);
   auto& row = icons.add_component<HorizontalLayoutGroup>();
   row.spacing_px = 16.0f;
-  row.child_alignment = Alignment::MiddleCentre;
-  ammo_view._transfromAmmo = Ref<GameObject>(&icons);
-  ammo_view.ammunition_icon = ammo_icon_template();
-  Text& reload = label(ammo, "Reload", "RELOAD  (right button)", 34.0f, {0.5f, 1.6f}, {600, 50},
-                       Alignment::MiddleCentre, {1.0f, 0.45f, 0.4f, 1.0f});
+  row.child_alignment = Alignment::MiddleLeft;
+  ammo._transfromAmmo = Ref<GameObject>(&icons);
+  ammo.ammunition_icon = ammo_icon_template();
+  Text& reload = add_row_text(card, "Reload", 58, 64, "Reload: right button", kLook.font_small_px,
+                              Alignment::MiddleLeft, theme::kWarning);
   reload.game_object().set_active(false);
-  ammo_view._reload = Ref<GameObject>(&reload.game_object());
+  ammo._reload = Ref<GameObject>(&reload.game_object());
+}
 
+void add_hud(GameObject& controls, GameObject& hud, ShootAndReload& shooter) {
+  place(hud, {0, 0}, {1, 1});
+  hud.set_active(false);  // the scene opens paused, with the menu
+  add_score_card(hud, controls.add_component<UIScoring>());
+  add_multiplier_card(hud, *controls.get_component<UIScoring>());
+  add_ammo_card(hud, controls.add_component<UIAmmo>());
   GameObject& signs = hud.create_child("ReloadSigns");
   place(signs, {0, 0}, {1, 1});
   shooter._ui = Ref<GameObject>(&signs);
@@ -185,34 +203,37 @@ void add_hud(GameObject& controls, GameObject& hud, ShootAndReload& shooter) {
 
 UICubezapMenu& add_menu(GameObject& controls, GameObject& menu, GameObject& hud) {
   place(menu, {0, 0}, {1, 1});
-  menu.add_component<Image>().colour = {0.0f, 0.0f, 0.0f, 0.45f};
+  menu.add_component<Image>().colour = {0.0f, 0.0f, 0.0f, 0.5f};  // the field stays visible
   auto& view = controls.add_component<UICubezapMenu>();
   view._uiMenu = Ref<GameObject>(&menu);
   view._hud = Ref<GameObject>(&hud);
 
-  GameObject& panel = menu.create_child("Panel");
-  place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {760, 860});
-  panel.add_component<Image>().colour = kPanel;
-  label(panel, "Title", "CUBEZAP", 96.0f, {0.5f, 0.9f}, {700, 110}, Alignment::MiddleCentre,
-        kAccent);
-  label(panel, "Subtitle", "Shoot the falling blocks before they turn to stone", 26.0f,
-        {0.5f, 0.815f}, {700, 40}, Alignment::MiddleCentre, kMutedInk);
-  label(panel, "BestScores", "BEST SCORES", 30.0f, {0.5f, 0.73f}, {700, 44},
-        Alignment::MiddleCentre, kMutedInk);
-
-  GameObject& lines = panel.create_child("Leaderboard");
-  place(lines, {0.5f, 0.5f}, {0.5f, 0.5f}, {440, 340}).anchored_position = {0, 20};
+  GameObject& card = add_fixed_card(menu, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 20.0f},
+                                    {820, 780}, theme::kPanel);
+  add_row_text(card, "Title", 20, 130, "CUBEZAP", 1.6f * kLook.font_title_px,
+               Alignment::MiddleCentre, theme::kWarning);
+  add_row_text(card, "Tagline", 150, 44, "Shoot falling blocks before they turn to stone",
+               kLook.font_small_px, Alignment::MiddleCentre, theme::kTextMuted);
+  add_row_text(card, "BestScores", 214, 44, "BEST SCORES", kLook.font_small_px,
+               Alignment::MiddleCentre, theme::kTextMuted);
+  GameObject& lines = add_row(card, "Leaderboard", 262, 6 * 46);
   auto& column = lines.add_component<VerticalLayoutGroup>();
-  column.spacing_px = 2.0f;
   column.child_alignment = Alignment::UpperCentre;
   view._leaderboard = Ref<GameObject>(&lines);
   view._scoreText = score_line_template();
 
-  GameObject& start = button(panel, "Start", "PLAY", {0.5f, 0.18f}, {360, 96}, kAccent);
-  start.get_component<Button>()->on_click.subscribe(view, [&view] { view.ButtonStart(); });
-  label(panel, "Hint",
-        "Fire: left button or the phone's trigger   Reload: right button   Pause: Esc", 22.0f,
-        {0.5f, 0.06f}, {740, 36}, Alignment::MiddleCentre, kMutedInk);
+  ButtonSpec play;
+  play.name = "Start";
+  play.caption = "Play";
+  play.anchor = {0.5f, 0.0f};
+  play.offset_px = {0.0f, 178.0f};
+  play.size_px = {320.0f, 80.0f};
+  play.colour = theme::kAccent;
+  add_button(card, play, view, [&view] { view.ButtonStart(); });
+  add_row_text(card, "HintAim", 666, 40, "Fire: left button   Reload: right button",
+               kLook.font_small_px, Alignment::MiddleCentre, theme::kTextMuted);
+  add_row_text(card, "HintPause", 710, 40, "Pause: Esc   Leave: the exit button above",
+               kLook.font_small_px, Alignment::MiddleCentre, theme::kTextMuted);
   return view;
 }
 
@@ -228,14 +249,22 @@ void add_minigame_objects(Runtime& runtime, std::string_view scene) {
   shooter.impact_effect = cubezap::impact_effect_template();
 
   GameObject& canvas = runtime.create_object("CubezapCanvas");
-  canvas.add_component<Canvas>();
+  canvas.add_component<Canvas>().sort_order = -1;
   GameObject& controls = canvas.create_child("DisplayControls");
   GameObject& hud = canvas.create_child("Hud");
   add_hud(controls, hud, shooter);
   GameObject& menu = canvas.create_child("Menu");
   UICubezapMenu& view = add_menu(controls, menu, hud);
-  GameObject& pause = button(hud, "Pause", "II", {0.5f, 0.94f}, {90, 70}, kPanel);
-  pause.get_component<Button>()->on_click.subscribe(view, [&view] { view.ButtonPause(); });
+
+  // Beside the score card, so the middle of the field's top stays clear.
+  ButtonSpec pause;
+  pause.name = "Pause";
+  pause.caption = "Pause";
+  pause.anchor = {0.0f, 1.0f};
+  pause.size_px = {200.0f, kLook.touch_target_px};
+  pause.offset_px = {kMargin_px + 380.0f + kLook.spacing_px + pause.size_px.x * 0.5f,
+                     -kBelowBar_px - pause.size_px.y * 0.5f};
+  add_button(hud, pause, view, [&view] { view.ButtonPause(); });
 }
 
 }  // namespace tiltaim

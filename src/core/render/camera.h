@@ -23,8 +23,11 @@ class Camera : public Component {
   float field_of_view_deg = 60.0f;  // vertical, from the top edge of the picture to the bottom
   float near_clip_wu = 0.3f;        // nothing nearer than this is drawn
   Colour background{0.05f, 0.06f, 0.09f, 1.0f};
-  // The picture's size in pixels; the drawing backend sets it to the window's every frame.
+  // The picture's size in pixels when there is no window; with one, the window's size.
   Vec2 viewport_px{1920.0f, 1080.0f};
+
+  // The picture's size in pixels: the window's drawable size, or viewport_px without a window.
+  Vec2 viewport() const;
 
   // The first active and enabled camera, or nullptr.
   static Camera* main();
@@ -34,12 +37,17 @@ class Camera : public Component {
   // Where a world point shows; empty when it lies behind the near plane.
   std::optional<ScreenPoint> world_to_screen(Vec3 point_wu) const;
 
-  // The camera's frame in the world, for drawing: position and unit axes.
+  // The camera's frame in the world, for drawing: position, unit axes and the picture.
   struct View {
     Vec3 position;
     Vec3 right, up, forward;
     float half_height;  // tan(fov / 2): the picture's half height at depth 1
     float half_width;   // the same scaled by the aspect ratio
+    Vec2 viewport_px;
+    float near_clip_wu;
+
+    // Where a world point shows; empty when it lies behind the near plane.
+    std::optional<ScreenPoint> to_screen(Vec3 point_wu) const;
   };
   View view() const;
 };

@@ -27,7 +27,7 @@ Vec3 random_direction() {
 }  // namespace
 
 bool ParticleSystem::is_alive() const {
-  return playing_ || !particles_.empty();
+  return burst_due_ || playing_ || !particles_.empty();
 }
 
 Colour ParticleSystem::colour_of(const Particle& p) const {
@@ -43,9 +43,8 @@ void ParticleSystem::play() {
   particles_.clear();
   play_time_s_ = 0.0f;
   owed_ = 0.0f;
-  playing_ = true;
-  emit(emission.burst);
-  if (emission.duration_s <= 0.0f || emission.rate_per_s <= 0.0f) playing_ = false;
+  playing_ = emission.duration_s > 0.0f && emission.rate_per_s > 0.0f;
+  burst_due_ = true;
 }
 
 void ParticleSystem::emit(int count) {
@@ -66,6 +65,10 @@ void ParticleSystem::on_update() {
 
 void ParticleSystem::advance(float dt_s) {
   if (dt_s <= 0.0f) return;
+  if (burst_due_) {
+    burst_due_ = false;
+    emit(emission.burst);
+  }
   if (playing_) {
     play_time_s_ += dt_s;
     owed_ += emission.rate_per_s * dt_s;

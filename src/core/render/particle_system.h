@@ -1,6 +1,8 @@
 #pragma once
-// A particle emitter on its object: a burst when it starts playing, then an optional steady rate
-// for its duration; each particle flies from the object's world position in a random direction,
+// A particle emitter on its object: a burst when it starts playing (let go at its first update,
+// from wherever the object stands by then, so an effect placed right after it was made bursts
+// there), then an optional steady rate for its duration; each particle flies from the object's
+// world position in a random direction,
 // slows by drag, falls by its gravity and fades and shrinks over its life. Particles live in the
 // world frame (moving the object later does not carry them) and follow scaled time, so they
 // stand still while the time scale is 0. Random numbers come from the process's generator.
@@ -48,7 +50,7 @@ class ParticleSystem : public Component {
   Colour colour_of(const Particle& p) const;
   float size_of(const Particle& p) const;
 
-  // Starts over: a new burst now (also done when the component is enabled).
+  // Starts over: a new burst at the next update (also done when the component is enabled).
   void play();
 
   // Advances by `dt_s` seconds (the per-frame update does this with the scaled frame time).
@@ -65,6 +67,7 @@ class ParticleSystem : public Component {
   float play_time_s_ = 0.0f;
   float owed_ = 0.0f;  // fraction of a particle owed by the steady rate
   bool playing_ = false;
+  bool burst_due_ = false;
 };
 
 }  // namespace tiltaim

@@ -1,0 +1,41 @@
+// The perspective camera: pixels and world points map back and forth through the view, and the
+// main camera is the first active one.
+#include <gtest/gtest.h>
+
+#include "core/render/camera.h"
+#include "core/runtime.h"
+
+namespace tiltaim {
+namespace {
+
+TEST(Camera, APixelAtADepthComesBackToThatPixelAndTheCentreLooksStraightAhead) {
+  Runtime rt;
+  GameObject& o = rt.create_object("camera");
+  o.transform().local_position = {16, 9, -26};
+  auto& camera = o.add_component<Camera>();
+  camera.field_of_view_deg = 40.0f;
+  camera.viewport_px = {1280, 720};
+  EXPECT_EQ(Camera::main(), &camera);
+
+  const Vec3 centre = camera.screen_to_world({640, 360}, 26.0f);
+  EXPECT_NEAR(centre.x, 16.0f, 1e-4f);
+  EXPECT_NEAR(centre.y, 9.0f, 1e-4f);
+  EXPECT_NEAR(centre.z, 0.0f, 1e-4f);
+  // The top edge at depth 26 is tan(20°) × 26 above the centre; pixels run downwards.
+  EXPECT_NEAR(camera.screen_to_world({640, 0}, 26.0f).y, 9.0f + 9.4632f, 1e-3f);
+  for (const Vec2 px : {Vec2{0, 0}, Vec2{1280, 720}, Vec2{100, 650}}) {
+    const Vec3 world = camera.screen_to_world(px, 21.0f);
+    const auto back = camera.world_to_screen(world);
+    ASSERT_TRUE(back);
+    EXPECT_NEAR(back->position_px.x, px.x, 1e-2f);
+    EXPECT_NEAR(back->position_px.y, px.y, 1e-2f);
+    EXPECT_NEAR(back->depth_wu, 21.0f, 1e-3f);
+  }
+  EXPECT_FALSE(camera.world_to_screen({16, 9, -30})) << "behind the camera";
+
+  o.set_active(false);
+  EXPECT_EQ(Camera::main(), nullptr);
+}
+
+}  // namespace
+}  // namespace tiltaim

@@ -1,0 +1,75 @@
+// The world painter: what the camera sees becomes one triangle command, front faces only,
+// sorted far to near, lit from the light's side; hidden renderers and things behind the camera
+// draw nothing; a two-sided triangle shows from either side.
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "core/render/camera.h"
+#include "core/render/mesh_renderer.h"
+#include "core/render/world_painter.h"
+#include "core/runtime.h"
+#include "core/ui/painter.h"
+
+namespace tiltaim {
+namespace {
+
+class WorldPainterTest : public ::testing::Test {
+ protected:
+  Runtime rt;
+  GameObject& eye = rt.create_object("camera");
+  Camera& camera = eye.add_component<Camera>();
+  WorldPainter& painter = eye.add_component<WorldPainter>();
+  DrawList list;
+
+  WorldPainterTest() {
+    eye.transform().local_position = {0, 0, -10};
+    camera.viewport_px = {800, 600};
+  }
+  MeshRenderer& add(std::shared_ptr<const Mesh> mesh, Vec3 at, Colour base) {
+    GameObject& o = rt.create_object("thing");
+    o.transform().local_position = at;
+    o.add_component<MeshFilter>().mesh = std::move(mesh);
+    auto& r = o.add_component<MeshRenderer>();
+    r.material().base = base;
+    return r;
+  }
+  std::span<const DrawVertex> triangles() {
+    paint_scene(rt, list);
+    for (const DrawCommand& c : list.commands())
+      if (const auto* t = std::get_if<TrianglesCommand>(&c)) return list.vertices_of(*t);
+    return {};
+  }
+};
+
+TEST_F(WorldPainterTest, AFrontOnCubeShowsOneFaceLitAndABoxFurtherBackDrawsFirst) {
+  add(unit_cube_mesh(), {0, 0, 0}, {1, 0, 0, 1});
+  auto verts = triangles();
+  ASSERT_EQ(verts.size(), 6u) << "seen straight on, only the front face's two triangles";
+  EXPECT_GT(verts[0].colour.r, 0.8f) << "the front face is lit";
+  EXPECT_LT(verts[0].colour.g, 0.2f) << "red stays red: green gets only the sheen";
+
+  add(unit_cube_mesh(), {3, 2, 8}, {0, 0, 1, 1});
+  verts = triangles();
+  ASSERT_GT(verts.size(), 6u);
+  EXPECT_GT(verts.front().colour.b, verts.front().colour.r) << "the far blue box first";
+  EXPECT_GT(verts.back().colour.r, verts.back().colour.b) << "the near red box last";
+}
+
+TEST_F(WorldPainterTest, ATwoSidedTriangleShowsFromBothSidesAndHiddenThingsDrawNothing) {
+  auto tri = std::make_shared<Mesh>();
+  tri->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  tri->submeshes = {{0, 1, 2, 2, 1, 0}};
+  MeshRenderer& r = add(tri, {0, 0, 0}, {1, 1, 1, 1});
+  EXPECT_EQ(triangles().size(), 3u);
+  r.game_object().transform().local_rotation = Quat::angle_axis(180, {0, 1, 0});
+  EXPECT_EQ(triangles().size(), 3u) << "turned round, the other winding faces the camera";
+  r.set_enabled(false);
+  EXPECT_EQ(triangles().size(), 0u);
+  r.set_enabled(true);
+  r.game_object().transform().local_position = {0, 0, -20};
+  EXPECT_EQ(triangles().size(), 0u) << "behind the camera";
+}
+
+}  // namespace
+}  // namespace tiltaim
