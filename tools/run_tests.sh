@@ -47,9 +47,14 @@ step "sanitizer build (address, undefined) and tests"
 build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILTAIM_SANITIZE=address,undefined \
   -DTILTAIM_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$ROOT/tools/lsan_suppressions.txt
+# Mesa's GL drivers, which SDL loads for an accelerated renderer and unloads at exit, leak; once
+# unloaded they cannot be named in a suppression. Under the sanitizers SDL draws in software; the
+# release run above covers the accelerated path.
+export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_ctest sanitize build-sanitize --timeout 600
-unset ASAN_OPTIONS UBSAN_OPTIONS
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
 
 if [ -d fuzz ] && command -v clang++ >/dev/null; then
   step "fuzzing every network decoder for ${FUZZ_SECONDS} s each"
