@@ -325,14 +325,18 @@ class PhoneStream : public Selector {
   }
 };
 
-TEST_F(PhoneStream, TheDesktopKeepsItsFrameRateAndMovesAtEachArrivalForEveryPhoneRate) {
+TEST_F(PhoneStream, TheDesktopKeepsItsFrameRateAndMovesAtEachArrivalForEveryPairOfRates) {
   FakePhone& phone = connect_phone();
-  for (int phone_fps : {30, 50, 60, 90, 120, 144, 250}) {
-    SCOPED_TRACE(std::to_string(phone_fps) + " fps phone");
-    const Outcome o = stream(phone, phone_fps);
-    EXPECT_NEAR(static_cast<double>(o.frames), 120.0, 120.0 * 0.05) << "2 s at 60 fps";
-    EXPECT_GT(o.arrivals, phone_fps * 2 - 2);
-    EXPECT_EQ(o.moved_at_arrival, o.arrivals) << "every position applied when it arrived";
+  for (int desktop_fps : {30, 60, 144, 240}) {
+    for (int phone_fps : {30, 50, 60, 90, 120, 144, 250}) {
+      SCOPED_TRACE(std::to_string(desktop_fps) + " fps desktop, " + std::to_string(phone_fps) +
+                   " fps phone");
+      const Outcome o = stream(phone, phone_fps, desktop_fps);
+      const double want_frames = 2.0 * desktop_fps;
+      EXPECT_NEAR(static_cast<double>(o.frames), want_frames, want_frames * 0.05) << "2 s";
+      EXPECT_GT(o.arrivals, phone_fps * 2 - 2);
+      EXPECT_EQ(o.moved_at_arrival, o.arrivals) << "every position applied when it arrived";
+    }
   }
 }
 

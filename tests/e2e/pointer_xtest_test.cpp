@@ -96,5 +96,47 @@ TEST_F(PointerRoad, WithoutADisplaySizeThePhoneAimsAtTheXScreensPrimaryMonitor) 
       std::string::npos);
 }
 
+// The desktop reads the screen again when it changes while a phone aims: the X screen of
+// 2560x1024 is one monitor at first, then two side by side with the right one primary; the same
+// aim then lands on the new primary monitor at its own place.
+TEST_F(PointerRoad, AChangeOfMonitorsWhileAimingMovesThePointerOntoTheNewPrimaryMonitor) {
+  XvfbServer server(2560, 1024);
+  if (server.skipped()) GTEST_SKIP() << server.error();
+  ASSERT_FALSE(server.display().empty()) << server.error();
+  XClient desktop(server.display());
+  ASSERT_TRUE(desktop.connected());
+  ::setenv("DISPLAY", server.display().c_str(), 1);
+  ASSERT_NO_FATAL_FAILURE(start_desktop({"--injector", "xtest"}));
+
+  // 5 degrees right on the default 47.5-degree screen: 0.60526 of the aimed-at width.
+  const PointerAt whole{static_cast<int>(2560 * 0.60526f), 512};
+  const PointerAt right{1280 + static_cast<int>(1280 * 0.60526f), 512};
+  PointerAt at{-1, -1};
+  bool changed = false, reached = false;
+  const int code = run_phone(
+      "0 0 0 0\n2.0 5 0 0\n",
+      [&] {
+        if (reached) return;
+        at = desktop.pointer();
+        if (!changed && at == whole) {
+          changed = desktop.set_monitor("LEFT", 0, 0, 1280, 1024, false) &&
+                    desktop.set_monitor("RIGHT", 1280, 0, 1280, 1024, true);
+          EXPECT_TRUE(changed);
+        }
+        reached = changed && at == right;
+      },
+      "1.0 call GyroToMouseConvertor.DoCalibrate\n5.0 quit\n");
+  ASSERT_EQ(code, 0) << phone_output();
+  EXPECT_TRUE(changed) << "the pointer never reached " << whole.x << "," << whole.y
+                       << " on the whole screen; last seen at " << at.x << "," << at.y;
+  EXPECT_TRUE(reached) << "after the change the pointer was last seen at " << at.x << "," << at.y
+                       << "\n"
+                       << desktop_output();
+  const std::string log = read_file(dir_ / "desktop.log");
+  EXPECT_NE(log.find("the phones aim at a monitor of 2560x1024 at 0,0"), std::string::npos) << log;
+  EXPECT_NE(log.find("the phones aim at a monitor of 1280x1024 at 1280,0"), std::string::npos)
+      << log;
+}
+
 }  // namespace
 }  // namespace tiltaim::test

@@ -4,13 +4,18 @@
 # is set; the primary monitor Windows reports must have that size; SetCursorPos under Wine moves
 # the X pointer, which is checked with xdotool as well).
 # Usage: tests/inject/cross_check.sh [OUTPUT_DIR]
-# Exit code: 0 passed, 77 skipped (no cross compiler), anything else failed.
+# Exit code: 0 passed, 77 skipped (no cross compiler, outside CI), anything else failed. Under
+# CI=true a missing cross compiler or Wine fails: CI installs both.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 OUT=${1:-$(mktemp -d)}
 CXX=${TILTAIM_MINGW_CXX:-x86_64-w64-mingw32-g++-posix}
 
 if ! command -v "$CXX" >/dev/null 2>&1; then
+  if [ "${CI:-}" = "true" ]; then
+    echo "FAILED: the cross compiler $CXX is not installed (apt-get install g++-mingw-w64-x86-64)"
+    exit 1
+  fi
   echo "SKIPPED: the cross compiler $CXX is not installed (apt-get install g++-mingw-w64-x86-64)"
   exit 77
 fi
@@ -29,6 +34,11 @@ echo "cross-compiled $EXE"
 
 WINE=$(command -v wine64 || command -v wine || true)
 if [ -z "$WINE" ]; then
+  # CI installs wine64 (./run.sh test), so there a missing Wine is a broken set-up, not a skip.
+  if [ "${CI:-}" = "true" ]; then
+    echo "FAILED: wine is not installed, so the Windows injector cannot run (apt-get install wine64)"
+    exit 1
+  fi
   echo "wine is not installed: the Windows injector was compiled and linked, not run"
   exit 0
 fi
@@ -36,6 +46,10 @@ fi
 XVFB_PID=""
 SIZE=""
 cleanup() {
+  # Wine's server and desktop process outlive the program; end them before their X server.
+  if [ -n "${WINEPREFIX:-}" ] && command -v wineserver >/dev/null 2>&1; then
+    wineserver -k 2>/dev/null || true
+  fi
   if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
