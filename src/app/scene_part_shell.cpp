@@ -76,9 +76,12 @@ void add_banner(GameObject& canvas) {
   background.raycast_target = false;
   banner.add_component<Animator>().set_controller(banner_controller());
   auto& display = banner.add_component<UIConfirmationDisplay>();
-  // One label per textType, at the index of its value.
-  for (const char* text : {"Press back again to quit", "Press back again to disconnect",
-                           "Press again to leave the game"}) {
+  // One label per textType, at the index of its value. The desktop has no back key: its leave
+  // requests come from the options bar's Exit button.
+  const bool desktop = build_role() == BuildRole::Desktop;
+  for (const char* text :
+       {desktop ? "Press Exit again to quit" : "Press back again to quit",
+        "Press back again to disconnect", "Press Exit again to leave the game"}) {
     GameObject& label = add_label(banner, "Label", text, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, 900.0f,
                                   Alignment::MiddleCentre);
     Text& words = *label.get_component<Text>();

@@ -1,0 +1,214 @@
+// Every desktop screen as the program draws it, taken through the script action `screenshot` on
+// SDL's offscreen driver: the lobby with a taken port, the first-start and normal menus with a
+// phone connected and paused, the full-screen question, the developer panel (opened by a held
+// touch), the exit banner and the mini-game's bar. A few pixels are checked against the theme.
+//
+// The pictures go to a temporary folder, or to $TILTAIM_SCREENS_DIR when it is set
+// (tools/update_screens.sh sets it to docs/screens/).
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/ui/theme.h"
+#include "pc_ui/desktop_app_fixture.h"
+#include "pc_ui/ui_server_menu.h"
+#include "support/picture.h"
+#include "support/process.h"
+
+namespace tiltaim::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A UDP port bound by another program (no address reuse), so the desktop cannot serve on it.
+class TakenPort {
+ public:
+  TakenPort() : fd_(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t len = sizeof addr;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) == 0 &&
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+      port_ = ntohs(addr.sin_port);
+  }
+  ~TakenPort() { close(fd_); }
+  TakenPort(const TakenPort&) = delete;
+  TakenPort& operator=(const TakenPort&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
+
+class DesktopScreenshots : public DesktopApp {
+ protected:
+  void SetUp() override {
+    if (tiltaim_binary().empty()) GTEST_SKIP() << "TILTAIM_BINARY is not set";
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // The offscreen driver's GL renderer keeps drawing into the windowed size after the switch
+    // to full screen (the mini-game); SDL's software renderer follows it.
+    ::setenv("SDL_RENDER_DRIVER", "software", 1);
+    if (const char* dir = std::getenv("TILTAIM_SCREENS_DIR")) screens_ = dir;
+    std::filesystem::create_directories(screens_);
+  }
+
+  std::string shot(const char* name) const { return (screens_ / name).string(); }
+
+  // A windowed desktop, never moving this machine's cursor.
+  std::vector<std::string> desktop_args(const LanPorts& ports, const std::string& port,
+                                        const std::filesystem::path& script) const {
+    return {"desktop",
+            "--verbose",
+            "--log-file",
+            (dir_ / "desktop.log").string(),
+            "--prefs",
+            (dir_ / "desktop.prefs").string(),
+            "--port",
+            port,
+            "--discovery-port",
+            ports.discovery,
+            "--broadcast-address",
+            "127.255.255.255",
+            "--injector",
+            "none",
+            "--script",
+            script.string()};
+  }
+
+  std::filesystem::path write_script(const std::string& name,
+                                     const std::vector<std::string>& lines) const {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return dir_.write(name, text);
+  }
+
+  TempDir dir_;
+  std::filesystem::path screens_ = dir_ / "screens";
+};
+
+TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
+  // Where the touches land, from the same scenes laid out for the same window here.
+  ASSERT_NO_FATAL_FAILURE(boot_desktop());
+  component_of<UIServerMenu>("MenuCard").ButtonPlayPro();
+  get("DeveloperPanel").set_active(true);
+  frame();
+  const std::string card = at("NormalPanel/Title");
+  const std::string close = at("DeveloperPanel/Card/Close");
+
+  {
+    TakenPort taken;
+    ASSERT_NE(taken.port(), 0);
+    const LanPorts ports = LanPorts::pick();
+    const auto script =
+        write_script("lobby.txt", {
+                                      "wait 10 log cannot start the server",
+                                      "0.3 screenshot " + shot("desktop-lobby-port-taken.png"),
+                                      "quit",
+                                  });
+    ChildProcess desktop(tiltaim_binary(),
+                         desktop_args(ports, std::to_string(taken.port()), script),
+                         dir_ / "lobby.out");
+    ASSERT_EQ(desktop.wait_exit(30s), 0) << desktop.output();
+  }
+
+  const LanPorts ports = LanPorts::pick();
+  const auto script =
+      write_script("desktop.txt", {
+                                      "wait 10 scene Game",
+                                      "0.5 screenshot " + shot("desktop-first-start.png"),
+                                      "0.6 call UIServerMenu.ButtonPlayPro",
+                                      "wait 20 players 1",
+                                      "1.5 screenshot " + shot("desktop-phone-connected.png"),
+                                      "1.6 call UIShortOptionsServer.ButtonPause",
+                                      "1.9 screenshot " + shot("desktop-paused.png"),
+                                      "2.0 call UIShortOptionsServer.ButtonPause",
+                                      "2.1 call UIServerMenu.ButtonStartCubezap",
+                                      "2.4 screenshot " + shot("desktop-full-screen-question.png"),
+                                      "2.5 call UIAskFullScreen.ButtonNo",
+                                      // Held for 1.8 s: the developer panel opens after 1.5 s.
+                                      "2.6 touch down " + card,
+                                      "4.4 screenshot " + shot("desktop-developer-panel.png"),
+                                      "4.5 touch up",
+                                      "4.6 touch down " + close,
+                                      "4.65 touch up",
+                                      "4.8 call UIShortOptionsServer.ButtonExit",
+                                      "5.1 screenshot " + shot("desktop-exit-banner.png"),
+                                      "5.2 call UIShortOptionsServer.ButtonExit",
+                                  });
+  ChildProcess desktop(tiltaim_binary(), desktop_args(ports, ports.game, script),
+                       dir_ / "desktop.out");
+  auto phone_args = instance_args("phone", dir_ / "phone.log", dir_ / "phone.prefs", ports);
+  phone_args.insert(phone_args.end(), {"--orientation", "none", "--script"});
+  phone_args.push_back(write_script("phone.txt",
+                                    {
+                                        "wait 15 guide ServerFound",
+                                        "call UINetworkScrollView.ButtonConnectToSelected",
+                                        "wait 10 scene Game",
+                                        "1 call GyroToMouseConvertor.DoCalibrate",
+                                        "wait 40 log client stopped",
+                                        "quit",
+                                    })
+                           .string());
+  ChildProcess phone(tiltaim_binary(), phone_args, dir_ / "phone.out");
+  ASSERT_EQ(desktop.wait_exit(60s), 0) << desktop.output() << read_file(dir_ / "desktop.log");
+  const std::string log = read_file(dir_ / "desktop.log");
+  EXPECT_NE(log.find("guide: Connected"), std::string::npos)
+      << "the desktop's own guide sees the phone\n"
+      << log;
+
+  {
+    // The offscreen driver's GL renderer keeps drawing into the windowed size after the switch
+    // to full screen; SDL's software renderer follows it.
+    ::setenv("SDL_RENDER_DRIVER", "software", 1);
+    const LanPorts more = LanPorts::pick();
+    const auto game =
+        write_script("cubezap.txt", {
+                                        "wait 10 scene Game",
+                                        "0.5 call UIServerMenu.ButtonStartCubezap",
+                                        "0.6 call UIAskFullScreen.ButtonYes",
+                                        "wait 5 scene Cubezap",
+                                        "1.0 screenshot " + shot("desktop-cubezap.png"),
+                                        "1.1 call UIShortOptionsServer.ButtonExit",
+                                        "1.2 call UIShortOptionsServer.ButtonExit",
+                                        "wait 5 scene Game",
+                                        "0.2 quit",
+                                    });
+    ChildProcess mini_game(tiltaim_binary(), desktop_args(more, more.game, game),
+                           dir_ / "cubezap.out");
+    ::unsetenv("SDL_RENDER_DRIVER");
+    ASSERT_EQ(mini_game.wait_exit(30s), 0) << mini_game.output();
+  }
+
+  for (const char* name :
+       {"desktop-lobby-port-taken.png", "desktop-first-start.png", "desktop-phone-connected.png",
+        "desktop-paused.png", "desktop-full-screen-question.png", "desktop-developer-panel.png",
+        "desktop-exit-banner.png"}) {
+    Picture picture(shot(name));
+    ASSERT_TRUE(picture.ok()) << name;
+    EXPECT_EQ(picture.width(), 1280) << name;
+    EXPECT_EQ(picture.height(), 720) << name;
+  }
+  for (const char* name : {"desktop-lobby-port-taken.png", "desktop-phone-connected.png"})
+    expect_near(Picture(shot(name)).at(640, 650), theme::kBackground, name);
+  Picture first(shot("desktop-first-start.png"));
+  expect_near(first.at(1250, 45), theme::kDanger, "the Exit button's edge");
+  expect_near(first.at(1230, 110), theme::kPanel, "the menu card");
+  Picture question(shot("desktop-full-screen-question.png"));
+  const Pixel dimmed = question.at(640, 700);
+  EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, 30) << "the question dims what lies below it";
+  Picture cubezap(shot("desktop-cubezap.png"));
+  ASSERT_TRUE(cubezap.ok());
+  expect_near(cubezap.at(cubezap.width() / 2, 10), theme::kPanel, "the mini-game's bar");
+}
+
+}  // namespace
+}  // namespace tiltaim::test
