@@ -54,9 +54,6 @@ class DesktopScreenshots : public DesktopApp {
   void SetUp() override {
     if (tiltaim_binary().empty()) GTEST_SKIP() << "TILTAIM_BINARY is not set";
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    // The offscreen driver's GL renderer keeps drawing into the windowed size after the switch
-    // to full screen (the mini-game); SDL's software renderer follows it.
-    ::setenv("SDL_RENDER_DRIVER", "software", 1);
     if (const char* dir = std::getenv("TILTAIM_SCREENS_DIR")) screens_ = dir;
     std::filesystem::create_directories(screens_);
   }
@@ -111,7 +108,7 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
     const auto script =
         write_script("lobby.txt", {
                                       "wait 10 log cannot start the server",
-                                      "0.3 screenshot " + shot("desktop-lobby-port-taken.png"),
+                                      "0.3 screenshot " + shot("desktop_lobby_port_taken.png"),
                                       "quit",
                                   });
     ChildProcess desktop(tiltaim_binary(),
@@ -124,24 +121,24 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
   const auto script =
       write_script("desktop.txt", {
                                       "wait 10 scene Game",
-                                      "0.5 screenshot " + shot("desktop-first-start.png"),
+                                      "0.5 screenshot " + shot("desktop_first_start.png"),
                                       "0.6 call UIServerMenu.ButtonPlayPro",
                                       "wait 20 players 1",
-                                      "1.5 screenshot " + shot("desktop-phone-connected.png"),
+                                      "1.5 screenshot " + shot("desktop_phone_connected.png"),
                                       "1.6 call UIShortOptionsServer.ButtonPause",
-                                      "1.9 screenshot " + shot("desktop-paused.png"),
+                                      "1.9 screenshot " + shot("desktop_paused.png"),
                                       "2.0 call UIShortOptionsServer.ButtonPause",
                                       "2.1 call UIServerMenu.ButtonStartCubezap",
-                                      "2.4 screenshot " + shot("desktop-full-screen-question.png"),
+                                      "2.4 screenshot " + shot("desktop_full_screen_question.png"),
                                       "2.5 call UIAskFullScreen.ButtonNo",
                                       // Held for 1.8 s: the developer panel opens after 1.5 s.
                                       "2.6 touch down " + card,
-                                      "4.4 screenshot " + shot("desktop-developer-panel.png"),
+                                      "4.4 screenshot " + shot("desktop_developer_panel.png"),
                                       "4.5 touch up",
                                       "4.6 touch down " + close,
                                       "4.65 touch up",
                                       "4.8 call UIShortOptionsServer.ButtonExit",
-                                      "5.1 screenshot " + shot("desktop-exit-banner.png"),
+                                      "5.1 screenshot " + shot("desktop_exit_banner.png"),
                                       "5.2 call UIShortOptionsServer.ButtonExit",
                                   });
   ChildProcess desktop(tiltaim_binary(), desktop_args(ports, ports.game, script),
@@ -176,7 +173,7 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
                                         "0.5 call UIServerMenu.ButtonStartCubezap",
                                         "0.6 call UIAskFullScreen.ButtonYes",
                                         "wait 5 scene Cubezap",
-                                        "1.0 screenshot " + shot("desktop-cubezap.png"),
+                                        "1.0 screenshot " + shot("desktop_cubezap.png"),
                                         "1.1 call UIShortOptionsServer.ButtonExit",
                                         "1.2 call UIShortOptionsServer.ButtonExit",
                                         "wait 5 scene Game",
@@ -189,23 +186,23 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
   }
 
   for (const char* name :
-       {"desktop-lobby-port-taken.png", "desktop-first-start.png", "desktop-phone-connected.png",
-        "desktop-paused.png", "desktop-full-screen-question.png", "desktop-developer-panel.png",
-        "desktop-exit-banner.png"}) {
+       {"desktop_lobby_port_taken.png", "desktop_first_start.png", "desktop_phone_connected.png",
+        "desktop_paused.png", "desktop_full_screen_question.png", "desktop_developer_panel.png",
+        "desktop_exit_banner.png"}) {
     Picture picture(shot(name));
     ASSERT_TRUE(picture.ok()) << name;
     EXPECT_EQ(picture.width(), 1280) << name;
     EXPECT_EQ(picture.height(), 720) << name;
   }
-  for (const char* name : {"desktop-lobby-port-taken.png", "desktop-phone-connected.png"})
+  for (const char* name : {"desktop_lobby_port_taken.png", "desktop_phone_connected.png"})
     expect_near(Picture(shot(name)).at(640, 650), theme::kBackground, name);
-  Picture first(shot("desktop-first-start.png"));
+  Picture first(shot("desktop_first_start.png"));
   expect_near(first.at(1250, 45), theme::kDanger, "the Exit button's edge");
   expect_near(first.at(1230, 110), theme::kPanel, "the menu card");
-  Picture question(shot("desktop-full-screen-question.png"));
+  Picture question(shot("desktop_full_screen_question.png"));
   const Pixel dimmed = question.at(640, 700);
   EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, 30) << "the question dims what lies below it";
-  Picture cubezap(shot("desktop-cubezap.png"));
+  Picture cubezap(shot("desktop_cubezap.png"));
   ASSERT_TRUE(cubezap.ok());
   expect_near(cubezap.at(cubezap.width() / 2, 10), theme::kPanel, "the mini-game's bar");
 }
