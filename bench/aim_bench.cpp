@@ -28,11 +28,10 @@ class WavingReader final : public MotionReader {
  public:
   explicit WavingReader(const double& now_s) : now_s_(now_s) {}
   std::string description() const override { return "waving phone"; }
-  bool read(MotionSample& sample, std::string&) override {
+  Result<MotionSample> read() override {
     const float t = static_cast<float>(now_s_);
-    sample.angular_velocity_rad_s = {0.1f * std::sin(t), 0.02f, 0.3f * std::cos(2 * t)};
-    sample.acceleration_m_s2 = {0.3f * std::sin(t), 0.1f, 9.8f};
-    return true;
+    return MotionSample{{0.1f * std::sin(t), 0.02f, 0.3f * std::cos(2 * t)},
+                        {0.3f * std::sin(t), 0.1f, 9.8f}};
   }
 
  private:

@@ -130,18 +130,22 @@ int main(int argc, char** argv) {
   }
 
   // Only the phone reads its orientation.
-  HeadTrackingChoice head_tracking;
+  std::unique_ptr<HeadTracking> head_tracking;
   if (options.role == BuildRole::Phone) {
     HeadTrackingConfig tracking_config;
     tracking_config.motion_readers.push_back(
-        {"SDL sensors", [](std::string& error) -> std::unique_ptr<MotionReader> {
-           return SdlMotionReader::open(error);
+        {"SDL sensors", []() -> Result<std::unique_ptr<MotionReader>> {
+           auto reader = SdlMotionReader::open();
+           if (!reader) return reader.error();
+           return std::unique_ptr<MotionReader>(std::move(*reader));
          }});
-    head_tracking = make_head_tracking(options.orientation, tracking_config);
-    if (!head_tracking.service) {
-      std::fprintf(stderr, "tiltaim: %s\n", head_tracking.error.c_str());
+    Result<std::unique_ptr<HeadTracking>> made =
+        make_head_tracking(options.orientation, tracking_config);
+    if (!made) {
+      std::fprintf(stderr, "tiltaim: %s\n", made.error().message.c_str());
       return 2;
     }
+    head_tracking = std::move(*made);
   }
 
   NetworkConfig network_config;
@@ -182,7 +186,7 @@ int main(int argc, char** argv) {
   services.injector = injector.injector.get();
   services.discovery = &discovery;
   services.network = &network;
-  services.head_tracking = head_tracking.service.get();
+  services.head_tracking = head_tracking.get();
   services.physics = &physics_2d;
   services.physics_3d = &physics_3d;
   ScopedPlatform scoped(services);
@@ -221,7 +225,7 @@ int main(int argc, char** argv) {
   hooks.before_frame.push_back([&] {
     prefs.poll();
     discovery.poll();
-    if (head_tracking.service) head_tracking.service->poll();
+    if (head_tracking) head_tracking->poll();
   });
   return run_application(options, std::move(hooks));
 }

@@ -12,15 +12,14 @@ namespace tiltaim {
 namespace {
 
 TEST(SdlMotionReaderTest, WithoutSensorsOpeningSaysWhichAreMissing) {
-  std::string error;
-  auto reader = SdlMotionReader::open(error);
+  auto reader = SdlMotionReader::open();
   if (reader) GTEST_SKIP() << "this machine has SDL motion sensors";
-  EXPECT_NE(error.find("SDL lists no gyroscope"), std::string::npos) << error;
+  EXPECT_NE(reader.message().find("SDL lists no gyroscope"), std::string::npos) << reader.message();
   EXPECT_EQ(SDL_WasInit(SDL_INIT_SENSOR), 0u);
   // A second attempt behaves the same (the subsystem was shut down cleanly).
-  std::string again;
-  EXPECT_FALSE(SdlMotionReader::open(again));
-  EXPECT_EQ(again, error);
+  auto again = SdlMotionReader::open();
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.message(), reader.message());
 }
 
 }  // namespace

@@ -50,10 +50,10 @@ TEST_F(HeadTrackingFactoryTest, EachOptionGivesItsDeviceList) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
-    HeadTrackingChoice choice = make_head_tracking(c.option, config_);
-    ASSERT_TRUE(choice.service) << choice.error;
-    EXPECT_EQ(choice.service->supported_devices(), c.devices);
-    EXPECT_EQ(choice.service->loaded_device(), "None");
+    auto choice = make_head_tracking(c.option, config_);
+    ASSERT_TRUE(choice) << choice.message();
+    EXPECT_EQ((*choice)->supported_devices(), c.devices);
+    EXPECT_EQ((*choice)->loaded_device(), "None");
   }
 }
 
@@ -72,29 +72,25 @@ TEST_F(HeadTrackingFactoryTest, SourcesThatCannotStartAreErrorsThatSayWhatToDo) 
        {"--orientation motion: no gyroscope and accelerometer found (", "SDL: no sensor here",
         "IIO: no IIO gyroscope under ", "use --orientation emulated or replay:FILE instead"}},
   };
-  config_.motion_readers.emplace_back("SDL", [](std::string& error) {
-    error = "no sensor here";
-    return std::unique_ptr<MotionReader>();
-  });
+  config_.motion_readers.emplace_back(
+      "SDL", []() -> Result<std::unique_ptr<MotionReader>> { return Error{"no sensor here"}; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
-    HeadTrackingChoice choice = make_head_tracking(c.option, config_);
-    EXPECT_FALSE(choice.service);
+    auto choice = make_head_tracking(c.option, config_);
+    EXPECT_FALSE(choice);
     for (const std::string& part : c.parts)
-      EXPECT_NE(choice.error.find(part), std::string::npos) << choice.error;
+      EXPECT_NE(choice.message().find(part), std::string::npos) << choice.message();
   }
 }
 
 TEST_F(HeadTrackingFactoryTest, AutoTakesTheSensorsWhenPresentElseEmulatedWithOneLine) {
-  config_.motion_readers.emplace_back("SDL", [](std::string& error) {
-    error = "no sensor here";
-    return std::unique_ptr<MotionReader>();
-  });
+  config_.motion_readers.emplace_back(
+      "SDL", []() -> Result<std::unique_ptr<MotionReader>> { return Error{"no sensor here"}; });
   {
     LogCapture log;
-    HeadTrackingChoice choice = make_head_tracking("auto", config_);
-    ASSERT_TRUE(choice.service) << choice.error;
-    EXPECT_EQ(choice.service->supported_devices(), (std::vector<std::string>{"None", "emulated"}));
+    auto choice = make_head_tracking("auto", config_);
+    ASSERT_TRUE(choice) << choice.message();
+    EXPECT_EQ((*choice)->supported_devices(), (std::vector<std::string>{"None", "emulated"}));
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
     EXPECT_NE(log.lines()[0].text.find("SDL: no sensor here"), std::string::npos);
@@ -102,9 +98,9 @@ TEST_F(HeadTrackingFactoryTest, AutoTakesTheSensorsWhenPresentElseEmulatedWithOn
   }
   write_iio_device();
   LogCapture log;
-  HeadTrackingChoice choice = make_head_tracking("auto", config_);
-  ASSERT_TRUE(choice.service) << choice.error;
-  EXPECT_EQ(choice.service->supported_devices(), (std::vector<std::string>{"None", "motion"}));
+  auto choice = make_head_tracking("auto", config_);
+  ASSERT_TRUE(choice) << choice.message();
+  EXPECT_EQ((*choice)->supported_devices(), (std::vector<std::string>{"None", "motion"}));
   EXPECT_EQ(log.count_containing(LogLevel::Warning, ""), 0);
 }
 
@@ -112,14 +108,14 @@ TEST_F(HeadTrackingFactoryTest, MotionTriesTheConfiguredReadersFirst) {
   write_iio_device();  // would be taken if the configured reader failed
   SimulatedPhone phone;
   phone.attitude = Quat::angle_axis(30, {1, 0, 0});  // top edge raised; the IIO one lies flat
-  config_.motion_readers.emplace_back("simulated", [&](std::string&) {
+  config_.motion_readers.emplace_back("simulated", [&]() -> Result<std::unique_ptr<MotionReader>> {
     return std::unique_ptr<MotionReader>(std::make_unique<SimulatedReader>(phone));
   });
-  HeadTrackingChoice choice = make_head_tracking("motion", config_);
-  ASSERT_TRUE(choice.service) << choice.error;
-  ASSERT_TRUE(choice.service->load_device("motion"));
-  choice.service->poll();
-  const Vec3 pointing = rotate(choice.service->centre_eye_rotation(), {0, 1, 0});
+  auto choice = make_head_tracking("motion", config_);
+  ASSERT_TRUE(choice) << choice.message();
+  ASSERT_TRUE((*choice)->load_device("motion"));
+  (*choice)->poll();
+  const Vec3 pointing = rotate((*choice)->centre_eye_rotation(), {0, 1, 0});
   EXPECT_NEAR(pointing.y, 0.5f, 1e-5f);  // sin 30: the simulated phone
 }
 

@@ -32,14 +32,14 @@ TEST(IioMotionReaderTest, ReadsScaledValuesFromOneDevice) {
   tree.write("iio:device0/in_anglvel_scale", "0.001065264\n");
   write_axes(tree, "iio:device0", "accel", {"0", "0", "16384"});
   tree.write("iio:device0/in_accel_scale", "0.000598550\n");
-  std::string error;
-  auto reader = IioMotionReader::open(tree.root(), error);
-  ASSERT_TRUE(reader) << error;
-  MotionSample sample;
-  ASSERT_TRUE(reader->read(sample, error)) << error;
+  auto reader = IioMotionReader::open(tree.root());
+  ASSERT_TRUE(reader) << reader.message();
+  const auto read = (*reader)->read();
+  ASSERT_TRUE(read) << read.message();
+  const MotionSample& sample = *read;
   expect_vec(sample.angular_velocity_rad_s, {0.1065264f, -0.2130528f, 0.0f});
   expect_vec(sample.acceleration_m_s2, {0.0f, 0.0f, 9.80664f});
-  EXPECT_EQ(reader->description(), "IIO iio:device0 (gyroscope), iio:device0 (accelerometer)");
+  EXPECT_EQ((*reader)->description(), "IIO iio:device0 (gyroscope), iio:device0 (accelerometer)");
 }
 
 TEST(IioMotionReaderTest, TheMountMatrixTakesChipAxesToPhoneAxes) {
@@ -51,17 +51,18 @@ TEST(IioMotionReaderTest, TheMountMatrixTakesChipAxesToPhoneAxes) {
   write_axes(tree, "iio:device0", "accel", {"4", "5", "6"});
   tree.write("iio:device0/in_accel_scale", "1");
   tree.write("iio:device0/mount_matrix", "-1, 0, 0; 0, -1, 0; 0, 0, 1");
-  std::string error;
-  auto reader = IioMotionReader::open(tree.root(), error);
-  ASSERT_TRUE(reader) << error;
-  MotionSample sample;
-  ASSERT_TRUE(reader->read(sample, error)) << error;
+  auto reader = IioMotionReader::open(tree.root());
+  ASSERT_TRUE(reader) << reader.message();
+  const auto read = (*reader)->read();
+  ASSERT_TRUE(read) << read.message();
+  const MotionSample& sample = *read;
   expect_vec(sample.angular_velocity_rad_s, {-2.0f, 1.0f, 3.0f});
   expect_vec(sample.acceleration_m_s2, {-4.0f, -5.0f, 6.0f});
 
   tree.write("iio:device0/in_anglvel_mount_matrix", "0, -1, 0; 1, 0");
-  EXPECT_FALSE(IioMotionReader::open(tree.root(), error));
-  EXPECT_NE(error.find("mount matrix"), std::string::npos) << error;
+  const auto bad = IioMotionReader::open(tree.root());
+  ASSERT_FALSE(bad);
+  EXPECT_NE(bad.message().find("mount matrix"), std::string::npos) << bad.message();
 }
 
 TEST(IioMotionReaderTest, PerAxisScaleAndOffsetWinOverTheSharedOnes) {
@@ -75,11 +76,11 @@ TEST(IioMotionReaderTest, PerAxisScaleAndOffsetWinOverTheSharedOnes) {
   tree.write("iio:device3/in_accel_x_scale", "1");
   tree.write("iio:device3/in_accel_y_scale", "1");
   tree.write("iio:device3/in_accel_z_scale", "1");
-  std::string error;
-  auto reader = IioMotionReader::open(tree.root(), error);
-  ASSERT_TRUE(reader) << error;
-  MotionSample sample;
-  ASSERT_TRUE(reader->read(sample, error)) << error;
+  auto reader = IioMotionReader::open(tree.root());
+  ASSERT_TRUE(reader) << reader.message();
+  const auto read = (*reader)->read();
+  ASSERT_TRUE(read) << read.message();
+  const MotionSample& sample = *read;
   // (raw + offset) * scale.
   expect_vec(sample.angular_velocity_rad_s, {3.0f, 5.5f, 12.0f});
   expect_vec(sample.acceleration_m_s2, {1.0f, 2.0f, 3.0f});
@@ -95,13 +96,12 @@ TEST(IioMotionReaderTest, GyroscopeAndAccelerometerMayBeSeparateDevicesInNumberO
   write_axes(tree, "iio:device9", "anglvel", {"0", "0", "1"});
   tree.write("iio:device9/in_anglvel_scale", "0.25");
   tree.write("trigger0/name", "not a device");
-  std::string error;
-  auto reader = IioMotionReader::open(tree.root(), error);
-  ASSERT_TRUE(reader) << error;
-  EXPECT_EQ(reader->description(), "IIO iio:device9 (gyroscope), iio:device2 (accelerometer)");
-  MotionSample sample;
-  ASSERT_TRUE(reader->read(sample, error)) << error;
-  expect_vec(sample.acceleration_m_s2, {9.8f, 0.0f, 0.0f});
+  auto reader = IioMotionReader::open(tree.root());
+  ASSERT_TRUE(reader) << reader.message();
+  EXPECT_EQ((*reader)->description(), "IIO iio:device9 (gyroscope), iio:device2 (accelerometer)");
+  const auto read = (*reader)->read();
+  ASSERT_TRUE(read) << read.message();
+  expect_vec(read->acceleration_m_s2, {9.8f, 0.0f, 0.0f});
 }
 
 TEST(IioMotionReaderTest, EveryReadSeesTheCurrentValue) {
@@ -110,15 +110,14 @@ TEST(IioMotionReaderTest, EveryReadSeesTheCurrentValue) {
   tree.write("iio:device0/in_anglvel_scale", "0.01");
   write_axes(tree, "iio:device0", "accel", {"0", "0", "981"});
   tree.write("iio:device0/in_accel_scale", "0.01");
-  std::string error;
-  auto reader = IioMotionReader::open(tree.root(), error);
-  ASSERT_TRUE(reader) << error;
-  MotionSample sample;
+  auto reader = IioMotionReader::open(tree.root());
+  ASSERT_TRUE(reader) << reader.message();
   for (int value : {5, -12345, 7}) {
     SCOPED_TRACE(value);
     tree.write("iio:device0/in_anglvel_z_raw", std::to_string(value) + "\n");
-    ASSERT_TRUE(reader->read(sample, error)) << error;
-    EXPECT_NEAR(sample.angular_velocity_rad_s.z, value * 0.01f, 1e-4f);
+    const auto read = (*reader)->read();
+    ASSERT_TRUE(read) << read.message();
+    EXPECT_NEAR(read->angular_velocity_rad_s.z, value * 0.01f, 1e-4f);
   }
 }
 
@@ -152,9 +151,9 @@ TEST(IioMotionReaderTest, MissingPiecesAreNamed) {
     SCOPED_TRACE(c.name);
     ScratchTree tree;
     for (const auto& [path, text] : c.files) tree.write(path, text);
-    std::string error;
-    EXPECT_FALSE(IioMotionReader::open(tree.root(), error));
-    EXPECT_NE(error.find(c.message_part), std::string::npos) << error;
+    const auto reader = IioMotionReader::open(tree.root());
+    ASSERT_FALSE(reader);
+    EXPECT_NE(reader.message().find(c.message_part), std::string::npos) << reader.message();
   }
 }
 
@@ -164,15 +163,13 @@ TEST(IioMotionReaderTest, AValueThatIsNotANumberFailsTheRead) {
   tree.write("iio:device0/in_anglvel_scale", "1");
   write_axes(tree, "iio:device0", "accel", {"0", "0", "9"});
   tree.write("iio:device0/in_accel_scale", "1");
-  std::string error;
-  auto reader = IioMotionReader::open(tree.root(), error);
-  ASSERT_TRUE(reader) << error;
+  auto reader = IioMotionReader::open(tree.root());
+  ASSERT_TRUE(reader) << reader.message();
   tree.write("iio:device0/in_accel_y_raw", "busy\n");
-  MotionSample sample;
-  sample.acceleration_m_s2 = {1, 2, 3};
-  EXPECT_FALSE(reader->read(sample, error));
-  EXPECT_NE(error.find("in_accel_y_raw does not hold a number"), std::string::npos) << error;
-  EXPECT_EQ(sample.acceleration_m_s2, (Vec3{1, 2, 3}));  // untouched on failure
+  const auto read = (*reader)->read();
+  ASSERT_FALSE(read);
+  EXPECT_NE(read.message().find("in_accel_y_raw does not hold a number"), std::string::npos)
+      << read.message();
 }
 
 }  // namespace

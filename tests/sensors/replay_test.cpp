@@ -17,7 +17,7 @@ void expect_same_rotation(Quat a, Quat b) {
 }
 
 TEST(ReplayFileTest, ReadsAnglesQuaternionsCommentsAndBlankLines) {
-  const ReplayParse parse = parse_replay(
+  const auto parse = parse_replay(
       "# start flat\n"
       "0 0 0 0\n"
       "\n"
@@ -25,13 +25,14 @@ TEST(ReplayFileTest, ReadsAnglesQuaternionsCommentsAndBlankLines) {
       "1.25 q 0 0 0 2\r\n"
       "2 q 0.5 0.5 0.5 0.5",
       "R");
-  ASSERT_EQ(parse.error, "");
-  ASSERT_EQ(parse.keys.size(), 4u);
-  EXPECT_EQ(parse.keys[1].time_s, 0.5);
-  expect_same_rotation(parse.keys[0].orientation, pointing_rotation(0, 0, 0));
-  expect_same_rotation(parse.keys[1].orientation, pointing_rotation(10, -5, 30));
-  expect_same_rotation(parse.keys[2].orientation, Quat::identity());  // normalised
-  expect_same_rotation(parse.keys[3].orientation, {0.5f, 0.5f, 0.5f, 0.5f});
+  ASSERT_TRUE(parse) << parse.message();
+  const std::vector<ReplayKey>& keys = *parse;
+  ASSERT_EQ(keys.size(), 4u);
+  EXPECT_EQ(keys[1].time_s, 0.5);
+  expect_same_rotation(keys[0].orientation, pointing_rotation(0, 0, 0));
+  expect_same_rotation(keys[1].orientation, pointing_rotation(10, -5, 30));
+  expect_same_rotation(keys[2].orientation, Quat::identity());  // normalised
+  expect_same_rotation(keys[3].orientation, {0.5f, 0.5f, 0.5f, 0.5f});
 }
 
 TEST(ReplayFileTest, ABadLineNamesTheFileAndTheLine) {
@@ -54,26 +55,27 @@ TEST(ReplayFileTest, ABadLineNamesTheFileAndTheLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const ReplayParse parse = parse_replay(c.text, "R");
-    EXPECT_TRUE(parse.keys.empty());
-    EXPECT_EQ(parse.error.rfind(c.error, 0), 0u) << parse.error;
+    const auto parse = parse_replay(c.text, "R");
+    ASSERT_FALSE(parse);
+    EXPECT_EQ(parse.message().rfind(c.error, 0), 0u) << parse.message();
   }
 }
 
 TEST(ReplayFileTest, AMissingFileIsNamed) {
   ScratchTree tree;
   const std::string path = (tree.root() / "absent.txt").string();
-  const ReplayParse parse = load_replay_file(path);
-  EXPECT_EQ(parse.error.rfind(path + ": cannot open the replay file (", 0), 0u) << parse.error;
+  const auto parse = load_replay_file(path);
+  EXPECT_EQ(parse.message().rfind(path + ": cannot open the replay file (", 0), 0u)
+      << parse.message();
 }
 
 TEST(ReplaySourceTest, PlaysTheLastLineAtOrBeforeTheClock) {
   ScratchTree tree;
   const auto path = tree.write("r.txt", "1 10 0 0\n2 20 0 0\n2 30 0 0\n3.5 40 0 0\n");
-  ReplayParse parse = load_replay_file(path.string());
-  ASSERT_EQ(parse.error, "");
+  auto parse = load_replay_file(path.string());
+  ASSERT_TRUE(parse) << parse.message();
   double now_s = 0;
-  ReplaySource source(std::move(parse.keys), [&] { return now_s; });
+  ReplaySource source(std::move(*parse), [&] { return now_s; });
   EXPECT_EQ(source.device_name(), "replay");
   const std::vector<std::pair<double, float>> cases = {
       {0.0, 10},                                        // before the first line: the first line

@@ -35,13 +35,9 @@ class SimulatedReader final : public MotionReader {
  public:
   explicit SimulatedReader(const SimulatedPhone& phone) : phone_(phone) {}
   std::string description() const override { return "simulated phone"; }
-  bool read(MotionSample& sample, std::string& error) override {
-    if (phone_.fail_reads) {
-      error = "the simulated sensor is gone";
-      return false;
-    }
-    sample = phone_.sample();
-    return true;
+  Result<MotionSample> read() override {
+    if (phone_.fail_reads) return Error{"the simulated sensor is gone"};
+    return phone_.sample();
   }
 
  private:

@@ -15,21 +15,19 @@ SDL_Sensor* open_first(SDL_SensorType type) {
 
 }  // namespace
 
-std::unique_ptr<SdlMotionReader> SdlMotionReader::open(std::string& error) {
-  if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) {
-    error = std::string("SDL's sensor subsystem does not start: ") + SDL_GetError();
-    return nullptr;
-  }
+Result<std::unique_ptr<SdlMotionReader>> SdlMotionReader::open() {
+  if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0)
+    return Error{std::string("SDL's sensor subsystem does not start: ") + SDL_GetError()};
   std::unique_ptr<SdlMotionReader> reader(new SdlMotionReader());
   reader->gyro_ = open_first(SDL_SENSOR_GYRO);
   reader->accel_ = open_first(SDL_SENSOR_ACCEL);
   if (!reader->gyro_ || !reader->accel_) {
-    error = std::string("SDL lists no ") +
-            (!reader->gyro_ && !reader->accel_ ? "gyroscope and no accelerometer"
-             : !reader->gyro_                  ? "gyroscope"
-                                               : "accelerometer") +
-            " on this device";
-    return nullptr;  // the destructor closes what was opened and stops the subsystem
+    // The reader's destructor closes what was opened and stops the subsystem.
+    return Error{std::string("SDL lists no ") +
+                 (!reader->gyro_ && !reader->accel_ ? "gyroscope and no accelerometer"
+                  : !reader->gyro_                  ? "gyroscope"
+                                                    : "accelerometer") +
+                 " on this device"};
   }
   return reader;
 }
@@ -40,18 +38,14 @@ SdlMotionReader::~SdlMotionReader() {
   SDL_QuitSubSystem(SDL_INIT_SENSOR);
 }
 
-bool SdlMotionReader::read(MotionSample& sample, std::string& error) {
+Result<MotionSample> SdlMotionReader::read() {
   // Without an event loop pumping SDL, the sensors only refresh when asked to.
   SDL_SensorUpdate();
   float gyro[3] = {};
   float accel[3] = {};
-  if (SDL_SensorGetData(gyro_, gyro, 3) != 0 || SDL_SensorGetData(accel_, accel, 3) != 0) {
-    error = std::string("SDL cannot read the motion sensors: ") + SDL_GetError();
-    return false;
-  }
-  sample.angular_velocity_rad_s = {gyro[0], gyro[1], gyro[2]};
-  sample.acceleration_m_s2 = {accel[0], accel[1], accel[2]};
-  return true;
+  if (SDL_SensorGetData(gyro_, gyro, 3) != 0 || SDL_SensorGetData(accel_, accel, 3) != 0)
+    return Error{std::string("SDL cannot read the motion sensors: ") + SDL_GetError()};
+  return MotionSample{{gyro[0], gyro[1], gyro[2]}, {accel[0], accel[1], accel[2]}};
 }
 
 }  // namespace tiltaim

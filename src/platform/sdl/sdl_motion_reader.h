@@ -16,15 +16,15 @@ namespace tiltaim {
 
 class SdlMotionReader final : public MotionReader {
  public:
-  // Starts SDL's sensor subsystem and opens both sensors. On failure returns nullptr (the
-  // subsystem is shut down again) and sets `error` to a line saying what is missing.
-  static std::unique_ptr<SdlMotionReader> open(std::string& error);
+  // Starts SDL's sensor subsystem and opens both sensors. On failure (a line saying what is
+  // missing) the subsystem is shut down again.
+  static Result<std::unique_ptr<SdlMotionReader>> open();
   ~SdlMotionReader() override;
   SdlMotionReader(const SdlMotionReader&) = delete;
   SdlMotionReader& operator=(const SdlMotionReader&) = delete;
 
   std::string description() const override { return "SDL sensors"; }
-  bool read(MotionSample& sample, std::string& error) override;
+  Result<MotionSample> read() override;
 
  private:
   SdlMotionReader() = default;

@@ -24,8 +24,8 @@
 
 namespace tiltaim {
 
-// Opens one kind of motion reader; returns nullptr with `error` set to why it cannot.
-using MotionReaderOpener = std::function<std::unique_ptr<MotionReader>(std::string& error)>;
+// Opens one kind of motion reader, or says why it cannot.
+using MotionReaderOpener = std::function<Result<std::unique_ptr<MotionReader>>()>;
 
 struct HeadTrackingConfig {
   // Unscaled seconds since start. Default (empty): runtime_unscaled_time_s.
@@ -38,14 +38,10 @@ struct HeadTrackingConfig {
   EmulatedSourceConfig emulated;
 };
 
-struct HeadTrackingChoice {
-  std::unique_ptr<HeadTracking> service;  // nullptr when `error` is set
-  std::string error;                      // one line naming the option, for exit code 2
-};
-
 inline constexpr std::string_view kAutoOrientation = "auto";
 
-HeadTrackingChoice make_head_tracking(std::string_view option,
-                                      const HeadTrackingConfig& config = {});
+// The service (never nullptr), or one line naming the option, for exit code 2.
+Result<std::unique_ptr<HeadTracking>> make_head_tracking(std::string_view option,
+                                                         const HeadTrackingConfig& config = {});
 
 }  // namespace tiltaim

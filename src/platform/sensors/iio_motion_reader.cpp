@@ -82,10 +82,10 @@ bool read_mount_matrix(const fs::path& dir, const std::string& kind, double (&m)
 
 }  // namespace
 
-std::unique_ptr<IioMotionReader> IioMotionReader::open(const fs::path& root, std::string& error) {
+Result<std::unique_ptr<IioMotionReader>> IioMotionReader::open(const fs::path& root) {
   std::unique_ptr<IioMotionReader> reader(new IioMotionReader());
-  if (!find_triad(root, "anglvel", reader->gyro_, error)) return nullptr;
-  if (!find_triad(root, "accel", reader->accel_, error)) return nullptr;
+  if (VoidResult found = find_triad(root, "anglvel", reader->gyro_); !found) return found.error();
+  if (VoidResult found = find_triad(root, "accel", reader->accel_); !found) return found.error();
   return reader;
 }
 
@@ -95,8 +95,7 @@ IioMotionReader::~IioMotionReader() {
       if (channel.fd >= 0) ::close(channel.fd);
 }
 
-bool IioMotionReader::find_triad(const fs::path& root, const char* kind_name, Triad& triad,
-                                 std::string& error) {
+VoidResult IioMotionReader::find_triad(const fs::path& root, const char* kind_name, Triad& triad) {
   const std::string kind = kind_name;
   const char* what = kind == "accel" ? "accelerometer" : "gyroscope";
   for (const fs::path& dir : device_dirs(root)) {
@@ -107,74 +106,65 @@ bool IioMotionReader::find_triad(const fs::path& root, const char* kind_name, Tr
     if (!complete) continue;
     triad.device = dir.filename().string();
     if (std::string text; !read_mount_matrix(dir, kind, triad.mount, text)) {
-      error = "the " + std::string(what) + " mount matrix of " + triad.device + " (\"" + text +
-              "\") is not nine numbers in rows \"x1, y1, z1; x2, y2, z2; x3, y3, z3\"";
-      return false;
+      return Error{"the " + std::string(what) + " mount matrix of " + triad.device + " (\"" + text +
+                   "\") is not nine numbers in rows \"x1, y1, z1; x2, y2, z2; x3, y3, z3\""};
     }
     for (int i = 0; i < 3; ++i) {
       Channel& channel = triad.axis[i];
       const auto scale = read_attribute(dir, kind, kAxes[i], "scale");
       if (!scale) {
-        error = "the " + std::string(what) + " " + (dir / ("in_" + kind + "_scale")).string() +
-                " is missing or unreadable, so its readings have no unit";
-        return false;
+        return Error{"the " + std::string(what) + " " + (dir / ("in_" + kind + "_scale")).string() +
+                     " is missing or unreadable, so its readings have no unit"};
       }
       channel.scale = *scale;
       channel.offset = read_attribute(dir, kind, kAxes[i], "offset").value_or(0.0);
       channel.raw_path = dir / ("in_" + kind + "_" + kAxes[i] + "_raw");
       channel.fd = ::open(channel.raw_path.c_str(), O_RDONLY | O_CLOEXEC);
       if (channel.fd < 0) {
-        error = "cannot open " + channel.raw_path.string() + " (" + std::strerror(errno) +
-                "; reading motion sensors may need membership of the group that owns it)";
-        return false;
+        return Error{"cannot open " + channel.raw_path.string() + " (" + std::strerror(errno) +
+                     "; reading motion sensors may need membership of the group that owns it)"};
       }
     }
-    return true;
+    return {};
   }
-  error = "no IIO " + std::string(what) + " under " + root.string() + " (no iio:device* with in_" +
-          kind + "_x_raw, _y_raw and _z_raw)";
-  return false;
+  return Error{"no IIO " + std::string(what) + " under " + root.string() +
+               " (no iio:device* with in_" + kind + "_x_raw, _y_raw and _z_raw)"};
 }
 
-bool IioMotionReader::read_triad(Triad& triad, Vec3& value, std::string& error) {
+Result<Vec3> IioMotionReader::read_triad(Triad& triad) {
   double v[3] = {};
   for (int i = 0; i < 3; ++i) {
     Channel& channel = triad.axis[i];
     char text[64];
     // sysfs attributes give a fresh value on every read from offset 0.
     const ssize_t n = ::pread(channel.fd, text, sizeof text - 1, 0);
-    if (n <= 0) {
-      error = "cannot read " + channel.raw_path.string() + " (" +
-              (n < 0 ? std::strerror(errno) : "empty") + ")";
-      return false;
-    }
+    if (n <= 0)
+      return Error{"cannot read " + channel.raw_path.string() + " (" +
+                   (n < 0 ? std::strerror(errno) : "empty") + ")"};
     text[n] = '\0';
     char* end = nullptr;
     const double raw = std::strtod(text, &end);
-    if (end == text || !std::isfinite(raw)) {
-      error = channel.raw_path.string() + " does not hold a number";
-      return false;
-    }
+    if (end == text || !std::isfinite(raw))
+      return Error{channel.raw_path.string() + " does not hold a number"};
     v[i] = (raw + channel.offset) * channel.scale;
   }
   double phone[3] = {};
   for (int row = 0; row < 3; ++row)
     for (int col = 0; col < 3; ++col) phone[row] += triad.mount[row][col] * v[col];
-  value = {static_cast<float>(phone[0]), static_cast<float>(phone[1]),
-           static_cast<float>(phone[2])};
-  return true;
+  return Vec3{static_cast<float>(phone[0]), static_cast<float>(phone[1]),
+              static_cast<float>(phone[2])};
 }
 
 std::string IioMotionReader::description() const {
   return "IIO " + gyro_.device + " (gyroscope), " + accel_.device + " (accelerometer)";
 }
 
-bool IioMotionReader::read(MotionSample& sample, std::string& error) {
-  MotionSample next;
-  if (!read_triad(gyro_, next.angular_velocity_rad_s, error)) return false;
-  if (!read_triad(accel_, next.acceleration_m_s2, error)) return false;
-  sample = next;
-  return true;
+Result<MotionSample> IioMotionReader::read() {
+  const Result<Vec3> gyro = read_triad(gyro_);
+  if (!gyro) return gyro.error();
+  const Result<Vec3> accel = read_triad(accel_);
+  if (!accel) return accel.error();
+  return MotionSample{*gyro, *accel};
 }
 
 }  // namespace tiltaim

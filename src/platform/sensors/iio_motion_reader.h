@@ -20,16 +20,14 @@ inline constexpr const char* kIioDevicesRoot = "/sys/bus/iio/devices";
 
 class IioMotionReader final : public MotionReader {
  public:
-  // Finds and opens the channels under `root`. On failure returns nullptr and sets `error` to a
-  // line naming what is missing.
-  static std::unique_ptr<IioMotionReader> open(const std::filesystem::path& root,
-                                               std::string& error);
+  // Finds and opens the channels under `root`. The error names what is missing.
+  static Result<std::unique_ptr<IioMotionReader>> open(const std::filesystem::path& root);
   ~IioMotionReader() override;
   IioMotionReader(const IioMotionReader&) = delete;
   IioMotionReader& operator=(const IioMotionReader&) = delete;
 
   std::string description() const override;
-  bool read(MotionSample& sample, std::string& error) override;
+  Result<MotionSample> read() override;
 
  private:
   struct Channel {
@@ -46,9 +44,8 @@ class IioMotionReader final : public MotionReader {
     double mount[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   };
   IioMotionReader() = default;
-  static bool find_triad(const std::filesystem::path& root, const char* kind, Triad& triad,
-                         std::string& error);
-  static bool read_triad(Triad& triad, Vec3& value, std::string& error);
+  static VoidResult find_triad(const std::filesystem::path& root, const char* kind, Triad& triad);
+  static Result<Vec3> read_triad(Triad& triad);
 
   Triad gyro_;
   Triad accel_;

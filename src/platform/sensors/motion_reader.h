@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/result.h"
 #include "core/vector.h"
 
 namespace tiltaim {
@@ -27,9 +28,8 @@ class MotionReader {
 
   // What is read, for messages: "SDL sensors", "IIO iio:device0 (gyroscope) ...".
   virtual std::string description() const = 0;
-  // The latest reading. On failure returns false, leaves `sample` alone and sets `error` to a
-  // line saying what could not be read.
-  virtual bool read(MotionSample& sample, std::string& error) = 0;
+  // The latest reading, or a line saying what could not be read.
+  virtual Result<MotionSample> read() = 0;
 };
 
 }  // namespace tiltaim

@@ -15,15 +15,15 @@ MotionSource::MotionSource(std::unique_ptr<MotionReader> reader, ClockFn clock_s
       filter_(config.fusion) {}
 
 void MotionSource::poll() {
-  MotionSample sample;
-  std::string error;
-  if (!reader_->read(sample, error)) {
+  const Result<MotionSample> read = reader_->read();
+  if (!read) {
     if (!failed_)
       log_warning("the motion sensor cannot be read, the pointer keeps its last orientation: " +
-                  error);
+                  read.error().message);
     failed_ = true;
     return;
   }
+  const MotionSample& sample = *read;
   if (failed_) log_info("the motion sensor reads again (" + reader_->description() + ")");
   failed_ = false;
   const double now_s = clock_s_();

@@ -39,33 +39,35 @@ std::string quoted(std::string_view word) {
   return text;
 }
 
-// Parses one non-empty line; returns an error text, empty on success.
-std::string parse_line(const std::vector<std::string_view>& words, ReplayKey& key) {
+// Parses one non-empty line.
+Result<ReplayKey> parse_line(const std::vector<std::string_view>& words) {
+  ReplayKey key;
   if (!parse_number(words[0], key.time_s))
-    return "the time " + quoted(words[0]) + " is not a finite number of seconds";
+    return Error{"the time " + quoted(words[0]) + " is not a finite number of seconds"};
   const bool quaternion = words.size() > 1 && words[1] == "q";
   const size_t first = quaternion ? 2 : 1;
   const size_t expected = quaternion ? 6 : 4;
   if (words.size() != expected)
-    return quaternion ? "expected SECONDS q x y z w (four numbers after q)"
-                      : "expected SECONDS yaw pitch roll (degrees) or SECONDS q x y z w";
+    return Error{quaternion ? "expected SECONDS q x y z w (four numbers after q)"
+                            : "expected SECONDS yaw pitch roll (degrees) or SECONDS q x y z w"};
   float v[4] = {};
   for (size_t i = first; i < words.size(); ++i)
-    if (!parse_number(words[i], v[i - first])) return quoted(words[i]) + " is not a finite number";
+    if (!parse_number(words[i], v[i - first]))
+      return Error{quoted(words[i]) + " is not a finite number"};
   if (!quaternion) {
     key.orientation = pointing_rotation(v[0], v[1], v[2]);
-    return {};
+    return key;
   }
   const Quat q{v[0], v[1], v[2], v[3]};
-  if (dot(q, q) < 1e-12f) return "the quaternion is zero; give a rotation such as 0 0 0 1";
+  if (dot(q, q) < 1e-12f) return Error{"the quaternion is zero; give a rotation such as 0 0 0 1"};
   key.orientation = normalised(q);
-  return {};
+  return key;
 }
 
 }  // namespace
 
-ReplayParse parse_replay(std::string_view text, std::string_view name) {
-  ReplayParse result;
+Result<std::vector<ReplayKey>> parse_replay(std::string_view text, std::string_view name) {
+  std::vector<ReplayKey> keys;
   int line_number = 0;
   size_t pos = 0;
   while (pos <= text.size()) {
@@ -78,30 +80,22 @@ ReplayParse parse_replay(std::string_view text, std::string_view name) {
       line = line.substr(0, hash);
     const auto words = split_words(line);
     if (words.empty()) continue;
-    ReplayKey key;
-    std::string error = parse_line(words, key);
-    if (error.empty() && !result.keys.empty() && key.time_s < result.keys.back().time_s)
-      error = "the time goes back (lines must be in time order)";
-    if (!error.empty()) {
-      result.keys.clear();
-      result.error = std::string(name) + ":" + std::to_string(line_number) + ": " + error;
-      return result;
-    }
-    result.keys.push_back(key);
+    Result<ReplayKey> key = parse_line(words);
+    if (key && !keys.empty() && key->time_s < keys.back().time_s)
+      key = Error{"the time goes back (lines must be in time order)"};
+    if (!key)
+      return key.error().with_context(std::string(name) + ":" + std::to_string(line_number) + ": ");
+    keys.push_back(*key);
   }
-  if (result.keys.empty())
-    result.error = std::string(name) +
-                   ": no orientation lines (write SECONDS yaw pitch roll or SECONDS q x y z w)";
-  return result;
+  if (keys.empty())
+    return Error{std::string(name) +
+                 ": no orientation lines (write SECONDS yaw pitch roll or SECONDS q x y z w)"};
+  return keys;
 }
 
-ReplayParse load_replay_file(const std::string& path) {
+Result<std::vector<ReplayKey>> load_replay_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    ReplayParse result;
-    result.error = path + ": cannot open the replay file (" + std::strerror(errno) + ")";
-    return result;
-  }
+  if (!in) return Error{path + ": cannot open the replay file (" + std::strerror(errno) + ")"};
   std::ostringstream text;
   text << in.rdbuf();
   return parse_replay(text.str(), path);

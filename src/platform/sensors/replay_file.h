@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/quaternion.h"
+#include "core/result.h"
 
 namespace tiltaim {
 
@@ -19,13 +20,9 @@ struct ReplayKey {
   Quat orientation;
 };
 
-struct ReplayParse {
-  std::vector<ReplayKey> keys;  // at least one when `error` is empty
-  std::string error;            // "FILE:LINE: what is wrong" (or "FILE: ..." for the whole file)
-};
-
-// `name` is used in messages only.
-ReplayParse parse_replay(std::string_view text, std::string_view name);
-ReplayParse load_replay_file(const std::string& path);
+// At least one key; the error reads "FILE:LINE: what is wrong" (or "FILE: ..." for the whole
+// file). `name` is used in messages only.
+Result<std::vector<ReplayKey>> parse_replay(std::string_view text, std::string_view name);
+Result<std::vector<ReplayKey>> load_replay_file(const std::string& path);
 
 }  // namespace tiltaim
