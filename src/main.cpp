@@ -67,11 +67,11 @@ int main(int argc, char** argv) {
   const Options& options = parsed->options;
 
   set_log_verbose(options.verbose);
-  if (!options.log_file.empty() && !set_log_file(options.log_file)) {
-    std::fprintf(stderr, "tiltaim: cannot append to log file %s (option --log-file)\n",
-                 options.log_file.c_str());
-    return 2;
-  }
+  if (!options.log_file.empty())
+    if (const VoidResult logging = set_log_file(options.log_file); !logging) {
+      std::fprintf(stderr, "tiltaim: %s\n", logging.error().message.c_str());
+      return 2;
+    }
   set_build_role(options.role);
 
   FilePreferencesConfig prefs_config;

@@ -93,12 +93,13 @@ Routine PersonalNetworkManager::CheckBroadcast(Reset forceReset) {
   Discovery* d = discovery;
   if (!d) co_return;
   if (d->running()) d->stop();
-  // Failures are logged by the facility and retried by the next periodic check.
-  d->initialise();
-  if (ServerDesign)
-    d->start_as_broadcaster();
-  else
-    d->start_as_listener();
+  // Each failure is one error line; the next periodic check tries again.
+  if (const VoidResult ready = d->initialise(); !ready) {
+    log_error(ready.error().message);
+    co_return;
+  }
+  const VoidResult started = ServerDesign ? d->start_as_broadcaster() : d->start_as_listener();
+  if (!started) log_error(started.error().message);
 }
 
 Routine PersonalNetworkManager::CheckClientServerOpen(Reset forceReset) {

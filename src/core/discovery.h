@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/handle.h"
+#include "core/result.h"
 
 namespace tiltaim {
 
@@ -87,14 +88,14 @@ class Discovery {
   virtual void set_data(std::vector<std::uint8_t> data) = 0;
   virtual const std::vector<std::uint8_t>& data() const = 0;
 
-  // Starts a new, empty table; the previous one (if any) is gone. Fails, with one log line,
-  // while running: stop() first.
-  virtual bool initialise() = 0;
+  // Starts a new, empty table; the previous one (if any) is gone. Fails while running: stop()
+  // first.
+  virtual VoidResult initialise() = 0;
   // Start announcing, or listening. Both need initialise() first and fail while running; a
-  // failure (port in use, no socket, bad settings) is logged once with what to do and leaves the
-  // discovery stopped, its table intact.
-  virtual bool start_as_broadcaster() = 0;
-  virtual bool start_as_listener() = 0;
+  // failure (port in use, no socket, bad settings) says what to do and leaves the discovery
+  // stopped, its table intact. The caller decides where to say it.
+  virtual VoidResult start_as_broadcaster() = 0;
+  virtual VoidResult start_as_listener() = 0;
   // Closes the socket and removes the table. Harmless when already stopped.
   virtual void stop() = 0;
 

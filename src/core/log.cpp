@@ -1,7 +1,9 @@
 #include "core/log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace tiltaim {
 namespace {
@@ -57,12 +59,14 @@ bool log_verbose() {
   return g_verbose;
 }
 
-bool set_log_file(const std::string& path) {
+VoidResult set_log_file(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "a");
-  if (!f) return false;
+  if (!f)
+    return Error{"cannot append to the log file " + path + " (" + std::strerror(errno) +
+                 "); give a file in a folder this user can write (--log-file FILE)"};
   if (g_file) std::fclose(g_file);
   g_file = f;
-  return true;
+  return {};
 }
 
 LogCapture::LogCapture() {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
+
 namespace tiltaim {
 
 enum class LogLevel { Info, Warning, Error };
@@ -22,9 +24,9 @@ void log_error(std::string_view text);
 
 void set_log_verbose(bool verbose);
 bool log_verbose();
-// Also append every printed line to this file. Returns false (and logs nothing there) when the
-// file cannot be opened for appending.
-bool set_log_file(const std::string& path);
+// Also append every printed line to this file. Fails (and logs nothing there) when the file
+// cannot be opened for appending.
+VoidResult set_log_file(const std::string& path);
 
 // Records every line logged while it lives, whatever the verbosity, so tests can look at errors.
 // Only one capture at a time.

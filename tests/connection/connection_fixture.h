@@ -57,14 +57,14 @@ class FakeDiscovery final : public Discovery {
   void set_data(std::vector<std::uint8_t> data) override { data_ = std::move(data); }
   const std::vector<std::uint8_t>& data() const override { return data_; }
 
-  bool initialise() override {
+  VoidResult initialise() override {
     ++initialise_calls;
-    if (running()) return false;
+    if (running()) return Error{"running"};
     table_ = std::make_unique<AnnouncementTable>(64);
-    return true;
+    return {};
   }
-  bool start_as_broadcaster() override { return start(DiscoveryMode::Broadcaster); }
-  bool start_as_listener() override { return start(DiscoveryMode::Listener); }
+  VoidResult start_as_broadcaster() override { return start(DiscoveryMode::Broadcaster); }
+  VoidResult start_as_listener() override { return start(DiscoveryMode::Listener); }
   void stop() override {
     mode_ = DiscoveryMode::Stopped;
     table_.reset();
@@ -86,11 +86,11 @@ class FakeDiscovery final : public Discovery {
   }
 
  private:
-  bool start(DiscoveryMode mode) {
-    if (!table_ || running()) return false;
+  VoidResult start(DiscoveryMode mode) {
+    if (!table_ || running()) return Error{"not initialised, or running"};
     mode_ = mode;
     starts.push_back({mode, Runtime::current().time().frame_count});
-    return true;
+    return {};
   }
 
   std::int32_t key_ = 0;

@@ -30,11 +30,21 @@ constexpr std::int32_t kProbeKey = 0x7A11A1;
 
 using Clock = std::chrono::steady_clock;
 
+tiltaim::VoidResult start(tiltaim::LanDiscovery& discovery, tiltaim::DiscoveryMode mode) {
+  if (tiltaim::VoidResult ready = discovery.initialise(); !ready) return ready;
+  return mode == tiltaim::DiscoveryMode::Broadcaster ? discovery.start_as_broadcaster()
+                                                     : discovery.start_as_listener();
+}
+
 int run_desktop(const std::string& name) {
   tiltaim::LanDiscovery discovery;
   discovery.set_key(kProbeKey);
   discovery.set_data(tiltaim::encode_utf16le(name));
-  if (!discovery.initialise() || !discovery.start_as_broadcaster()) return 2;
+  if (const tiltaim::VoidResult started = start(discovery, tiltaim::DiscoveryMode::Broadcaster);
+      !started) {
+    std::fprintf(stderr, "%s\n", started.error().message.c_str());
+    return 2;
+  }
   std::printf("announcing\n");
   std::fflush(stdout);
   const auto end = Clock::now() + std::chrono::seconds(60);
@@ -48,7 +58,11 @@ int run_desktop(const std::string& name) {
 int run_listener(int count, int seconds) {
   tiltaim::LanDiscovery discovery;
   discovery.set_key(kProbeKey);
-  if (!discovery.initialise() || !discovery.start_as_listener()) return 2;
+  if (const tiltaim::VoidResult started = start(discovery, tiltaim::DiscoveryMode::Listener);
+      !started) {
+    std::fprintf(stderr, "%s\n", started.error().message.c_str());
+    return 2;
+  }
   std::printf("listening\n");
   std::fflush(stdout);
   const auto start = Clock::now();

@@ -276,19 +276,17 @@ TEST_F(LanDiscoveryTest, InitialiseStartsANewEmptyTableAndStopRemovesIt) {
   EXPECT_FALSE(phone->table());
 }
 
-TEST_F(LanDiscoveryTest, MisuseIsRefusedWithOneClearLine) {
-  LogCapture log;
+TEST_F(LanDiscoveryTest, MisuseIsRefusedSayingWhatToDo) {
   auto d = make();
-  EXPECT_FALSE(d->start_as_listener());
-  EXPECT_FALSE(d->start_as_broadcaster());
-  EXPECT_EQ(log.count_containing(LogLevel::Error, "before initialise(); call initialise() first"),
-            2);
+  EXPECT_EQ(d->start_as_listener().message(),
+            "discovery: start_as_listener() before initialise(); call initialise() first");
+  EXPECT_EQ(d->start_as_broadcaster().message(),
+            "discovery: start_as_broadcaster() before initialise(); call initialise() first");
   ASSERT_TRUE(d->initialise());
   ASSERT_TRUE(d->start_as_listener());
-  log.clear();
-  EXPECT_FALSE(d->start_as_broadcaster());
-  EXPECT_FALSE(d->initialise());
-  EXPECT_EQ(log.count_containing(LogLevel::Error, "while running; call stop() first"), 2);
+  EXPECT_EQ(d->start_as_broadcaster().message(),
+            "discovery: start_as_broadcaster() while running; call stop() first");
+  EXPECT_EQ(d->initialise().message(), "discovery: initialise() while running; call stop() first");
   EXPECT_EQ(d->mode(), DiscoveryMode::Listener) << "a refused call changes nothing";
   EXPECT_TRUE(d->table());
 }
@@ -314,7 +312,6 @@ TEST_F(LanDiscoveryTest, BroadcasterWithBadSettingsDoesNotStartAndSaysWhatToFix)
        "use a shorter device name"},
   };
   for (const auto& c : cases) {
-    LogCapture log;
     LanDiscoveryConfig config;
     config.port = port_;
     config.broadcast_addresses = {kLoopbackBroadcast};
@@ -323,10 +320,10 @@ TEST_F(LanDiscoveryTest, BroadcasterWithBadSettingsDoesNotStartAndSaysWhatToFix)
     LanDiscovery d(config);
     d.set_data(data);
     ASSERT_TRUE(d.initialise());
-    EXPECT_FALSE(d.start_as_broadcaster()) << c.what;
+    const VoidResult started = d.start_as_broadcaster();
+    EXPECT_NE(started.message().find(c.message_part), std::string::npos)
+        << c.what << ": " << started.message();
     EXPECT_FALSE(d.running()) << c.what;
-    EXPECT_EQ(log.errors(), 1) << c.what;
-    EXPECT_EQ(log.count_containing(LogLevel::Error, c.message_part), 1) << c.what;
   }
 }
 
@@ -342,17 +339,18 @@ TEST_F(LanDiscoveryTest, ListenerOnAPortHeldByAnotherProgramReportsItAndStaysSto
   ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
   port_ = ntohs(address.sin_port);
 
-  LogCapture log;
   auto phone = make();
   ASSERT_TRUE(phone->initialise());
-  EXPECT_FALSE(phone->start_as_listener());
+  const VoidResult started = phone->start_as_listener();
   EXPECT_FALSE(phone->running());
   EXPECT_TRUE(phone->table()) << "the table made by initialise stays";
-  ASSERT_EQ(log.errors(), 1);
-  EXPECT_EQ(
-      log.count_containing(LogLevel::Error, "cannot listen on UDP port " + std::to_string(port_)),
-      1);
-  EXPECT_EQ(log.count_containing(LogLevel::Error, "another program holds the port"), 1);
+  EXPECT_EQ(started.message().rfind("discovery: cannot listen for desktops: cannot listen on UDP "
+                                    "port " +
+                                        std::to_string(port_),
+                                    0),
+            0u)
+      << started.message();
+  EXPECT_NE(started.message().find("another program holds the port"), std::string::npos);
   close(holder);
   EXPECT_TRUE(phone->start_as_listener()) << "retrying works once the port is free";
 }

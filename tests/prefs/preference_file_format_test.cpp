@@ -16,9 +16,9 @@ namespace {
 using namespace std::string_literals;
 
 PreferenceTable reparse(const PreferenceTable& table) {
-  ParsedPreferences parsed = parse_preferences(format_preferences(table));
-  EXPECT_FALSE(parsed.error) << parsed.error->what;
-  return parsed.table;
+  Result<PreferenceTable> parsed = parse_preferences(format_preferences(table));
+  EXPECT_TRUE(parsed) << parsed.message();
+  return parsed ? std::move(*parsed) : PreferenceTable();
 }
 
 TEST(PreferenceFileFormat, WritesOneReadableLinePerKeySortedByKey) {
@@ -117,12 +117,12 @@ TEST(PreferenceFileFormat, ToleratesWhatAPersonEditingTheFileMightLeave) {
       "int \"a\" 2\n"
       "text \"t\" \"raw\ttab\"\n"
       "float \"f\" 1e-3";  // no final newline
-  const ParsedPreferences parsed = parse_preferences(text);
-  ASSERT_FALSE(parsed.error) << parsed.error->what;
-  EXPECT_EQ(parsed.table.size(), 3u);
-  EXPECT_EQ(parsed.table.get_int("a", 0), 2);  // the later line wins
-  EXPECT_EQ(parsed.table.get_string("t", ""), "raw\ttab");
-  EXPECT_EQ(parsed.table.get_float("f", 0.0f), 0.001f);
+  const Result<PreferenceTable> parsed = parse_preferences(text);
+  ASSERT_TRUE(parsed) << parsed.message();
+  EXPECT_EQ(parsed->size(), 3u);
+  EXPECT_EQ(parsed->get_int("a", 0), 2);  // the later line wins
+  EXPECT_EQ(parsed->get_string("t", ""), "raw\ttab");
+  EXPECT_EQ(parsed->get_float("f", 0.0f), 0.001f);
 }
 
 struct BadFile {
@@ -140,11 +140,11 @@ class PreferenceFileFormatErrors : public testing::TestWithParam<BadFile> {};
 
 TEST_P(PreferenceFileFormatErrors, NamesTheLineAndTheProblem) {
   const BadFile& bad = GetParam();
-  const ParsedPreferences parsed = parse_preferences(bad.text);
-  ASSERT_TRUE(parsed.error);
-  EXPECT_EQ(parsed.error->line, bad.line);
-  EXPECT_NE(parsed.error->what.find(bad.what_contains), std::string::npos) << parsed.error->what;
-  EXPECT_EQ(parsed.table.size(), 0u) << "a bad file gives no values at all";
+  const Result<PreferenceTable> parsed = parse_preferences(bad.text);
+  ASSERT_FALSE(parsed) << "a bad file gives no values at all";
+  EXPECT_EQ(parsed.message().rfind("line " + std::to_string(bad.line) + ": ", 0), 0u)
+      << parsed.message();
+  EXPECT_NE(parsed.message().find(bad.what_contains), std::string::npos) << parsed.message();
 }
 
 const std::string header = "# tiltaim preferences 1\n";

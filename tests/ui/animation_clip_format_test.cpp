@@ -23,10 +23,9 @@ TEST(AnimationClipFormatTest, ReadsEveryStatement) {
       "key 0.5 -12.5 40\n"
       "track Badge active\n"
       "key 0.3 1";
-  const AnimationClipParseResult r = parse_animation_clip(text, "banner.clip");
-  ASSERT_EQ(r.error, "");
-  ASSERT_TRUE(r.clip);
-  const AnimationClip& clip = *r.clip;
+  const auto r = parse_animation_clip(text, "banner.clip");
+  ASSERT_TRUE(r) << r.message();
+  const AnimationClip& clip = **r;
   EXPECT_EQ(clip.name(), "BannerShow");
   EXPECT_EQ(clip.wrap(), ClipWrap::Loop);
   EXPECT_EQ(clip.length_s(), 0.75f);
@@ -55,9 +54,9 @@ TEST(AnimationClipFormatTest, ReadsEveryStatement) {
 
 TEST(AnimationClipFormatTest, LengthDefaultsToTheLatestKeyAndPlayingOnce) {
   const auto r = parse_animation_clip("clip Fade\ntrack . alpha\nkey 0 1\nkey 0.4 0\n");
-  ASSERT_EQ(r.error, "");
-  EXPECT_EQ(r.clip->length_s(), 0.4f);
-  EXPECT_EQ(r.clip->wrap(), ClipWrap::Once);
+  ASSERT_TRUE(r) << r.message();
+  EXPECT_EQ((*r)->length_s(), 0.4f);
+  EXPECT_EQ((*r)->wrap(), ClipWrap::Once);
 }
 
 TEST(AnimationClipFormatTest, MistakesAreReportedWithTheirLineAndTheFix) {
@@ -109,9 +108,9 @@ TEST(AnimationClipFormatTest, MistakesAreReportedWithTheirLineAndTheFix) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const AnimationClipParseResult r = parse_animation_clip(c.text, "fade.clip");
-    EXPECT_EQ(r.error, c.error);
-    EXPECT_FALSE(r.clip);
+    const auto r = parse_animation_clip(c.text, "fade.clip");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.message(), c.error);
   }
 }
 

@@ -9,17 +9,13 @@
 namespace tiltaim {
 namespace {
 
-struct ParseError {
-  std::string what;
-};
-
 // Spaces, tabs and the carriage return of a CRLF line end separate words.
 bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\r';
 }
 
 // Splits a line into words; a word that starts with '"' runs to the next '"'.
-std::vector<std::string> split_words(std::string_view line) {
+Result<std::vector<std::string>> split_words(std::string_view line) {
   std::vector<std::string> words;
   size_t i = 0;
   while (i < line.size()) {
@@ -31,11 +27,11 @@ std::vector<std::string> split_words(std::string_view line) {
     } else if (c == '"') {
       const size_t end = line.find('"', i + 1);
       if (end == std::string_view::npos)
-        throw ParseError{"a quoted name is not closed; add the closing \""};
+        return Error{"a quoted name is not closed; add the closing \""};
       words.emplace_back(line.substr(i + 1, end - i - 1));
       i = end + 1;
       if (i < line.size() && !is_blank(line[i]))
-        throw ParseError{"put a space after the closing \" of a quoted name"};
+        return Error{"put a space after the closing \" of a quoted name"};
     } else {
       size_t end = i;
       while (end < line.size() && !is_blank(line[end]) && line[end] != '#') ++end;
@@ -46,14 +42,14 @@ std::vector<std::string> split_words(std::string_view line) {
   return words;
 }
 
-float parse_number(const std::string& word, std::string_view what) {
+Result<float> parse_number(const std::string& word, std::string_view what) {
   float value = 0.0f;
   const char* first = word.data();
   const char* last = first + word.size();
   if (first != last && *first == '+') ++first;
   const auto [end, ec] = std::from_chars(first, last, value);
   if (ec != std::errc() || end != last || !std::isfinite(value))
-    throw ParseError{std::string(what) + " must be a finite decimal number, got \"" + word + "\""};
+    return Error{std::string(what) + " must be a finite decimal number, got \"" + word + "\""};
   return value;
 }
 
@@ -78,71 +74,81 @@ size_t value_count(AnimatedProperty property) {
   return 1;
 }
 
-void expect_words(const std::vector<std::string>& words, size_t count, std::string_view form) {
+VoidResult expect_words(const std::vector<std::string>& words, size_t count,
+                        std::string_view form) {
   if (words.size() != count)
-    throw ParseError{"expected `" + std::string(form) + "`, got " + std::to_string(words.size()) +
-                     " word" + (words.size() == 1 ? "" : "s")};
+    return Error{"expected `" + std::string(form) + "`, got " + std::to_string(words.size()) +
+                 " word" + (words.size() == 1 ? "" : "s")};
+  return {};
 }
 
 class ClipParser {
  public:
-  void line(const std::vector<std::string>& words) {
+  VoidResult line(const std::vector<std::string>& words) {
     const std::string& kind = words[0];
     if (!clip_ && kind != "clip")
-      throw ParseError{"a clip starts with `clip NAME`, got `" + kind + "` first"};
+      return Error{"a clip starts with `clip NAME`, got `" + kind + "` first"};
     if (kind == "clip") {
-      if (clip_) throw ParseError{"`clip` appears twice; one text holds one clip"};
-      expect_words(words, 2, "clip NAME");
+      if (clip_) return Error{"`clip` appears twice; one text holds one clip"};
+      if (VoidResult form = expect_words(words, 2, "clip NAME"); !form) return form;
       clip_ = std::make_shared<AnimationClip>(words[1]);
     } else if (kind == "length") {
-      if (length_seen_) throw ParseError{"`length` appears twice"};
-      expect_words(words, 2, "length SECONDS");
-      const float length = parse_number(words[1], "the length");
-      if (length < 0.0f) throw ParseError{"the length must be 0 s or more"};
-      clip_->set_length_s(length);
+      if (length_seen_) return Error{"`length` appears twice"};
+      if (VoidResult form = expect_words(words, 2, "length SECONDS"); !form) return form;
+      const Result<float> length = parse_number(words[1], "the length");
+      if (!length) return length.error();
+      if (*length < 0.0f) return Error{"the length must be 0 s or more"};
+      clip_->set_length_s(*length);
       length_seen_ = true;
     } else if (kind == "loop") {
-      if (clip_->wrap() == ClipWrap::Loop) throw ParseError{"`loop` appears twice"};
-      expect_words(words, 1, "loop");
+      if (clip_->wrap() == ClipWrap::Loop) return Error{"`loop` appears twice"};
+      if (VoidResult form = expect_words(words, 1, "loop"); !form) return form;
       clip_->set_wrap(ClipWrap::Loop);
     } else if (kind == "track") {
-      close_track();
-      expect_words(words, 3, "track TARGET PROPERTY");
+      if (VoidResult closed = close_track(); !closed) return closed;
+      if (VoidResult form = expect_words(words, 3, "track TARGET PROPERTY"); !form) return form;
       const auto property = property_named(words[2]);
       if (!property)
-        throw ParseError{"unknown property \"" + words[2] +
-                         "\"; use local_scale, anchored_position, alpha or active"};
+        return Error{"unknown property \"" + words[2] +
+                     "\"; use local_scale, anchored_position, alpha or active"};
       if (clip_->find_track(words[1], *property))
-        throw ParseError{"the track \"" + words[1] + " " + words[2] +
-                         "\" appears twice; put all its keys under one `track` line"};
+        return Error{"the track \"" + words[1] + " " + words[2] +
+                     "\" appears twice; put all its keys under one `track` line"};
       track_ = &clip_->track(words[1], *property);
       track_line_ = line_number_;
     } else if (kind == "key") {
-      if (!track_) throw ParseError{"a `key` needs a `track TARGET PROPERTY` line above it"};
+      if (!track_) return Error{"a `key` needs a `track TARGET PROPERTY` line above it"};
       const size_t n = value_count(track_->property());
       if (words.size() != n + 2)
-        throw ParseError{"a key of this track is `key SECONDS` and " + std::to_string(n) +
-                         " value" + (n == 1 ? "" : "s") + ", got " +
-                         std::to_string(words.size() - 2)};
-      const float time = parse_number(words[1], "the key time");
-      if (time < 0.0f) throw ParseError{"key times must be 0 s or more"};
+        return Error{"a key of this track is `key SECONDS` and " + std::to_string(n) + " value" +
+                     (n == 1 ? "" : "s") + ", got " + std::to_string(words.size() - 2)};
+      const Result<float> parsed_time = parse_number(words[1], "the key time");
+      if (!parsed_time) return parsed_time.error();
+      const float time = *parsed_time;
+      if (time < 0.0f) return Error{"key times must be 0 s or more"};
       if (!track_->keys().empty() && time <= track_->keys().back().time_s)
-        throw ParseError{"the key at " + words[1] +
-                         " s is not after the one before it; keys of a track must be in "
-                         "increasing time order"};
+        return Error{"the key at " + words[1] +
+                     " s is not after the one before it; keys of a track must be in "
+                     "increasing time order"};
       float v[3] = {0.0f, 0.0f, 0.0f};
-      for (size_t i = 0; i < n; ++i) v[i] = parse_number(words[2 + i], "a key value");
+      for (size_t i = 0; i < n; ++i) {
+        const Result<float> value = parse_number(words[2 + i], "a key value");
+        if (!value) return value.error();
+        v[i] = *value;
+      }
       track_->key(time, Vec3{v[0], v[1], v[2]});
     } else {
-      throw ParseError{"unknown statement `" + kind + "`; use clip, length, loop, track or key"};
+      return Error{"unknown statement `" + kind + "`; use clip, length, loop, track or key"};
     }
+    return {};
   }
 
-  void close_track() {
+  VoidResult close_track() {
     if (track_ && track_->keys().empty()) {
       line_number_ = track_line_;
-      throw ParseError{"the track has no keys; add `key SECONDS VALUES...` lines under it"};
+      return Error{"the track has no keys; add `key SECONDS VALUES...` lines under it"};
     }
+    return {};
   }
 
   int line_number_ = 0;
@@ -156,27 +162,29 @@ class ClipParser {
 
 }  // namespace
 
-AnimationClipParseResult parse_animation_clip(std::string_view text, std::string_view source) {
+Result<std::shared_ptr<AnimationClip>> parse_animation_clip(std::string_view text,
+                                                            std::string_view source) {
   ClipParser parser;
-  try {
-    size_t start = 0;
-    while (start <= text.size()) {
-      const size_t end = std::min(text.find('\n', start), text.size());
-      ++parser.line_number_;
-      const std::vector<std::string> words = split_words(text.substr(start, end - start));
-      if (!words.empty()) parser.line(words);
-      start = end + 1;
-    }
-    parser.close_track();
-    if (!parser.clip_) {
-      parser.line_number_ = 1;
-      throw ParseError{"the text holds no clip; start it with `clip NAME`"};
-    }
-  } catch (const ParseError& e) {
-    return {nullptr,
-            std::string(source) + ":" + std::to_string(parser.line_number_) + ": " + e.what};
+  const auto fail = [&](const Error& error) {
+    return error.with_context(std::string(source) + ":" + std::to_string(parser.line_number_) +
+                              ": ");
+  };
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    ++parser.line_number_;
+    const Result<std::vector<std::string>> words = split_words(text.substr(start, end - start));
+    if (!words) return fail(words.error());
+    if (!words->empty())
+      if (VoidResult read = parser.line(*words); !read) return fail(read.error());
+    start = end + 1;
   }
-  return {std::move(parser.clip_), {}};
+  if (VoidResult closed = parser.close_track(); !closed) return fail(closed.error());
+  if (!parser.clip_) {
+    parser.line_number_ = 1;
+    return fail(Error{"the text holds no clip; start it with `clip NAME`"});
+  }
+  return std::move(parser.clip_);
 }
 
 }  // namespace tiltaim

@@ -34,17 +34,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "core/ui/animation_clip.h"
 
 namespace tiltaim {
 
-struct AnimationClipParseResult {
-  std::shared_ptr<AnimationClip> clip;  // nullptr when `error` is set
-  std::string error;                    // "SOURCE:LINE: what is wrong" for a person to fix
-};
-
-// `source` names the text in error messages (a file name, or a label for text held in code).
-AnimationClipParseResult parse_animation_clip(std::string_view text,
-                                              std::string_view source = "clip");
+// The clip, or "SOURCE:LINE: what is wrong" for a person to fix. `source` names the text in
+// error messages (a file name, or a label for text held in code).
+Result<std::shared_ptr<AnimationClip>> parse_animation_clip(std::string_view text,
+                                                            std::string_view source = "clip");
 
 }  // namespace tiltaim

@@ -48,59 +48,49 @@ double LanDiscovery::now_s() const {
   return clock_or_monotonic(config_.clock_s);
 }
 
-bool LanDiscovery::initialise() {
+VoidResult LanDiscovery::initialise() {
   if (running()) {
-    log_error("discovery: initialise() while running; call stop() first");
-    return false;
+    return Error{"discovery: initialise() while running; call stop() first"};
   }
   table_ = std::make_unique<AnnouncementTable>(config_.max_senders);
-  return true;
+  return {};
 }
 
-bool LanDiscovery::can_start(const char* operation) {
+VoidResult LanDiscovery::can_start(const char* operation) const {
   if (running()) {
-    log_error(std::string("discovery: ") + operation + "() while running; call stop() first");
-    return false;
+    return Error{std::string("discovery: ") + operation + "() while running; call stop() first"};
   }
   if (!table_) {
-    log_error(std::string("discovery: ") + operation +
-              "() before initialise(); call initialise() first");
-    return false;
+    return Error{std::string("discovery: ") + operation +
+                 "() before initialise(); call initialise() first"};
   }
-  return true;
+  return {};
 }
 
-bool LanDiscovery::start_as_broadcaster() {
-  if (!can_start("start_as_broadcaster")) return false;
+VoidResult LanDiscovery::start_as_broadcaster() {
+  if (VoidResult ready = can_start("start_as_broadcaster"); !ready) return ready;
   if (!(config_.broadcast_interval_s > 0) || !std::isfinite(config_.broadcast_interval_s)) {
-    log_error("discovery: the broadcast interval must be a positive number of seconds");
-    return false;
+    return Error{"discovery: the broadcast interval must be a positive number of seconds"};
   }
   for (const auto& address : config_.broadcast_addresses) {
     if (!parse_ipv4(address)) {
-      log_error("discovery: broadcast address \"" + address +
-                "\" is not a dotted IPv4 address; give one such as 192.168.1.255");
-      return false;
+      return Error{"discovery: broadcast address \"" + address +
+                   "\" is not a dotted IPv4 address; give one such as 192.168.1.255"};
     }
   }
   if (data_.size() > config_.max_data_bytes) {
-    log_error("discovery: the announcement data is " + std::to_string(data_.size()) +
-              " bytes, more than the " + std::to_string(config_.max_data_bytes) +
-              " allowed; use a shorter device name");
-    return false;
+    return Error{"discovery: the announcement data is " + std::to_string(data_.size()) +
+                 " bytes, more than the " + std::to_string(config_.max_data_bytes) +
+                 " allowed; use a shorter device name"};
   }
   const auto source = parse_ipv4(config_.source_address);
   if (!source) {
-    log_error("discovery: source address \"" + config_.source_address +
-              "\" is not a dotted IPv4 address; give 0.0.0.0 or an address of this host");
-    return false;
+    return Error{"discovery: source address \"" + config_.source_address +
+                 "\" is not a dotted IPv4 address; give 0.0.0.0 or an address of this host"};
   }
-  auto opened = UdpSocket::broadcaster(*source);
-  if (!opened.socket.is_open()) {
-    log_error("discovery: cannot announce: " + opened.error);
-    return false;
-  }
-  socket_ = std::move(opened.socket);
+  Result<UdpSocket> opened = UdpSocket::broadcaster(*source);
+  if (!opened) return opened.error().with_context("discovery: cannot announce: ");
+  socket_ = std::move(*opened);
   reported_.clear();
   mode_ = DiscoveryMode::Broadcaster;
   next_announcement_s_ = now_s();  // the first announcement goes out with the next poll
@@ -110,20 +100,17 @@ bool LanDiscovery::start_as_broadcaster() {
            std::to_string(config_.port) + " to " +
            (config_.broadcast_addresses.empty() ? std::string("the default broadcast addresses")
                                                 : join(config_.broadcast_addresses)));
-  return true;
+  return {};
 }
 
-bool LanDiscovery::start_as_listener() {
-  if (!can_start("start_as_listener")) return false;
-  auto opened = UdpSocket::listener(config_.port);
-  if (!opened.socket.is_open()) {
-    log_error("discovery: cannot listen for desktops: " + opened.error);
-    return false;
-  }
-  socket_ = std::move(opened.socket);
+VoidResult LanDiscovery::start_as_listener() {
+  if (VoidResult ready = can_start("start_as_listener"); !ready) return ready;
+  Result<UdpSocket> opened = UdpSocket::listener(config_.port);
+  if (!opened) return opened.error().with_context("discovery: cannot listen for desktops: ");
+  socket_ = std::move(*opened);
   mode_ = DiscoveryMode::Listener;
   log_info("discovery: listening on UDP port " + std::to_string(config_.port));
-  return true;
+  return {};
 }
 
 void LanDiscovery::stop() {

@@ -74,9 +74,9 @@ class LanDiscovery final : public Discovery {
   void set_data(std::vector<std::uint8_t> data) override { data_ = std::move(data); }
   const std::vector<std::uint8_t>& data() const override { return data_; }
 
-  bool initialise() override;
-  bool start_as_broadcaster() override;
-  bool start_as_listener() override;
+  VoidResult initialise() override;
+  VoidResult start_as_broadcaster() override;
+  VoidResult start_as_listener() override;
   void stop() override;
   DiscoveryMode mode() const override { return mode_; }
   Ref<const AnnouncementTable> table() const override { return table_.get(); }
@@ -90,7 +90,7 @@ class LanDiscovery final : public Discovery {
   std::uint16_t local_port() const { return socket_.local_port(); }
 
  private:
-  bool can_start(const char* operation);
+  VoidResult can_start(const char* operation) const;
   void receive_pending();
   void announce();
   void report_once(LogLevel level, const std::string& text);

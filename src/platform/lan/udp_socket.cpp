@@ -62,17 +62,14 @@ bool set_flag(int fd, int option) {
 
 }  // namespace
 
-UdpSocket::Opened UdpSocket::listener(std::uint16_t port) {
-  Opened result;
+Result<UdpSocket> UdpSocket::listener(std::uint16_t port) {
   const int fd = new_udp_socket();
   if (fd < 0) {
-    result.error = "cannot open a UDP socket (" + errno_text(errno) + ")";
-    return result;
+    return Error{"cannot open a UDP socket (" + errno_text(errno) + ")"};
   }
   UdpSocket socket(fd);
   if (!set_flag(fd, SO_REUSEADDR) || !set_flag(fd, SO_REUSEPORT)) {
-    result.error = "cannot share UDP port " + std::to_string(port) + " (" + errno_text(errno) + ")";
-    return result;
+    return Error{"cannot share UDP port " + std::to_string(port) + " (" + errno_text(errno) + ")"};
   }
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -80,44 +77,38 @@ UdpSocket::Opened UdpSocket::listener(std::uint16_t port) {
   address.sin_port = htons(port);
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     const int error = errno;
-    result.error =
+    std::string why =
         "cannot listen on UDP port " + std::to_string(port) + " (" + errno_text(error) + ")";
     if (error == EADDRINUSE) {
-      result.error +=
+      why +=
           ": another program holds the port without sharing it; close that program or choose "
           "another discovery port on both sides";
     } else if (error == EACCES) {
-      result.error += ": ports below 1024 need privileges; choose a discovery port above 1023";
+      why += ": ports below 1024 need privileges; choose a discovery port above 1023";
     }
-    return result;
+    return Error{why};
   }
-  result.socket = std::move(socket);
-  return result;
+  return socket;
 }
 
-UdpSocket::Opened UdpSocket::broadcaster(in_addr source) {
-  Opened result;
+Result<UdpSocket> UdpSocket::broadcaster(in_addr source) {
   const int fd = new_udp_socket();
   if (fd < 0) {
-    result.error = "cannot open a UDP socket (" + errno_text(errno) + ")";
-    return result;
+    return Error{"cannot open a UDP socket (" + errno_text(errno) + ")"};
   }
   UdpSocket socket(fd);
   if (!set_flag(fd, SO_BROADCAST)) {
-    result.error = "cannot enable broadcasts on a UDP socket (" + errno_text(errno) + ")";
-    return result;
+    return Error{"cannot enable broadcasts on a UDP socket (" + errno_text(errno) + ")"};
   }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr = source;
   address.sin_port = 0;
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    result.error = "cannot send from " + ipv4_to_text(source) + " (" + errno_text(errno) +
-                   "); give an address of this host, or 0.0.0.0";
-    return result;
+    return Error{"cannot send from " + ipv4_to_text(source) + " (" + errno_text(errno) +
+                 "); give an address of this host, or 0.0.0.0"};
   }
-  result.socket = std::move(socket);
-  return result;
+  return socket;
 }
 
 std::uint16_t UdpSocket::local_port() const {

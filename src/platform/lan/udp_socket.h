@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
+
 namespace tiltaim {
 
 // Dotted IPv4 text to an address (network order inside); nullopt for anything else, host names
@@ -29,10 +31,9 @@ class UdpSocket {
   UdpSocket(const UdpSocket&) = delete;
   UdpSocket& operator=(const UdpSocket&) = delete;
 
-  // On failure `error` says what went wrong and what to do, for one log line.
-  struct Opened;
-  static Opened listener(std::uint16_t port);
-  static Opened broadcaster(in_addr source);
+  // A failure says what went wrong and what to do, for one log line.
+  static Result<UdpSocket> listener(std::uint16_t port);
+  static Result<UdpSocket> broadcaster(in_addr source);
 
   bool is_open() const { return fd_ >= 0; }
   void close();
@@ -55,11 +56,6 @@ class UdpSocket {
  private:
   explicit UdpSocket(int fd) : fd_(fd) {}
   int fd_ = -1;
-};
-
-struct UdpSocket::Opened {
-  UdpSocket socket;
-  std::string error;  // empty on success
 };
 
 }  // namespace tiltaim

@@ -48,13 +48,12 @@ VoidResult FilePreferences::load() {
   if (read.status == ReadStatus::Failed) {
     problem = "cannot read the preferences file " + where + " (" + read.problem + ")";
   } else {
-    ParsedPreferences parsed = parse_preferences(read.contents);
-    if (!parsed.error) {
-      table_ = std::move(parsed.table);
+    Result<PreferenceTable> parsed = parse_preferences(read.contents);
+    if (parsed) {
+      table_ = std::move(*parsed);
       return {};
     }
-    problem = "the preferences file " + where + " is corrupt (line " +
-              std::to_string(parsed.error->line) + ": " + parsed.error->what + ")";
+    problem = "the preferences file " + where + " is corrupt (" + parsed.error().message + ")";
   }
 
   const Result<std::filesystem::path> aside = move_aside_as_corrupt(config_.path);

@@ -178,17 +178,17 @@ class LineReader {
   std::string error_;
 };
 
-// Parses one entry line into `table`; returns the problem, or an empty text.
-std::string parse_entry(std::string_view line, PreferenceTable& table) {
+// Parses one entry line into `table`, or says what is wrong with it.
+VoidResult parse_entry(std::string_view line, PreferenceTable& table) {
   LineReader reader(line);
   const std::string_view kind = reader.word();
   if (kind != "int" && kind != "float" && kind != "text") {
-    return join({"unknown line kind \"", kind, "\" (expected int, float or text)"});
+    return Error{join({"unknown line kind \"", kind, "\" (expected int, float or text)"})};
   }
   std::string key;
   if (!reader.separator("the key") || !reader.quoted(key, "the key") ||
       !reader.separator("the value")) {
-    return reader.error();
+    return Error{reader.error()};
   }
   PreferenceValue value;
   bool ok = false;
@@ -205,9 +205,9 @@ std::string parse_entry(std::string_view line, PreferenceTable& table) {
     ok = reader.quoted(v, "the text");
     value = std::move(v);
   }
-  if (!ok) return reader.error();
+  if (!ok) return Error{reader.error()};
   reader.skip_blanks();
-  if (!reader.at_end()) return "unexpected characters after the value";
+  if (!reader.at_end()) return Error{"unexpected characters after the value"};
   table.set(key, std::move(value));
   return {};
 }
@@ -224,9 +224,12 @@ std::string format_preferences(const PreferenceTable& table) {
   return out;
 }
 
-ParsedPreferences parse_preferences(std::string_view text) {
-  ParsedPreferences parsed;
+Result<PreferenceTable> parse_preferences(std::string_view text) {
+  PreferenceTable table;
   int line_number = 0;
+  const auto at_line = [](int line, const Error& error) {
+    return error.with_context("line " + std::to_string(line) + ": ");
+  };
   while (!text.empty()) {
     ++line_number;
     const auto newline = text.find('\n');
@@ -235,26 +238,18 @@ ParsedPreferences parse_preferences(std::string_view text) {
     if (line.ends_with('\r')) line.remove_suffix(1);
 
     if (line_number == 1) {
-      if (line != preferences_header) {
-        parsed.error =
-            PreferenceParseError{1, join({"the first line is not \"", preferences_header, "\""})};
-        break;
-      }
+      if (line != preferences_header)
+        return at_line(1, Error{join({"the first line is not \"", preferences_header, "\""})});
       continue;
     }
     if (line.find_first_not_of(" \t") == std::string_view::npos || line.starts_with('#')) {
       continue;
     }
-    if (std::string problem = parse_entry(line, parsed.table); !problem.empty()) {
-      parsed.error = PreferenceParseError{line_number, std::move(problem)};
-      break;
-    }
+    if (VoidResult entry = parse_entry(line, table); !entry)
+      return at_line(line_number, entry.error());
   }
-  if (line_number == 0) {
-    parsed.error = PreferenceParseError{1, "the file is empty (no header line)"};
-  }
-  if (parsed.error) parsed.table.clear();
-  return parsed;
+  if (line_number == 0) return at_line(1, Error{"the file is empty (no header line)"});
+  return table;
 }
 
 }  // namespace tiltaim

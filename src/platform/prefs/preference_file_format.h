@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "platform/prefs/preference_table.h"
 
 namespace tiltaim {
@@ -26,16 +27,7 @@ inline constexpr std::string_view preferences_header = "# tiltaim preferences 1"
 
 std::string format_preferences(const PreferenceTable& table);
 
-struct PreferenceParseError {
-  int line = 0;      // 1-based line of the file
-  std::string what;  // for a person: what is wrong there
-};
-
-struct ParsedPreferences {
-  PreferenceTable table;  // empty when `error` is set
-  std::optional<PreferenceParseError> error;
-};
-
-ParsedPreferences parse_preferences(std::string_view text);
+// The whole table, or "line N: what is wrong there" (N from 1); a bad file gives no values.
+Result<PreferenceTable> parse_preferences(std::string_view text);
 
 }  // namespace tiltaim
