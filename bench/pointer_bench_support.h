@@ -128,6 +128,8 @@ class TimedTransport final : public Transport {
     last_flush_s = now_s();
     inner_->flush();
   }
+  int wait_descriptor() const override { return inner_->wait_descriptor(); }
+  double wake_within_s() const override { return inner_->wake_within_s(); }
   std::uint16_t local_port() const override { return inner_->local_port(); }
   std::string peer_address(PeerId peer) const override { return inner_->peer_address(peer); }
 

@@ -26,18 +26,29 @@
 
 #include "aim/gyro_to_mouse_convertor.h"
 #include "connection/personal_network_manager.h"
+#include "core/build_role.h"
 #include "core/frame_loop.h"
+#include "core/input.h"
 #include "core/head_tracking.h"
 #include "core/log.h"
 #include "core/net/network.h"
 #include "core/platform.h"
 #include "core/runtime.h"
+#include "core/ui/canvas.h"
+#include "core/ui/canvas_scaler.h"
+#include "core/ui/rect_transform.h"
+#include "core/ui/text.h"
+#include "core/ui/theme.h"
+#include "core/window.h"
 #include "desktop/server_cursor_command.h"
 #include "desktop/server_cursor_select.h"
 #include "platform/enet/enet_transport.h"
 #include "platform/headless/headless_display.h"
 #include "platform/prefs/memory_preferences.h"
+#include "platform/posix/descriptor_wait.h"
+#include "platform/sdl/sdl_window.h"
 #include "pointer_bench_support.h"
+#include "window_bench_support.h"
 
 namespace tiltaim::bench {
 namespace {
@@ -148,6 +159,7 @@ struct DesktopRecord {
   std::vector<double> frame_starts_s;
   double idle_from_s = 0.0;  // the phone had gone
   double idle_cpu_fraction = 0.0;
+  long presents = 0;  // frames the window presented
 };
 
 double cpu_s() {
@@ -157,7 +169,12 @@ double cpu_s() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-DesktopRecord run_desktop(Shared& shared) {
+// The desktop's window while the phone streams: none (headless), its real menu drawn as the
+// program draws it (only frames that change something present), or that menu with a label that
+// changes every frame, so every frame draws and presents.
+enum class DesktopWindow { None, Menu, MenuRedrawnEveryFrame };
+
+DesktopRecord run_desktop(Shared& shared, DesktopWindow window_mode = DesktopWindow::None) {
   LogCapture quiet;
   PersonalNetworkManager::ServerDesign = true;
   HeadlessDisplay display({1920, 1080});
@@ -169,11 +186,51 @@ DesktopRecord run_desktop(Shared& shared) {
   services.display = &display;
   services.injector = &injector;
   services.network = &layer;
+  DesktopMenu menu;
+  Input input;
+  std::unique_ptr<SdlWindow> window;
+  if (window_mode != DesktopWindow::None) {
+    SdlWindowConfig config;
+    config.size = default_window_size(BuildRole::Desktop);
+    if (bench_display().error().empty()) {
+      Result<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(config);
+      if (opened) window = std::move(*opened);
+    }
+    if (!window) return {};
+    menu.add_services(services);
+    services.input = &input;
+    services.window = window.get();
+    services.text_measurer = &window->text_measurer();
+  }
   ScopedPlatform scoped(services);
   DesktopRecord record;
   {
     Runtime runtime;
     layer.attach(runtime);
+    DescriptorWait wait;
+    wait.add(layer);
+    if (window) {
+      set_build_role(BuildRole::Desktop);
+      DesktopMenu::build(runtime);
+      if (window_mode == DesktopWindow::MenuRedrawnEveryFrame) {
+        GameObject& canvas = runtime.create_object("CounterCanvas");
+        canvas.add_component<Canvas>();
+        GameObject& label = canvas.create_child("Counter");
+        label.add_component<RectTransform>().size_delta = {400.0f, 60.0f};
+        Text& counter = label.add_component<Text>();
+        counter.font_size_px = 40.0f;
+        runtime.add_pre_frame_hook([&runtime, &counter] {
+          counter.text = "frame " + std::to_string(runtime.time().frame_count);
+        });
+      }
+      runtime.add_pre_frame_hook([&] {
+        window->pump_events(input);
+        apply_canvas_sizes(runtime, window->size_px(), theme::of(BuildRole::Desktop).canvas);
+        input.begin_frame();
+      });
+      window->draw_after_each_frame(runtime, &layer);
+      wait.add(*window);
+    }
     GameObject& o = runtime.create_object("ServerCursor");
     auto& command = o.add_component<ServerCursorCommand>();
     o.add_component<ServerCursorSelect>()._serverCursorCommand = Ref(&command);
@@ -198,8 +255,9 @@ DesktopRecord run_desktop(Shared& shared) {
     FrameLoopConfig loop_config;
     loop_config.fps = kFps;
     loop_config.run_for_s = 150.0;
-    FrameLoop loop(runtime, loop_config, [&](double t) { layer.service(t); });
+    FrameLoop loop(runtime, loop_config, [&](double t) { wait.wait(t); });
     loop.run();
+    record.presents = window ? window->presents() : 0;
   }
   record.moves = std::move(injector.moves);
   return record;
@@ -213,7 +271,11 @@ void report(benchmark::State& state, const char* key, const char* text, const Pe
               p.p99, p.max, p.count);
 }
 
+// state.range(0): the desktop's window (DesktopWindow).
 void BM_MotionToCursor(benchmark::State& state) {
+  const auto window_mode = static_cast<DesktopWindow>(state.range(0));
+  if (window_mode != DesktopWindow::None && !bench_display().error().empty())
+    return state.SkipWithError(bench_display().error().c_str());
   for (auto _ : state) {
     SharedMapping<Shared> mapping;
     if (!mapping.get()) {
@@ -224,7 +286,7 @@ void BM_MotionToCursor(benchmark::State& state) {
     const double started_s = now_s();
     const pid_t phone = fork();
     if (phone == 0) run_phone(shared);
-    const DesktopRecord desktop = run_desktop(shared);
+    const DesktopRecord desktop = run_desktop(shared, window_mode);
     int status = 0;
     waitpid(phone, &status, 0);
 
@@ -261,8 +323,13 @@ void BM_MotionToCursor(benchmark::State& state) {
     const double fps = frames / (shared.change_s[kChanges - 1] - shared.change_s[0]);
 
     state.SetIterationTime(now_s() - started_s);
-    std::printf("\nMotion to cursor over loopback, phone and desktop at %d fps, %zu of %d steps:\n",
-                kFps, total.size(), kChanges);
+    const char* window_names[] = {"no window", "desktop menu window open",
+                                  "desktop menu window redrawn every frame"};
+    std::printf("\nMotion to cursor over loopback, phone and desktop at %d fps, %s, %zu of %d "
+                "steps:\n",
+                kFps, window_names[state.range(0)], total.size(), kChanges);
+    if (window_mode != DesktopWindow::None)
+      std::printf("  desktop window presented %ld frames\n", desktop.presents);
     report(state, "total", "total: orientation to injection", percentiles_us(total));
     report(state, "phone", "  phone frame wait", percentiles_us(phone_wait));
     report(state, "network", "  network", percentiles_us(network));
@@ -283,7 +350,13 @@ void BM_MotionToCursor(benchmark::State& state) {
                 desktop.idle_cpu_fraction * 100.0);
   }
 }
-BENCHMARK(BM_MotionToCursor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MotionToCursor)
+    ->Arg(static_cast<int>(DesktopWindow::None))
+    ->Arg(static_cast<int>(DesktopWindow::Menu))
+    ->Arg(static_cast<int>(DesktopWindow::MenuRedrawnEveryFrame))
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The floor: a datagram of a position's size from this process to another one waiting in
 // poll() on loopback, and one injection call there.

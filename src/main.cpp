@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
       if (g_stop_requested || window.close_requested()) runtime.request_quit(0);
     });
     // Drawn after the network's flush, so a frame's messages never wait for its drawing.
-    if (sdl_window) runtime.add_post_update_hook([&] { sdl_window->draw_scene(runtime); });
+    if (sdl_window) sdl_window->draw_after_each_frame(runtime, &network);
   };
   std::signal(SIGINT, request_stop);
   std::signal(SIGTERM, request_stop);

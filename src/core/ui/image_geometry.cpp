@@ -7,15 +7,11 @@
 namespace tiltaim {
 namespace {
 
-// A rectangle on the window with the part of the picture it shows.
-struct Quad {
-  WindowRect rect;
-  Vec2 uv_min;  // top-left
-  Vec2 uv_max;  // bottom-right
-};
+void add_quad(const ImageQuad& q, std::vector<ImageQuad>& out) {
+  if (q.rect.w > 0.0f && q.rect.h > 0.0f) out.push_back(q);
+}
 
-void add_quad(const Quad& q, Colour colour, std::vector<DrawVertex>& out) {
-  if (q.rect.w <= 0.0f || q.rect.h <= 0.0f) return;
+void add_triangles(const ImageQuad& q, Colour colour, std::vector<DrawVertex>& out) {
   const DrawVertex tl{{q.rect.x, q.rect.y}, colour, q.uv_min};
   const DrawVertex tr{{q.rect.right(), q.rect.y}, colour, {q.uv_max.x, q.uv_min.y}};
   const DrawVertex br{{q.rect.right(), q.rect.bottom()}, colour, q.uv_max};
@@ -34,7 +30,7 @@ WindowRect fit(const WindowRect& r, Vec2 picture) {
 
 // Nine parts; borders that do not fit the rectangle shrink in proportion.
 void add_sliced(const ImageCommand& image, const WindowRect& r, Vec2 picture,
-                std::vector<DrawVertex>& out) {
+                std::vector<ImageQuad>& out) {
   SliceBorder b = image.border_window_px;
   const float sx =
       b.left + b.right > r.w && b.left + b.right > 0.0f ? r.w / (b.left + b.right) : 1.0f;
@@ -53,7 +49,7 @@ void add_sliced(const ImageCommand& image, const WindowRect& r, Vec2 picture,
       add_quad({{x[col], y[row], x[col + 1] - x[col], y[row + 1] - y[row]},
                 {u[col], v[row]},
                 {u[col + 1], v[row + 1]}},
-               image.colour, out);
+               out);
 }
 
 // The part of the rectangle swept clockwise from straight up through `amount` of a turn, as a
@@ -94,8 +90,7 @@ void add_radial(const WindowRect& r, float amount, Colour colour, std::vector<Dr
 
 }  // namespace
 
-void image_triangles(const ImageCommand& image, Vec2 picture_size_px,
-                     std::vector<DrawVertex>& out) {
+bool image_quads(const ImageCommand& image, Vec2 picture_size_px, std::vector<ImageQuad>& out) {
   const WindowRect r = image.preserve_aspect ? fit(image.rect, picture_size_px) : image.rect;
   const float amount = std::clamp(image.fill_amount, 0.0f, 1.0f);
   switch (image.fill) {
@@ -103,21 +98,32 @@ void image_triangles(const ImageCommand& image, Vec2 picture_size_px,
       if (image.border_window_px.any())
         add_sliced(image, r, picture_size_px, out);
       else
-        add_quad({r, {0.0f, 0.0f}, {1.0f, 1.0f}}, image.colour, out);
-      return;
+        add_quad({r, {0.0f, 0.0f}, {1.0f, 1.0f}}, out);
+      return true;
     case ImageFill::Horizontal:
-      add_quad({{r.x, r.y, r.w * amount, r.h}, {0.0f, 0.0f}, {amount, 1.0f}}, image.colour, out);
-      return;
+      add_quad({{r.x, r.y, r.w * amount, r.h}, {0.0f, 0.0f}, {amount, 1.0f}}, out);
+      return true;
     case ImageFill::Vertical:
       add_quad({{r.x, r.bottom() - r.h * amount, r.w, r.h * amount},
                 {0.0f, 1.0f - amount},
                 {1.0f, 1.0f}},
-               image.colour, out);
-      return;
+               out);
+      return true;
     case ImageFill::Radial:
-      add_radial(r, amount, image.colour, out);
-      return;
+      return false;
   }
+  return false;
+}
+
+void image_triangles(const ImageCommand& image, Vec2 picture_size_px,
+                     std::vector<DrawVertex>& out) {
+  std::vector<ImageQuad> quads;
+  if (image_quads(image, picture_size_px, quads)) {
+    for (const ImageQuad& q : quads) add_triangles(q, image.colour, out);
+    return;
+  }
+  const WindowRect r = image.preserve_aspect ? fit(image.rect, picture_size_px) : image.rect;
+  add_radial(r, std::clamp(image.fill_amount, 0.0f, 1.0f), image.colour, out);
 }
 
 }  // namespace tiltaim

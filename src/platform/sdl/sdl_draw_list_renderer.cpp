@@ -36,16 +36,11 @@ void SdlDrawListRenderer::draw(const DrawList& list, Colour background) {
   const SDL_Color bg = to_sdl(background);
   SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
   SDL_RenderClear(renderer_);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   for (const DrawCommand& command : list.commands()) {
     // An empty clip hides everything up to its pop; the pops themselves must still run.
     const bool hidden = !clips_.empty() && (clips_.back().w <= 0.0f || clips_.back().h <= 0.0f);
     if (const auto* rect = std::get_if<RectCommand>(&command)) {
-      if (hidden) continue;
-      const SDL_Color c = to_sdl(rect->colour);
-      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-      const SDL_FRect r{rect->rect.x, rect->rect.y, rect->rect.w, rect->rect.h};
-      SDL_RenderFillRectF(renderer_, &r);
+      if (!hidden) fill(rect->rect, to_sdl(rect->colour));
     } else if (const auto* image = std::get_if<ImageCommand>(&command)) {
       if (!hidden) draw_image(*image);
     } else if (const auto* text = std::get_if<TextCommand>(&command)) {
@@ -63,9 +58,44 @@ void SdlDrawListRenderer::draw(const DrawList& list, Colour background) {
 
 void SdlDrawListRenderer::draw_image(const ImageCommand& image) {
   const SdlPictures::Picture* picture = pictures_.get(image.picture);
-  vertices_.clear();
-  image_triangles(image, picture ? picture->size_px : Vec2{}, vertices_);
-  submit(picture ? picture->texture : nullptr);
+  const Vec2 picture_size = picture ? picture->size_px : Vec2{};
+  quads_.clear();
+  if (!image_quads(image, picture_size, quads_)) {
+    vertices_.clear();
+    image_triangles(image, picture_size, vertices_);
+    submit(picture ? picture->texture : nullptr);
+    return;
+  }
+  const SDL_Color c = to_sdl(image.colour);
+  if (!picture) {
+    for (const ImageQuad& q : quads_) fill(q.rect, c);
+    return;
+  }
+  SDL_SetTextureColorMod(picture->texture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(picture->texture, c.a);
+  for (const ImageQuad& q : quads_) {
+    // Whole source pixels: a slice's edge lands on a pixel boundary of the picture.
+    const SDL_Rect from{static_cast<int>(std::lround(q.uv_min.x * picture_size.x)),
+                        static_cast<int>(std::lround(q.uv_min.y * picture_size.y)),
+                        static_cast<int>(std::lround((q.uv_max.x - q.uv_min.x) * picture_size.x)),
+                        static_cast<int>(std::lround((q.uv_max.y - q.uv_min.y) * picture_size.y))};
+    if (from.w <= 0 || from.h <= 0) continue;
+    if (picture->solid(from.x, from.y, from.w, from.h)) {
+      fill(q.rect, c);
+    } else {
+      const SDL_FRect to{q.rect.x, q.rect.y, q.rect.w, q.rect.h};
+      SDL_RenderCopyF(renderer_, picture->texture, &from, &to);
+    }
+  }
+}
+
+void SdlDrawListRenderer::fill(const WindowRect& rect, SDL_Color c) {
+  // An opaque fill replaces what is below: the renderer's plain fill, much faster in software
+  // than a blend that changes nothing.
+  SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  const SDL_FRect to{rect.x, rect.y, rect.w, rect.h};
+  SDL_RenderFillRectF(renderer_, &to);
 }
 
 void SdlDrawListRenderer::draw_text(const TextCommand& text) {

@@ -1,8 +1,10 @@
 #pragma once
-// Turns a draw list into SDL_Renderer calls and nothing else: rectangles, images and triangles
-// through SDL_RenderGeometry (fills, slices and fitted pictures as core/ui/image_geometry.h
-// shapes them), text lines from the text cache tinted by their colour, clips as the renderer's
-// clip rectangle.
+// Turns a draw list into SDL_Renderer calls and nothing else: rectangles as filled rectangles,
+// images as the rectangles or (a radial fill) triangles core/ui/image_geometry.h shapes them
+// into (copies of the picture tinted by the colour, or filled rectangles without a picture),
+// triangle lists through SDL_RenderGeometry, text lines from the text cache tinted by their
+// colour, clips as the renderer's clip rectangle. Rectangles go through the renderer's copy and
+// fill paths because the software renderer fills triangles several times slower.
 
 #include <SDL.h>
 
@@ -10,6 +12,7 @@
 
 #include "core/colour.h"
 #include "core/ui/draw_list.h"
+#include "core/ui/image_geometry.h"
 
 namespace tiltaim {
 
@@ -26,6 +29,7 @@ class SdlDrawListRenderer {
 
  private:
   void draw_image(const ImageCommand& image);
+  void fill(const WindowRect& rect, SDL_Color colour);
   void draw_text(const TextCommand& text);
   void draw_triangles(const DrawList& list, const TrianglesCommand& triangles);
   void push_clip(const WindowRect& rect);
@@ -38,6 +42,7 @@ class SdlDrawListRenderer {
   SdlText& text_;
   SdlPictures& pictures_;
   std::vector<WindowRect> clips_;
+  std::vector<ImageQuad> quads_;           // scratch: one image's rectangles
   std::vector<DrawVertex> vertices_;       // scratch: one command's triangles
   std::vector<SDL_Vertex> sdl_vertices_;  // scratch: the same for SDL
 };

@@ -97,8 +97,27 @@ SdlPictures::SdlPictures(SDL_Renderer* renderer, std::string assets_dir)
     : renderer_(renderer), assets_dir_(std::move(assets_dir)) {}
 
 SdlPictures::~SdlPictures() {
-  for (auto& [name, picture] : pictures_)
+  for (auto& [name, picture] : pictures_) {
     if (picture.texture) SDL_DestroyTexture(picture.texture);
+    SDL_FreeSurface(picture.pixels);
+  }
+}
+
+bool SdlPictures::Picture::solid(int x, int y, int w, int h) const {
+  if (!pixels || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > pixels->w || y + h > pixels->h)
+    return false;
+  const std::uint64_t key = (static_cast<std::uint64_t>(x) << 48) |
+                            (static_cast<std::uint64_t>(y) << 32) |
+                            (static_cast<std::uint64_t>(w) << 16) | static_cast<std::uint64_t>(h);
+  if (auto it = solid_parts.find(key); it != solid_parts.end()) return it->second;
+  bool all = true;
+  for (int row = y; row < y + h && all; ++row) {
+    const auto* p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels->pixels) +
+                                                    row * pixels->pitch);
+    for (int col = x; col < x + w && all; ++col) all = p[col] == 0xFFFFFFFFu;
+  }
+  solid_parts[key] = all;
+  return all;
 }
 
 const SdlPictures::Picture* SdlPictures::get(const std::string& name) {
@@ -118,6 +137,7 @@ const SdlPictures::Picture* SdlPictures::get(const std::string& name) {
   }
   picture.texture = SDL_CreateTextureFromSurface(renderer_, surface);
   picture.size_px = {static_cast<float>(surface->w), static_cast<float>(surface->h)};
+  picture.pixels = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(surface);
   if (!picture.texture) {
     log_warning("picture '" + name + "' cannot be made a texture: " + SDL_GetError());

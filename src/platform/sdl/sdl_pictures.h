@@ -5,6 +5,7 @@
 // Supports: PNG files with transparency, pictures shared by any number of images. Does not:
 // reload a file that changed, pictures larger than the renderer's texture limit.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "core/vector.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace tiltaim {
@@ -21,6 +23,12 @@ class SdlPictures {
   struct Picture {
     SDL_Texture* texture = nullptr;
     Vec2 size_px;  // picture pixels
+    SDL_Surface* pixels = nullptr;  // a copy in ARGB8888, for solid()
+    // Whether every pixel of the part (picture pixels) is opaque white, so that the part can
+    // be drawn as a filled rectangle of the image's colour instead of a stretched copy (a
+    // sliced panel's edges and centre: much faster on the software renderer). Cached per part.
+    bool solid(int x, int y, int w, int h) const;
+    mutable std::unordered_map<std::uint64_t, bool> solid_parts;
   };
 
   // `assets_dir`: where NAME.png files are looked for; empty: no files, built-in shapes only.

@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_syswm.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <optional>
 
+#include "core/runtime.h"
 #include "core/ui/painter.h"
 #include "core/ui/theme.h"
 #include "platform/sdl/font_finder.h"
@@ -304,14 +306,34 @@ bool SdlWindow::draw_scene(const Runtime& runtime) {
   return draw(scene_);
 }
 
+void SdlWindow::draw_after_each_frame(Runtime& runtime, const WaitSource* urgent) {
+  runtime.add_post_update_hook([this, &runtime, urgent] {
+    if (urgent && deferred_frames_ < kMaxDeferredFrames) {
+      if (const int fd = urgent->wait_descriptor(); fd >= 0) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) > 0) {
+          ++deferred_frames_;
+          return;
+        }
+      }
+    }
+    deferred_frames_ = 0;
+    draw_scene(runtime);
+  });
+}
+
 bool SdlWindow::draw(const DrawList& list) {
   if (!needs_drawing_ && list == presented_) return false;
+  redraw(list);
+  return true;
+}
+
+void SdlWindow::redraw(const DrawList& list) {
   render(list);
   SDL_RenderPresent(renderer_);
   presented_ = list;
   needs_drawing_ = false;
   ++presents_;
-  return true;
 }
 
 void SdlWindow::render(const DrawList& list) {

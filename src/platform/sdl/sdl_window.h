@@ -77,10 +77,16 @@ class SdlWindow final : public Window, public WaitSource {
   // Records the scene's draw list and presents it when it differs from the last one presented
   // (or the window needs drawing again). Returns whether it presented.
   bool draw_scene(const Runtime& runtime);
+  // Draws the scene after every frame of `runtime` (a post-update hook: install it after the
+  // network's, so a frame's messages are sent before it draws). While `urgent` has input
+  // waiting (a position arrived during the frame), the drawing waits for a later frame, at most
+  // kMaxDeferredFrames in a row, so drawing never delays a message that is already here.
+  static constexpr int kMaxDeferredFrames = 3;
+  void draw_after_each_frame(Runtime& runtime, const WaitSource* urgent);
   // The same for a list recorded elsewhere (benchmarks, tests).
   bool draw(const DrawList& list);
-  // Draws `list` without the unchanged-frame check and without presenting (benchmarks).
-  void render(const DrawList& list);
+  // Draws and presents `list` without the unchanged-frame check (benchmarks).
+  void redraw(const DrawList& list);
 
   TextMeasurer& text_measurer();
   const DrawList& last_presented() const { return presented_; }
@@ -91,6 +97,7 @@ class SdlWindow final : public Window, public WaitSource {
  private:
   SdlWindow() = default;
   Vec2 to_drawable(float x, float y) const;
+  void render(const DrawList& list);
   PointerId finger_pointer(long long finger, bool create);
 
   SDL_Window* window_ = nullptr;
@@ -109,6 +116,7 @@ class SdlWindow final : public Window, public WaitSource {
   DrawList scene_;
   DrawList presented_;
   long presents_ = 0;
+  int deferred_frames_ = 0;
 };
 
 }  // namespace tiltaim
