@@ -28,8 +28,8 @@
 #include "connection/personal_network_manager.h"
 #include "core/build_role.h"
 #include "core/frame_loop.h"
-#include "core/input.h"
 #include "core/head_tracking.h"
+#include "core/input.h"
 #include "core/log.h"
 #include "core/net/network.h"
 #include "core/platform.h"
@@ -44,8 +44,8 @@
 #include "desktop/server_cursor_select.h"
 #include "platform/enet/enet_transport.h"
 #include "platform/headless/headless_display.h"
-#include "platform/prefs/memory_preferences.h"
 #include "platform/posix/descriptor_wait.h"
+#include "platform/prefs/memory_preferences.h"
 #include "platform/sdl/sdl_window.h"
 #include "pointer_bench_support.h"
 #include "window_bench_support.h"
@@ -325,9 +325,10 @@ void BM_MotionToCursor(benchmark::State& state) {
     state.SetIterationTime(now_s() - started_s);
     const char* window_names[] = {"no window", "desktop menu window open",
                                   "desktop menu window redrawn every frame"};
-    std::printf("\nMotion to cursor over loopback, phone and desktop at %d fps, %s, %zu of %d "
-                "steps:\n",
-                kFps, window_names[state.range(0)], total.size(), kChanges);
+    std::printf(
+        "\nMotion to cursor over loopback, phone and desktop at %d fps, %s, %zu of %d "
+        "steps:\n",
+        kFps, window_names[state.range(0)], total.size(), kChanges);
     if (window_mode != DesktopWindow::None)
       std::printf("  desktop window presented %ld frames\n", desktop.presents);
     report(state, "total", "total: orientation to injection", percentiles_us(total));

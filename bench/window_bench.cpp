@@ -4,204 +4,41 @@
 // Windows open on DISPLAY, else on a private Xvfb (where "accelerated" is OpenGL on Mesa's
 // software rasteriser).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/operation_registry.h"
+#include "app/scene_names.h"
+#include "app/scenes.h"
 #include "connection/personal_network_manager.h"
 #include "core/build_role.h"
 #include "core/net/network.h"
+#include "core/operations.h"
 #include "core/platform.h"
 #include "core/runtime.h"
-#include "core/ui/button.h"
-#include "core/ui/canvas.h"
 #include "core/ui/canvas_scaler.h"
-#include "core/ui/image.h"
-#include "core/ui/layout_group.h"
 #include "core/ui/painter.h"
-#include "core/ui/pictures.h"
-#include "core/ui/rect_transform.h"
-#include "core/ui/slider.h"
-#include "core/ui/text.h"
 #include "core/ui/theme.h"
-#include "core/ui/toggle.h"
 #include "platform/enet/enet_transport.h"
 #include "platform/headless/headless_display.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sensors/head_tracking_factory.h"
 #include "pointer_bench_support.h"
+#include "support/process.h"
 #include "window_bench_support.h"
 
 namespace tiltaim::bench {
 namespace {
 
 constexpr int kFrames = 600;
-
-// --- a phone controller screen as busy as the phone's busiest: the game view with its fire area,
-// state image and pointer preview, the three arcade controls, the option menu's carousel with
-// page dots, one option page with a slider, toggles and buttons, the reload ring and the
-// tutorial's overlay on top ---
-
-RectTransform& place(GameObject& o, Vec2 anchor_min, Vec2 anchor_max, Vec2 size = {},
-                     Vec2 at = {}) {
-  auto& r = o.add_component<RectTransform>();
-  r.anchor_min = anchor_min;
-  r.anchor_max = anchor_max;
-  r.size_delta = size;
-  r.anchored_position = at;
-  return r;
-}
-
-Image& panel(GameObject& o, Colour colour, const char* picture = pictures::kRounded) {
-  auto& image = o.add_component<Image>();
-  image.colour = colour;
-  image.picture = picture;
-  if (std::string(picture) == pictures::kRounded) {
-    const float c = pictures::kRoundedCornerPx;
-    image.slice_border = {c, c, c, c};
-  }
-  return image;
-}
-
-Text& label(GameObject& parent, const std::string& text, float size,
-            Alignment alignment = Alignment::MiddleCentre) {
-  GameObject& o = parent.create_child("Label");
-  place(o, {0, 0}, {1, 1}, {-32, -16});
-  auto& t = o.add_component<Text>();
-  t.text = text;
-  t.font_size_px = size;
-  t.alignment = alignment;
-  t.colour = theme::kText;
-  return t;
-}
-
-GameObject& button(GameObject& parent, const std::string& text, Vec2 anchor, Vec2 size,
-                   Colour colour = theme::kAccent) {
-  GameObject& o = parent.create_child(text);
-  place(o, anchor, anchor, size);
-  panel(o, colour);
-  o.add_component<Button>();
-  label(o, text, theme::kPhone.font_heading_px);
-  return o;
-}
-
-void build_phone_controller(Runtime& rt) {
-  const theme::RoleTheme& t = theme::kPhone;
-  GameObject& canvas = rt.create_object("PhoneCanvas");
-  canvas.add_component<Canvas>();
-  GameObject& game = canvas.create_child("GameView");
-  place(game, {0, 0}, {1, 1});
-  game.add_component<Image>().colour = theme::kBackground;
-  GameObject& fire = game.create_child("FireArea");
-  place(fire, {0, 0.3f}, {1, 0.85f}, {-48, 0});
-  panel(fire, theme::kPanel);
-  GameObject& state = fire.create_child("State");
-  place(state, {0.5f, 0.5f}, {0.5f, 0.5f}, {360, 360});
-  state.add_component<Image>().picture = pictures::kDisc;
-  GameObject& ring = state.create_child("Reload");
-  place(ring, {0, 0}, {1, 1}, {40, 40});
-  auto& reload = ring.add_component<Image>();
-  reload.picture = pictures::kRing;
-  reload.fill = ImageFill::Radial;
-  reload.set_fill_amount(0.65f);
-  reload.colour = theme::kWarning;
-  GameObject& preview = fire.create_child("Preview");
-  place(preview, {0.05f, 0.7f}, {0.35f, 0.95f});
-  panel(preview, theme::kPanelRaised);
-  GameObject& marker = preview.create_child("Marker");
-  place(marker, {0.4f, 0.6f}, {0.4f, 0.6f}, {32, 32});
-  marker.add_component<Image>().picture = pictures::kDisc;
-  label(fire, "Tap to fire - hold and drag to aim finely", t.font_body_px, Alignment::LowerCentre);
-
-  GameObject& arcade = game.create_child("Arcade");
-  place(arcade, {0, 0}, {1, 0.28f});
-  GameObject& stick = arcade.create_child("Stick");
-  place(stick, {0.22f, 0.5f}, {0.22f, 0.5f}, {300, 300});
-  stick.add_component<Image>().picture = pictures::kRing;
-  GameObject& knob = stick.create_child("Knob");
-  place(knob, {0.5f, 0.5f}, {0.5f, 0.5f}, {140, 140});
-  knob.add_component<Image>().picture = pictures::kDisc;
-  button(arcade, "A", {0.62f, 0.62f}, {180, 180}, theme::kPositive);
-  button(arcade, "B", {0.85f, 0.38f}, {180, 180}, theme::kDanger);
-
-  GameObject& menu = canvas.create_child("OptionMenu");
-  place(menu, {0, 0.86f}, {1, 1});
-  panel(menu, theme::kPanel);
-  GameObject& toggle = menu.create_child("MenuToggle");
-  place(toggle, {0.1f, 0.5f}, {0.1f, 0.5f}, {t.touch_target_px, t.touch_target_px});
-  panel(toggle, theme::kPanelRaised);
-  GameObject& check = toggle.create_child("On");
-  place(check, {0, 0}, {1, 1}, {-40, -40});
-  check.add_component<Image>().picture = pictures::kTriangleRight;
-  auto& menu_toggle = toggle.add_component<Toggle>();
-  menu_toggle.graphic = Ref<Graphic>(check.get_component<Image>());
-  label(menu, "Monitor settings", t.font_title_px);
-  GameObject& dots = menu.create_child("Pages");
-  place(dots, {0.3f, 0.05f}, {0.7f, 0.25f});
-  auto& row = dots.add_component<HorizontalLayoutGroup>();
-  row.spacing_px = 24;
-  row.child_alignment = Alignment::MiddleCentre;
-  for (int i = 0; i < 6; ++i) {
-    GameObject& dot = dots.create_child("Dot");
-    place(dot, {0, 0}, {0, 0}, {28, 28});
-    auto& image = dot.add_component<Image>();
-    image.picture = pictures::kDisc;
-    image.colour = i == 2 ? theme::kText : theme::kOutline;
-  }
-
-  GameObject& page = canvas.create_child("Page");
-  place(page, {0.04f, 0.32f}, {0.96f, 0.84f});
-  panel(page, {theme::kPanel.r, theme::kPanel.g, theme::kPanel.b, 0.96f});
-  label(page,
-        "Screen size: measure your screen's diagonal and set it here, then set its shape. The "
-        "pointer's reach follows both.",
-        t.font_body_px, Alignment::UpperLeft);
-  GameObject& slider_object = page.create_child("Size");
-  place(slider_object, {0.1f, 0.55f}, {0.9f, 0.55f}, {0, 48});
-  panel(slider_object, theme::kOutline);
-  GameObject& fill_area = slider_object.create_child("FillArea");
-  place(fill_area, {0, 0}, {1, 1});
-  GameObject& fill = fill_area.create_child("Fill");
-  auto& fill_rect = place(fill, {0, 0}, {0.5f, 1});
-  panel(fill, theme::kAccent);
-  GameObject& handle = fill_area.create_child("Handle");
-  auto& handle_rect = place(handle, {0.5f, 0.5f}, {0.5f, 0.5f}, {t.touch_target_px, t.touch_target_px});
-  handle.add_component<Image>().picture = pictures::kDisc;
-  auto& slider = slider_object.add_component<Slider>();
-  slider.fill_rect = Ref<RectTransform>(&fill_rect);
-  slider.handle_rect = Ref<RectTransform>(&handle_rect);
-  slider.set_range(10, 100);
-  slider.set_value(55);
-  const char* ratios[] = {"1:1", "4:3", "16:10", "16:9", "21:9"};
-  GameObject& ratio_row = page.create_child("Ratios");
-  place(ratio_row, {0.05f, 0.3f}, {0.95f, 0.42f});
-  auto& ratio_layout = ratio_row.add_component<HorizontalLayoutGroup>();
-  ratio_layout.spacing_px = t.spacing_px;
-  ratio_layout.child_alignment = Alignment::MiddleCentre;
-  for (const char* ratio : ratios) {
-    GameObject& r = ratio_row.create_child(ratio);
-    place(r, {0, 0}, {0, 0}, {160, t.touch_target_px});
-    panel(r, theme::kPanelRaised);
-    r.add_component<Toggle>();
-    label(r, ratio, t.font_body_px);
-  }
-  button(page, "Calibrate", {0.3f, 0.12f}, {420, t.touch_target_px});
-  button(page, "Done", {0.75f, 0.12f}, {300, t.touch_target_px}, theme::kPositive);
-
-  GameObject& tutorial = canvas.create_child("Tutorial");
-  place(tutorial, {0, 0}, {1, 1});
-  tutorial.add_component<Image>().colour = theme::kOverlay;
-  GameObject& bubble = tutorial.create_child("Bubble");
-  place(bubble, {0.08f, 0.6f}, {0.92f, 0.75f});
-  panel(bubble, theme::kPanelRaised);
-  label(bubble, "Point your phone at the middle of the screen and press Calibrate",
-        t.font_heading_px);
-  button(tutorial, "Next", {0.5f, 0.55f}, {360, t.touch_target_px});
-}
 
 // This thread's CPU time, seconds: unlike the wall clock it leaves out the time other programs
 // (the X server among them) take the processor from it on a busy machine.
@@ -213,12 +50,14 @@ double thread_cpu_s() {
 
 // Frames of `runtime` drawn in `window`, each recorded, drawn and presented; prints and reports
 // the figures: wall time of the whole frame's drawing, this thread's CPU time for it, and the
-// recording of the list alone.
-void time_frames(benchmark::State& state, Runtime& runtime, SdlWindow& window, const char* what) {
+// recording of the list alone. Counters are named KEY_frame_p50_us and so on.
+void time_frames(benchmark::State& state, Runtime& runtime, SdlWindow& window,
+                 const std::string& key, const char* what) {
   DrawList list;
   std::vector<double> record_s, frame_s, cpu_s;
   for (int i = 0; i < kFrames; ++i) {
     apply_canvas_sizes(runtime, window.size_px(), theme::of(build_role()).canvas);
+    if (platform().network) platform().network->service(0.0);
     runtime.step(1.0f / 60.0f);
     const double c0 = thread_cpu_s();
     const double t0 = now_s();
@@ -236,23 +75,45 @@ void time_frames(benchmark::State& state, Runtime& runtime, SdlWindow& window, c
   const Percentiles frame = percentiles_us(frame_s);
   const Percentiles cpu = percentiles_us(cpu_s);
   const Percentiles record = percentiles_us(record_s);
-  state.counters["frame_p50_us"] = frame.p50;
-  state.counters["frame_p99_us"] = frame.p99;
-  state.counters["cpu_p50_us"] = cpu.p50;
-  state.counters["cpu_p99_us"] = cpu.p99;
-  state.counters["record_p50_us"] = record.p50;
-  state.counters["record_p99_us"] = record.p99;
-  state.counters["commands"] = static_cast<double>(list.commands().size());
-  std::printf("  %-24s %-9s %3zu commands: frame p50 %7.1f us p99 %7.1f us | its CPU p50 %7.1f us "
-              "p99 %7.1f us | recording p50 %5.1f us p99 %5.1f us\n",
-              what, window.renderer_name().c_str(), list.commands().size(), frame.p50, frame.p99,
-              cpu.p50, cpu.p99, record.p50, record.p99);
+  state.counters[key + "_frame_p50_us"] = frame.p50;
+  state.counters[key + "_frame_p99_us"] = frame.p99;
+  state.counters[key + "_cpu_p50_us"] = cpu.p50;
+  state.counters[key + "_cpu_p99_us"] = cpu.p99;
+  state.counters[key + "_record_p50_us"] = record.p50;
+  state.counters[key + "_record_p99_us"] = record.p99;
+  state.counters[key + "_commands"] = static_cast<double>(list.commands().size());
+  std::printf(
+      "  %-36s %-9s %3zu commands: frame p50 %7.1f us p99 %7.1f us | its CPU p50 %7.1f us "
+      "p99 %7.1f us | recording p50 %5.1f us p99 %5.1f us\n",
+      what, window.renderer_name().c_str(), list.commands().size(), frame.p50, frame.p99, cpu.p50,
+      cpu.p99, record.p50, record.p99);
 }
 
-std::unique_ptr<SdlWindow> open_window(benchmark::State& state, Resolution size) {
+// The phone's networking as the program sets it: the program's player object and its scene
+// changes (to "Game" once connected).
+NetworkConfig phone_network_config() {
+  NetworkConfig c;
+  c.port = 0;
+  c.player_template = build_player;
+  return c;
+}
+
+// Runs `operation` as a script's call does, then lets what it started (a page sliding in, a
+// panel fading) finish.
+void call(Runtime& runtime, const char* operation, OperationArg arg = std::nullopt) {
+  if (VoidResult done = Operations::instance().call(operation, arg); !done)
+    std::printf("  (%s: %s)\n", operation, done.error().message.c_str());
+  for (int i = 0; i < 120; ++i) {
+    platform().network->service(0.0);
+    runtime.step(1.0f / 60.0f);
+  }
+}
+
+std::unique_ptr<SdlWindow> open_window(benchmark::State& state, Resolution size,
+                                       SdlRenderer renderer) {
   SdlWindowConfig config;
   config.size = size;
-  config.renderer = state.range(0) == 0 ? SdlRenderer::Software : SdlRenderer::Accelerated;
+  config.renderer = renderer;
   Result<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(config);
   if (!opened) {
     state.SkipWithError(opened.message().c_str());
@@ -261,22 +122,83 @@ std::unique_ptr<SdlWindow> open_window(benchmark::State& state, Resolution size)
   return std::move(*opened);
 }
 
-void BM_DrawPhoneController(benchmark::State& state) {
+// The phone's "Game" scene as the program builds it, connected to a real desktop (headless, in
+// a process of its own), walked through its screens as a user would: the calibration page with
+// the tutorial's first panel, the game view with the next panel, the monitor settings and the
+// special action pages. Each is timed; the busiest is the one with the most commands.
+void BM_DrawPhoneGame(benchmark::State& state) {
   if (const std::string& error = bench_display().error(); !error.empty())
     return state.SkipWithError(error.c_str());
   set_build_role(BuildRole::Phone);
+  PersonalNetworkManager::ServerDesign = false;
+  register_all_operations();
   for (auto _ : state) {
-    std::unique_ptr<SdlWindow> window = open_window(state, default_window_size(BuildRole::Phone));
-    if (!window) return;
+    test::TempDir dir;
+    ::setenv("TILTAIM_BINARY", TILTAIM_BINARY_PATH, 1);
+    auto desktop = test::start_serving_desktop(
+        [&](const test::LanPorts& ports) {
+          auto a =
+              test::instance_args("desktop", dir / "desktop.log", dir / "desktop.prefs", ports);
+          for (const char* extra : {"--injector", "none", "--run-for", "120"}) a.push_back(extra);
+          return a;
+        },
+        dir / "desktop.log", dir / "desktop.out");
+    if (!desktop) return state.SkipWithError(desktop.message().c_str());
+
+    // One window per renderer, both open on the same scene: each screen is timed on each.
+    std::unique_ptr<SdlWindow> windows[2];
+    windows[0] = open_window(state, default_window_size(BuildRole::Phone), SdlRenderer::Software);
+    if (!windows[0]) return;
+    windows[1] =
+        open_window(state, default_window_size(BuildRole::Phone), SdlRenderer::Accelerated);
+    if (!windows[1]) return;
+    RoleServices role;
+    NetworkLayer network(std::make_unique<EnetTransport>(), phone_network_config());
+    HeadTrackingChoice tracking = make_head_tracking("emulated");
     Platform services;
-    services.text_measurer = &window->text_measurer();
+    role.add_services(services);
+    services.network = &network;
+    services.head_tracking = tracking.service.get();
+    services.window = windows[0].get();
+    services.text_measurer = &windows[0]->text_measurer();
     ScopedPlatform scoped(services);
     Runtime runtime;
-    build_phone_controller(runtime);
-    time_frames(state, runtime, *window, "phone controller 540x960");
+    network.attach(runtime);
+    register_scenes(runtime);
+    runtime.load_scene_now(kSceneBoot);
+    auto time_screen = [&](const std::string& key, const std::string& what) {
+      for (int r = 0; r < 2; ++r) {
+        platform().window = windows[r].get();
+        platform().text_measurer = &windows[r]->text_measurer();
+        time_frames(state, runtime, *windows[r], (r == 0 ? "sw_" : "gl_") + key,
+                    ("phone: " + what).c_str());
+      }
+    };
+    for (int i = 0; i < 60; ++i) runtime.step(1.0f / 60.0f);
+    PersonalNetworkManager::Connect("127.0.0.1:" + desktop->ports.game);
+    const double deadline_s = now_s() + 10.0;
+    while (runtime.active_scene() != kSceneGame && now_s() < deadline_s) {
+      network.service(0.01);
+      runtime.step(1.0f / 60.0f);
+    }
+    if (runtime.active_scene() != kSceneGame)
+      return state.SkipWithError("the phone did not reach its game screen");
+    for (int i = 0; i < 60; ++i) {
+      network.service(0.005);
+      runtime.step(1.0f / 60.0f);
+    }
+    time_screen("calibration", "calibration page + tutorial");
+    call(runtime, "UICalibration.ButtonCalibrate");
+    time_screen("game_view", "game view + tutorial");
+    call(runtime, "UIGameToggleMenu.ToggleMenu", "true");
+    call(runtime, "UIGameClientScreen.ButtonStickPress");
+    time_screen("monitor", "monitor settings + tutorial");
+    call(runtime, "UITutorialGame.ButtonLetsPlay");
+    call(runtime, "UIGameClientScreen.ButtonStickPress");
+    time_screen("special", "special action");
   }
 }
-BENCHMARK(BM_DrawPhoneController)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPhoneGame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_DrawDesktopMenu(benchmark::State& state) {
   if (const std::string& error = bench_display().error(); !error.empty())
@@ -286,13 +208,14 @@ void BM_DrawDesktopMenu(benchmark::State& state) {
   register_all_operations();
   for (auto _ : state) {
     std::unique_ptr<SdlWindow> window =
-        open_window(state, default_window_size(BuildRole::Desktop));
+        open_window(state, default_window_size(BuildRole::Desktop),
+                    state.range(0) == 0 ? SdlRenderer::Software : SdlRenderer::Accelerated);
     if (!window) return;
-    DesktopMenu menu;
+    RoleServices role;
     HeadlessDisplay screen({1920, 1080});
     NetworkLayer network(std::make_unique<EnetTransport>(), loopback_config());
     Platform services;
-    menu.add_services(services);
+    role.add_services(services);
     services.display = &screen;
     services.network = &network;
     services.window = window.get();
@@ -301,37 +224,57 @@ void BM_DrawDesktopMenu(benchmark::State& state) {
     Runtime runtime;
     network.attach(runtime);
     (void)network.start_server();
-    DesktopMenu::build(runtime);
-    time_frames(state, runtime, *window, "desktop menu 1280x720");
+    register_scenes(runtime);
+    runtime.load_scene_now(kSceneGame);
+    time_frames(state, runtime, *window, "menu", "desktop: menu, no phone");
     network.stop_server();
   }
 }
 BENCHMARK(BM_DrawDesktopMenu)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The real program, windowed, for a few seconds with nothing changing; its CPU time from the
-// kernel's account of the child.
-double program_cpu_percent(const std::vector<std::string>& args, double seconds) {
+// utime + stime of a process from /proc/PID/stat, seconds; negative when it cannot be read.
+double process_cpu_s(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return -1.0;
+  // The command name may hold spaces; the fields after its closing parenthesis are plain.
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stoull(field);
+    if (i == 15) stime = std::stoull(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The real program, for `warmup_s` + `measure_s` + a second, with nothing changing; its CPU
+// time over the `measure_s` after the warm-up (start-up, first textures and the first discovery
+// rounds left out), from the kernel's account, as a percentage of one core. Negative: it did
+// not run its time.
+double program_cpu_percent(std::vector<std::string> args, double warmup_s, double measure_s) {
+  args.insert(args.end(), {"--run-for", std::to_string(warmup_s + measure_s + 1.0)});
   const pid_t child = fork();
   if (child == 0) {
     std::vector<char*> argv;
     std::string program = TILTAIM_BINARY_PATH;
     argv.push_back(program.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
+    for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    freopen("/dev/null", "w", stderr);
+    if (!std::freopen("/dev/null", "w", stderr)) _exit(126);
     execv(program.c_str(), argv.data());
     _exit(127);
   }
+  std::this_thread::sleep_for(std::chrono::duration<double>(warmup_s));
+  const double cpu0 = process_cpu_s(child);
+  const double t0 = now_s();
+  std::this_thread::sleep_for(std::chrono::duration<double>(measure_s));
+  const double cpu1 = process_cpu_s(child);
+  const double t1 = now_s();
   int status = 0;
-  rusage usage{};
-  const double start = now_s();
-  wait4(child, &status, 0, &usage);
-  const double wall = now_s() - start;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || wall < seconds * 0.9) return -1.0;
-  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-  return cpu / wall * 100.0;
+  waitpid(child, &status, 0);
+  if (cpu0 < 0.0 || cpu1 < 0.0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+  return (cpu1 - cpu0) / (t1 - t0) * 100.0;
 }
 
 void BM_IdleCpu(benchmark::State& state) {
@@ -339,7 +282,8 @@ void BM_IdleCpu(benchmark::State& state) {
     return state.SkipWithError(error.c_str());
   const bool phone = state.range(0) == 1;
   const bool windowed = state.range(1) == 1;
-  constexpr double kSeconds = 8.0;
+  constexpr double kWarmup_s = 3.0;
+  constexpr double kMeasure_s = 10.0;
   for (auto _ : state) {
     char prefs[] = "/tmp/tiltaim_bench_prefs_XXXXXX";
     const int fd = mkstemp(prefs);
@@ -350,23 +294,24 @@ void BM_IdleCpu(benchmark::State& state) {
     std::vector<std::string> args = {phone ? "phone" : "desktop",
                                      "--prefs",
                                      prefs,
-                                     "--run-for",
-                                     std::to_string(kSeconds),
                                      "--port",
                                      port,
                                      "--discovery-port",
                                      discovery_port,
                                      "--broadcast-address",
                                      "127.255.255.255"};
-    if (phone) args.insert(args.end(), {"--orientation", "emulated"});
-    else args.insert(args.end(), {"--injector", "none"});
+    if (phone)
+      args.insert(args.end(), {"--orientation", "emulated"});
+    else
+      args.insert(args.end(), {"--injector", "none"});
     if (!windowed) args.push_back("--headless");
-    const double percent = program_cpu_percent(args, kSeconds);
+    const double percent = program_cpu_percent(args, kWarmup_s, kMeasure_s);
     unlink(prefs);
     if (percent < 0.0) return state.SkipWithError("the program did not run its time");
     state.counters["cpu_percent_of_one_core"] = percent;
-    std::printf("  %-8s %-9s idle for %.0f s: %.2f %% of one core\n", phone ? "phone" : "desktop",
-                windowed ? "windowed" : "headless", kSeconds, percent);
+    std::printf("  %-8s %-9s idle, %.0f s after %.0f s: %.2f %% of one core\n",
+                phone ? "phone" : "desktop", windowed ? "windowed" : "headless", kMeasure_s,
+                kWarmup_s, percent);
   }
 }
 BENCHMARK(BM_IdleCpu)

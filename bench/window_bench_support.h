@@ -50,10 +50,9 @@ class BenchApp final : public AppServices {
   bool local_network_reachable() const override { return true; }
 };
 
-// The desktop's real menu, as the "Game" scene holds it: the shell's banner and the desktop's
-// menus. Its services (preferences, application) live here; the caller adds the rest (network,
-// display, window) to services() before it builds the scene.
-struct DesktopMenu {
+// A role's services that benchmarks need not watch (preferences in memory, an application that
+// opens nothing); the caller adds the rest (network, display, window) to the platform.
+struct RoleServices {
   MemoryPreferences prefs;
   BenchApp app;
 
@@ -61,6 +60,11 @@ struct DesktopMenu {
     p.prefs = &prefs;
     p.app = &app;
   }
+};
+
+// The desktop's real menu, as the "Game" scene holds it: the shell's banner and the desktop's
+// menus (not its cursor objects: the pointer benchmark makes its own).
+struct DesktopMenu : RoleServices {
   static void build(Runtime& rt) {
     add_shell_objects(rt, kSceneGame);
     add_pc_ui_objects(rt, kSceneGame);
