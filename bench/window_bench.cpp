@@ -154,11 +154,12 @@ void BM_DrawPhoneGame(benchmark::State& state) {
     if (!windows[1]) return;
     RoleServices role;
     NetworkLayer network(std::make_unique<EnetTransport>(), phone_network_config());
-    HeadTrackingChoice tracking = make_head_tracking("emulated");
+    Result<std::unique_ptr<HeadTracking>> tracking = make_head_tracking("emulated");
+    if (!tracking) return state.SkipWithError(tracking.message().c_str());
     Platform services;
     role.add_services(services);
     services.network = &network;
-    services.head_tracking = tracking.service.get();
+    services.head_tracking = tracking->get();
     services.window = windows[0].get();
     services.text_measurer = &windows[0]->text_measurer();
     ScopedPlatform scoped(services);
