@@ -56,11 +56,21 @@ class FakeDiscovery final : public Discovery {
   std::int32_t key() const override { return key_; }
   void set_data(std::vector<std::uint8_t> data) override { data_ = std::move(data); }
   const std::vector<std::uint8_t>& data() const override { return data_; }
+  VoidResult set_identity_fingerprint(std::string fingerprint) override {
+    fingerprint_ = std::move(fingerprint);
+    return {};
+  }
+  const std::string& identity_fingerprint() const override { return fingerprint_; }
+  void set_pairing_check(PairingCheck check) override {
+    pairing_check_ = std::move(check);
+    if (table_) table_->set_pairing_check(pairing_check_);
+  }
 
   VoidResult initialise() override {
     ++initialise_calls;
     if (running()) return Error{"running"};
-    table_ = std::make_unique<AnnouncementTable>(64);
+    table_ = std::make_unique<AnnouncementTable>(
+        AnnouncementTableConfig{.capacity = 64, .pairing_check = pairing_check_});
     return {};
   }
   VoidResult start_as_broadcaster() override { return start(DiscoveryMode::Broadcaster); }
@@ -76,9 +86,10 @@ class FakeDiscovery final : public Discovery {
   void poll() override {}
 
   // An announcement from `address` carrying `name`, as a listener would record it.
-  void hear(const std::string& address, const std::string& name) {
+  void hear(const std::string& address, const std::string& name,
+            const std::string& fingerprint = {}) {
     ASSERT_TRUE(table_) << "nothing can be heard before initialise()";
-    table_->record(address, encode_utf16le(name));
+    table_->record(address, encode_utf16le(name), fingerprint);
   }
   void hear_bytes(const std::string& address, std::vector<std::uint8_t> data) {
     ASSERT_TRUE(table_) << "nothing can be heard before initialise()";
@@ -95,6 +106,8 @@ class FakeDiscovery final : public Discovery {
 
   std::int32_t key_ = 0;
   std::vector<std::uint8_t> data_;
+  std::string fingerprint_;
+  PairingCheck pairing_check_;
   DiscoveryMode mode_ = DiscoveryMode::Stopped;
   std::unique_ptr<AnnouncementTable> table_;
 };

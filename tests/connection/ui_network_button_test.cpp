@@ -29,7 +29,10 @@ Entry make_entry(Runtime& rt) {
 }
 
 ConnectionTokenPair token(const std::string& address, Bytes data) {
-  return {address, ReceivedAnnouncement{address, std::move(data)}};
+  ReceivedAnnouncement heard;
+  heard.address = address;
+  heard.data = std::move(data);
+  return {address, heard};
 }
 
 struct LabelCase {

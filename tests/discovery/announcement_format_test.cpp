@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
 #include <vector>
 
 namespace tiltaim {
@@ -37,6 +39,67 @@ TEST(AnnouncementFormat, LayoutIsLittleEndianAndRoundTrips) {
             (Bytes{'A', 0, 'B', 0}));
 }
 
+Bytes fingerprint() {
+  Bytes f(kAnnouncementFingerprintBytes);
+  for (std::size_t i = 0; i < f.size(); ++i) f[i] = static_cast<std::uint8_t>(0xA0 + i);
+  return f;
+}
+
+Bytes identity_datagram() {
+  const Bytes data = {'A', 0, 'B', 0};
+  const Bytes key = fingerprint();
+  Announcement a;
+  a.key = kKey;
+  a.sender_id = 7;
+  a.data = data;
+  a.identity_fingerprint = key;
+  return encode_announcement(a);
+}
+
+TEST(AnnouncementFormat, AnIdentityFingerprintFollowsTheDataUnderSubVersionOne) {
+  const Bytes wire = identity_datagram();
+  ASSERT_EQ(wire.size(), kAnnouncementHeaderBytes + 4 + kAnnouncementFingerprintBytes);
+  EXPECT_EQ(wire[6], 1) << "sub-version 1";
+  EXPECT_EQ(Bytes(wire.end() - 32, wire.end()), fingerprint());
+
+  const auto decoded = decode_announcement(wire, kKey, kMaxData);
+  ASSERT_EQ(decoded.error, AnnouncementError::None);
+  EXPECT_EQ(decoded.announcement.sub_version, 1);
+  EXPECT_EQ(Bytes(decoded.announcement.data.begin(), decoded.announcement.data.end()),
+            (Bytes{'A', 0, 'B', 0}));
+  EXPECT_EQ(Bytes(decoded.announcement.identity_fingerprint.begin(),
+                  decoded.announcement.identity_fingerprint.end()),
+            fingerprint());
+  // The earlier form still decodes, with no fingerprint.
+  const auto plain = decode_announcement(valid_datagram(), kKey, kMaxData);
+  ASSERT_EQ(plain.error, AnnouncementError::None);
+  EXPECT_TRUE(plain.announcement.identity_fingerprint.empty());
+
+  // A fingerprint of another length is not sent at all.
+  const Bytes short_key(31, 1);
+  Announcement bad;
+  bad.identity_fingerprint = short_key;
+  EXPECT_TRUE(encode_announcement(bad).empty());
+}
+
+TEST(AnnouncementFormat, FingerprintTextRoundTripsAndRejectsOtherForms) {
+  const std::string text = fingerprint_text(fingerprint());
+  EXPECT_EQ(text.substr(0, 6), "a0a1a2");
+  EXPECT_EQ(fingerprint_bytes(text), fingerprint());
+  std::string upper = text;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(fingerprint_bytes(upper), fingerprint());
+  std::string not_hex = text;
+  not_hex[0] = 'g';
+  std::string spaced = text;
+  spaced[62] = ' ';
+  const std::vector<std::string> bad_forms = {std::string(), text.substr(1), text + "0", not_hex,
+                                              spaced};
+  for (const std::string& bad : bad_forms) {
+    EXPECT_FALSE(fingerprint_bytes(bad)) << '"' << bad << '"';
+  }
+}
+
 TEST(AnnouncementFormat, DataAtTheLimitAndEmptyDataAreAccepted) {
   for (const Bytes& data : {Bytes{}, Bytes(kMaxData, 0x41)}) {
     const auto decoded = decode_announcement(valid_datagram(data), kKey, kMaxData);
@@ -68,6 +131,7 @@ Bytes appended(Bytes b, std::size_t extra) {
 
 TEST(AnnouncementFormat, RejectsEveryDamagedOrForeignDatagram) {
   const Bytes good = valid_datagram();
+  const Bytes with_identity = identity_datagram();
   const std::vector<Damage> cases = {
       {"empty", {}, AnnouncementError::Truncated},
       {"shorter than key and versions", cut(good, 7), AnnouncementError::Truncated},
@@ -83,7 +147,14 @@ TEST(AnnouncementFormat, RejectsEveryDamagedOrForeignDatagram) {
       {"other key, too short to be ours", with_byte(cut(good, 9), 3, 0x00),
        AnnouncementError::WrongKey},
       {"other version", with_byte(good, 4, 2), AnnouncementError::WrongVersion},
-      {"other sub-version", with_byte(good, 6, 1), AnnouncementError::WrongVersion},
+      {"a later sub-version", with_byte(good, 6, 2), AnnouncementError::WrongVersion},
+      {"sub-version 1 without its fingerprint", with_byte(good, 6, 1),
+       AnnouncementError::Truncated},
+      {"fingerprint cut short", cut(with_identity, with_identity.size() - 1),
+       AnnouncementError::Truncated},
+      {"bytes after the fingerprint", appended(with_identity, 1), AnnouncementError::Oversized},
+      {"sub-version 0 with a fingerprint after the data", with_byte(with_identity, 6, 0),
+       AnnouncementError::Oversized},
       {"other version with a longer header", appended(with_byte(good, 4, 2), 40),
        AnnouncementError::WrongVersion},
   };

@@ -187,7 +187,7 @@ TEST_F(LanDiscoveryTest, ForeignAndDamagedDatagramsAreCountedAndIgnored) {
   Bytes other_version = announcement(kKey, name);
   other_version[4] = 9;
   Bytes other_sub_version = announcement(kKey, name);
-  other_sub_version[6] = 1;
+  other_sub_version[6] = 2;
   const std::size_t limit = phone->config().max_data_bytes;
 
   using C = LanDiscoveryCounters;
@@ -355,17 +355,72 @@ TEST_F(LanDiscoveryTest, ListenerOnAPortHeldByAnotherProgramReportsItAndStaysSto
   EXPECT_TRUE(phone->start_as_listener()) << "retrying works once the port is free";
 }
 
-TEST_F(LanDiscoveryTest, TableKeepsAtMostItsCapacityOfSendersAndStillUpdatesKnownOnes) {
+TEST_F(LanDiscoveryTest, AFullTableGivesWayToANewSenderAndKeepsTheOneHeardAgain) {
   LanDiscoveryConfig small;
   small.max_senders = 2;
   auto phone = listener(small);
   send_raw(announcement(kKey, encode_utf16le("one")), "127.0.0.11");
   send_raw(announcement(kKey, encode_utf16le("two")), "127.0.0.12");
-  send_raw(announcement(kKey, encode_utf16le("three")), "127.0.0.13");
+  receive_all({phone.get()}, 2);
+  now_s_ += 1.0;
   send_raw(announcement(kKey, encode_utf16le("one again")), "127.0.0.11");
+  receive_all({phone.get()}, 3);
+  now_s_ += 0.5;
+  send_raw(announcement(kKey, encode_utf16le("three")), "127.0.0.13");
   receive_all({phone.get()}, 4);
-  EXPECT_EQ(heard(*phone), (Heard{{"127.0.0.11", "one again"}, {"127.0.0.12", "two"}}));
-  EXPECT_EQ(phone->counters().table_full, 1u);
+  EXPECT_EQ(heard(*phone), (Heard{{"127.0.0.11", "one again"}, {"127.0.0.13", "three"}}));
+  EXPECT_EQ(phone->counters().replaced, 1u);
+  EXPECT_EQ(phone->counters().table_full, 0u);
+}
+
+TEST_F(LanDiscoveryTest, ADesktopThatStopsAnnouncingLeavesTheListAFewIntervalsLater) {
+  LanDiscoveryConfig config;
+  config.broadcast_interval_s = 1.0;
+  config.entry_lifetime_intervals = 4.0;
+  auto phone = listener(config);
+  auto desk = broadcaster(2, "Office");
+  desk->poll();
+  receive_all({phone.get()}, 1);
+  ASSERT_EQ(heard(*phone), (Heard{{"127.0.0.2", "Office"}}));
+  const auto revision = phone->table()->revision();
+
+  now_s_ += 4.0;
+  phone->poll();
+  EXPECT_EQ(heard(*phone), (Heard{{"127.0.0.2", "Office"}})) << "kept through three lost ones";
+  EXPECT_EQ(phone->table()->revision(), revision);
+  now_s_ += 0.1;
+  phone->poll();
+  EXPECT_TRUE(heard(*phone).empty());
+  EXPECT_EQ(phone->counters().expired, 1u);
+  EXPECT_NE(phone->table()->revision(), revision);
+}
+
+TEST_F(LanDiscoveryTest, TheIdentityFingerprintGoesOutAndIsHeardWithThePairingCheck) {
+  auto phone = listener();
+  const std::string paired(64, 'c');
+  phone->set_pairing_check([&](const ReceivedAnnouncement& e) {
+    return e.identity_fingerprint == paired ? DesktopPairing::Paired : DesktopPairing::Unpaired;
+  });
+  auto known = broadcaster(2, "Office");
+  EXPECT_TRUE(known->set_identity_fingerprint(std::string(64, 'C')));  // announced in lowercase
+  EXPECT_EQ(known->identity_fingerprint(), paired);
+  auto plain = broadcaster(3, "Study");  // an earlier desktop, without identity
+  {
+    auto odd = broadcaster(4, "Den");
+    const VoidResult refused = odd->set_identity_fingerprint("not a fingerprint");
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message.find("is not a fingerprint"), std::string::npos);
+    EXPECT_TRUE(odd->identity_fingerprint().empty());
+  }
+  known->poll();
+  plain->poll();
+  receive_all({phone.get()}, 2);
+  const auto table = phone->table();
+  ASSERT_EQ(table->size(), 2u);
+  EXPECT_EQ(table->entries()[0].identity_fingerprint, paired);
+  EXPECT_EQ(table->entries()[0].pairing, DesktopPairing::Paired);
+  EXPECT_EQ(table->entries()[1].identity_fingerprint, "");
+  EXPECT_EQ(table->entries()[1].pairing, DesktopPairing::Unpaired);
 }
 
 TEST_F(LanDiscoveryTest, OnePollReadsAtMostItsShareAndLeavesTheRestForTheNextFrame) {

@@ -35,13 +35,17 @@ std::string_view to_string(AnnouncementError error) {
 std::vector<std::uint8_t> encode_announcement(const Announcement& a) {
   std::vector<std::uint8_t> out;
   if (a.data.size() > 0xFFFF) return out;
-  out.reserve(kAnnouncementHeaderBytes + a.data.size());
+  const bool with_identity = !a.identity_fingerprint.empty();
+  if (with_identity && a.identity_fingerprint.size() != kAnnouncementFingerprintBytes) return out;
+  out.reserve(kAnnouncementHeaderBytes + a.data.size() + a.identity_fingerprint.size());
   put_le(out, static_cast<std::uint32_t>(a.key), 4);
   put_le(out, a.version, 2);
-  put_le(out, a.sub_version, 2);
+  put_le(out, with_identity ? kAnnouncementSubVersionWithIdentity : kAnnouncementSubVersionPlain,
+         2);
   put_le(out, a.sender_id, 8);
   put_le(out, a.data.size(), 2);
   out.insert(out.end(), a.data.begin(), a.data.end());
+  out.insert(out.end(), a.identity_fingerprint.begin(), a.identity_fingerprint.end());
   return out;
 }
 
@@ -61,18 +65,53 @@ DecodedAnnouncement decode_announcement(std::span<const std::uint8_t> datagram,
   a.version = static_cast<std::uint16_t>(get_le(datagram, 4, 2));
   a.sub_version = static_cast<std::uint16_t>(get_le(datagram, 6, 2));
   if (a.key != expected_key) return fail(AnnouncementError::WrongKey);
-  if (a.version != kAnnouncementVersion || a.sub_version != kAnnouncementSubVersion) {
+  if (a.version != kAnnouncementVersion || (a.sub_version != kAnnouncementSubVersionPlain &&
+                                            a.sub_version != kAnnouncementSubVersionWithIdentity)) {
     return fail(AnnouncementError::WrongVersion);
   }
   if (datagram.size() < kAnnouncementHeaderBytes) return fail(AnnouncementError::Truncated);
   const std::size_t data_length = get_le(datagram, 16, 2);
   if (data_length > max_data_bytes) return fail(AnnouncementError::Oversized);
+  const std::size_t fingerprint_length =
+      a.sub_version == kAnnouncementSubVersionWithIdentity ? kAnnouncementFingerprintBytes : 0;
   const std::size_t available = datagram.size() - kAnnouncementHeaderBytes;
-  if (available < data_length) return fail(AnnouncementError::Truncated);
-  if (available > data_length) return fail(AnnouncementError::Oversized);
+  if (available < data_length + fingerprint_length) return fail(AnnouncementError::Truncated);
+  if (available > data_length + fingerprint_length) return fail(AnnouncementError::Oversized);
   a.sender_id = get_le(datagram, 8, 8);
   a.data = datagram.subspan(kAnnouncementHeaderBytes, data_length);
+  a.identity_fingerprint =
+      datagram.subspan(kAnnouncementHeaderBytes + data_length, fingerprint_length);
   return result;
+}
+
+std::string fingerprint_text(std::span<const std::uint8_t> fingerprint) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(2 * fingerprint.size());
+  for (const std::uint8_t byte : fingerprint) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0xF];
+  }
+  return text;
+}
+
+std::optional<std::vector<std::uint8_t>> fingerprint_bytes(std::string_view text) {
+  if (text.size() != 2 * kAnnouncementFingerprintBytes) return std::nullopt;
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(kAnnouncementFingerprintBytes);
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    const int high = digit(text[i]);
+    const int low = digit(text[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
+  }
+  return bytes;
 }
 
 }  // namespace tiltaim

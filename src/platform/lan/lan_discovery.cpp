@@ -48,11 +48,31 @@ double LanDiscovery::now_s() const {
   return clock_or_monotonic(config_.clock_s);
 }
 
+VoidResult LanDiscovery::set_identity_fingerprint(std::string fingerprint) {
+  auto bytes = fingerprint_bytes(fingerprint);
+  fingerprint_bytes_ = bytes ? std::move(*bytes) : std::vector<std::uint8_t>();
+  fingerprint_ = fingerprint_bytes_.empty() ? std::string() : fingerprint_text(fingerprint_bytes_);
+  if (!fingerprint.empty() && !bytes) {
+    return Error{"discovery: \"" + fingerprint +
+                 "\" is not a fingerprint (64 hexadecimal digits); announcing without one"};
+  }
+  return {};
+}
+
+void LanDiscovery::set_pairing_check(PairingCheck check) {
+  pairing_check_ = std::move(check);
+  if (table_) table_->set_pairing_check(pairing_check_);
+}
+
 VoidResult LanDiscovery::initialise() {
   if (running()) {
     return Error{"discovery: initialise() while running; call stop() first"};
   }
-  table_ = std::make_unique<AnnouncementTable>(config_.max_senders);
+  AnnouncementTableConfig table;
+  table.capacity = config_.max_senders;
+  table.lifetime_s = config_.entry_lifetime_intervals * config_.broadcast_interval_s;
+  table.pairing_check = pairing_check_;
+  table_ = std::make_unique<AnnouncementTable>(std::move(table));
   return {};
 }
 
@@ -120,7 +140,10 @@ void LanDiscovery::stop() {
 }
 
 void LanDiscovery::poll() {
-  if (mode_ == DiscoveryMode::Listener) receive_pending();
+  if (mode_ == DiscoveryMode::Listener) {
+    receive_pending();
+    counters_.expired += table_->expire(now_s());
+  }
   if (mode_ == DiscoveryMode::Broadcaster && now_s() >= next_announcement_s_) {
     announce();
     // A stalled frame does not bunch announcements up: after a late poll the next one is a
@@ -132,6 +155,7 @@ void LanDiscovery::poll() {
 }
 
 void LanDiscovery::receive_pending() {
+  const double now = now_s();
   for (int i = 0; i < config_.max_datagrams_per_poll; ++i) {
     const auto received = socket_.receive(receive_buffer_);
     if (!received) return;
@@ -163,10 +187,19 @@ void LanDiscovery::receive_pending() {
       continue;
     }
     const std::string address = ipv4_to_text(received->sender.sin_addr);
-    if (table_->record(address, decoded.announcement.data) == AnnouncementTable::Record::Full) {
-      ++counters_.table_full;
-    } else {
-      ++counters_.accepted;
+    const std::string fingerprint = fingerprint_text(decoded.announcement.identity_fingerprint);
+    switch (table_->record(address, decoded.announcement.data, fingerprint, now)) {
+      case AnnouncementTable::Record::Full:
+        ++counters_.table_full;
+        break;
+      case AnnouncementTable::Record::Replaced:
+        ++counters_.replaced;
+        ++counters_.accepted;
+        break;
+      case AnnouncementTable::Record::Added:
+      case AnnouncementTable::Record::Updated:
+        ++counters_.accepted;
+        break;
     }
   }
 }
@@ -184,6 +217,7 @@ void LanDiscovery::announce() {
   announcement.key = key_;
   announcement.sender_id = sender_id_;
   announcement.data = data_;
+  announcement.identity_fingerprint = fingerprint_bytes_;
   const auto datagram = encode_announcement(announcement);
   const auto addresses = config_.broadcast_addresses.empty()
                              ? default_broadcast_addresses(ipv4_interfaces())

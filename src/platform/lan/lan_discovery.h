@@ -3,10 +3,11 @@
 // Supports: announcing to the limited broadcast address and every interface's directed
 // broadcast (or to addresses given in the settings); listening on a port that several programs
 // on one host share, each of them hearing every broadcast; ignoring other keys, other versions,
-// its own announcements and damaged datagrams, each counted; a bounded table; no threads, no
-// blocking calls. Does not support: IPv6, multicast, routed networks (broadcasts stay on the
-// local segment), authenticating senders (anyone on the LAN can announce; the table shows what
-// was heard, nothing more).
+// its own announcements and damaged datagrams, each counted; a bounded table whose entries expire
+// and which a flood cannot hold (core/announcement_table.h); the sender's identity fingerprint in
+// the announcement; no threads, no blocking calls. Does not support: IPv6, multicast, routed
+// networks (broadcasts stay on the local segment), authenticating senders (anyone on the LAN can
+// announce anything, a copied fingerprint included; the handshake is what proves a desktop).
 
 #include <cstddef>
 #include <cstdint>
@@ -37,8 +38,13 @@ struct LanDiscoveryConfig {
   std::string source_address = "0.0.0.0";
   // Largest data sent or accepted, in bytes. Default 512: a 256-unit UTF-16 name.
   std::size_t max_data_bytes = 512;
-  // Senders kept in the table. Default 64; more are counted and ignored.
+  // Senders kept in the table at once. Default 64; a new one beyond takes the place of the one
+  // that matters least (core/announcement_table.h).
   std::size_t max_senders = 64;
+  // A listener drops a sender this many broadcast intervals after its last announcement.
+  // Default 4: three lost announcements in a row keep it listed; a desktop that went away is
+  // gone from the list about 4 s later.
+  double entry_lifetime_intervals = 4.0;
   // Datagrams read by one poll() at most, so a flood cannot stall a frame; the rest wait for the
   // next frame. Default 256.
   int max_datagrams_per_poll = 256;
@@ -54,12 +60,14 @@ struct LanDiscoveryCounters {
   std::uint64_t send_failures = 0;
   std::uint64_t datagrams_received = 0;
   std::uint64_t accepted = 0;  // went into the table (new sender or update)
+  std::uint64_t replaced = 0;  // of those: a new sender in the place of another (table full)
+  std::uint64_t expired = 0;   // entries dropped for not announcing again in time
   std::uint64_t own = 0;       // carried this discovery's sender id
   std::uint64_t wrong_key = 0;
   std::uint64_t wrong_version = 0;
   std::uint64_t truncated = 0;
   std::uint64_t oversized = 0;
-  std::uint64_t table_full = 0;  // a new sender while the table held max_senders
+  std::uint64_t table_full = 0;  // a new sender refused: the table held only paired desktops
 };
 
 class LanDiscovery final : public Discovery {
@@ -73,6 +81,9 @@ class LanDiscovery final : public Discovery {
   std::int32_t key() const override { return key_; }
   void set_data(std::vector<std::uint8_t> data) override { data_ = std::move(data); }
   const std::vector<std::uint8_t>& data() const override { return data_; }
+  VoidResult set_identity_fingerprint(std::string fingerprint) override;
+  const std::string& identity_fingerprint() const override { return fingerprint_; }
+  void set_pairing_check(PairingCheck check) override;
 
   VoidResult initialise() override;
   VoidResult start_as_broadcaster() override;
@@ -100,6 +111,9 @@ class LanDiscovery final : public Discovery {
   std::uint64_t sender_id_ = 0;
   std::int32_t key_ = 0;
   std::vector<std::uint8_t> data_;
+  std::string fingerprint_;
+  std::vector<std::uint8_t> fingerprint_bytes_;  // as announced; empty: none
+  PairingCheck pairing_check_;
   DiscoveryMode mode_ = DiscoveryMode::Stopped;
   std::unique_ptr<AnnouncementTable> table_;
   UdpSocket socket_;
