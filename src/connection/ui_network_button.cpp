@@ -14,7 +14,10 @@ void UINetworkButton::on_start() {
 
 void UINetworkButton::ConnectionToken(ConnectionTokenPair token) {
   _connectionToken = std::move(token);
-  if (Text* label = _text.get()) label->text = "> " + ShownName(ServerName()) + "\n" + ServerIp();
+  if (Text* label = _text.get()) {
+    label->text =
+        "> " + ShownName(ServerName()) + std::string(PairingMark(Pairing())) + "\n" + ServerIp();
+  }
 }
 
 std::string UINetworkButton::ServerName() const {
@@ -27,6 +30,11 @@ std::string UINetworkButton::ServerIp() const {
 
 void UINetworkButton::ButtonConnect() {
   PersonalNetworkManager::Connect(ServerIp());
+  ShowPressed();
+}
+
+void UINetworkButton::ShowPressed() {
+  pressed_ = true;
   // An entry pressed in the frame it was made has not started yet.
   if (!_image) _image = Ref<Image>(game_object().get_component<Image>());
   if (Image* image = _image.get()) image->colour = _colorConnect;
@@ -38,6 +46,18 @@ std::string UINetworkButton::BytesToString(std::span<const std::uint8_t> bytes) 
 
 std::string UINetworkButton::ShownName(std::string_view name) {
   return shown_text(name);
+}
+
+std::string_view UINetworkButton::PairingMark(DesktopPairing pairing) {
+  switch (pairing) {
+    case DesktopPairing::Paired:
+      return " [paired]";
+    case DesktopPairing::NotVerified:
+      return " [not verified]";
+    case DesktopPairing::Unpaired:
+      break;
+  }
+  return {};
 }
 
 }  // namespace tiltaim

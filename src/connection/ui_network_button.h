@@ -1,7 +1,9 @@
 #pragma once
 // One entry of the phone's server browser: a desktop's name and address, which connects to it
 // when pressed. Entries are copies of the browser's entry template and live until the browser's
-// next rebuild.
+// next rebuild. A desktop this phone paired with is marked "[paired]" after its name; one that
+// has the name of a paired desktop but announces another key (or none) is marked
+// "[not verified]": it may be another device posing as that desktop.
 
 #include <cstdint>
 #include <span>
@@ -30,12 +32,20 @@ class UINetworkButton : public Component {
   Ref<Image> _image;                             // the background, found on this object at start
   Colour _colorConnect{0.0f, 1.0f, 0.0f, 1.0f};  // given to the background once pressed
 
-  // Stores the entry this button stands for and relabels it: "> NAME\nADDRESS".
+  // Stores the entry this button stands for and relabels it: "> NAME\nADDRESS", with the
+  // pairing mark after the name.
   void ConnectionToken(ConnectionTokenPair token);
   // The announcement's data decoded as text.
   std::string ServerName() const;
   // The sender's address, as the discovery facility reported it.
   std::string ServerIp() const;
+  // How the desktop stands with this phone's pairings, as heard.
+  DesktopPairing Pairing() const { return _connectionToken.second.pairing; }
+
+  // Whether the entry was pressed (or stands for a desktop pressed in an earlier copy of the
+  // list); it then shows _colorConnect.
+  bool Pressed() const { return pressed_; }
+  void ShowPressed();
 
   // Connects to ServerIp (ignored while the networking layer is active) and takes the pressed
   // colour either way.
@@ -47,12 +57,15 @@ class UINetworkButton : public Component {
   // `name` as the label may show it (core/shown_text.h): control characters, line breaks among
   // them, which could fake the address line, and bidirectional controls are dropped.
   static std::string ShownName(std::string_view name);
+  // The text after the name: " [paired]", " [not verified]" or nothing.
+  static std::string_view PairingMark(DesktopPairing pairing);
 
  protected:
   void on_start() override;
 
  private:
   ConnectionTokenPair _connectionToken;
+  bool pressed_ = false;
 };
 
 }  // namespace tiltaim

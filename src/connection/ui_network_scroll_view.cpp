@@ -1,6 +1,7 @@
 #include "connection/ui_network_scroll_view.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,11 +111,15 @@ void UINetworkScrollView::set_state_without_connection(bool heard_any) {
 void UINetworkScrollView::refresh_list(const AnnouncementTable& table) {
   GameObject* content = _scrollViewContent.get();
   if (!content) return;
-  if (table.size() == content->child_count()) return;
+  if (table.revision() == shown_revision_ && table.size() == content->child_count()) return;
+  shown_revision_ = table.revision();
   Runtime& runtime = game_object().runtime();
+  std::set<std::string> pressed;
   // Detached first, so the list reads as empty at once; destruction waits for the frame's end.
   while (content->child_count() > 0) {
     GameObject& entry = content->child(content->child_count() - 1);
+    const auto* old = entry.get_component_in_children<UINetworkButton>(IncludeInactive::Yes);
+    if (old && old->Pressed()) pressed.insert(old->ServerIp());
     entry.set_active(false);
     entry.set_parent(nullptr);
     runtime.destroy(entry);
@@ -125,6 +130,7 @@ void UINetworkScrollView::refresh_list(const AnnouncementTable& table) {
     auto* button = copy.get_component_in_children<UINetworkButton>(IncludeInactive::Yes);
     if (!button) continue;
     button->ConnectionToken({announcement.address, announcement});
+    if (pressed.contains(announcement.address)) button->ShowPressed();
     const Text* label = button->_text.get();
     labels.push_back(label ? label->text : std::string());
   }

@@ -1,9 +1,13 @@
 #pragma once
 // The server browser and connection guide of the lobby. Every frame it re-evaluates which help
 // panel the guide shows (no network, looking, found, connecting; on the desktop: a phone is
-// connected) and, on the phone, rebuilds the list of heard desktops when their number changes.
+// connected) and, on the phone, rebuilds the list of heard desktops whenever what it shows
+// changes: a desktop heard or gone, renamed, with another key or pairing. A desktop pressed in
+// the list stays shown as pressed across rebuilds.
 // With --verbose, each state change logs "guide: STATE" and each rebuild logs the entries'
 // labels ("server list: 1 entry: > NAME\nADDRESS", line breaks written as \n).
+
+#include <cstdint>
 
 #include "connection/tutorial_state.h"
 #include "core/component.h"
@@ -36,7 +40,8 @@ class UINetworkScrollView : public Component {
 
   // Presses the first entry, or with an empty list plays the guide's "Tuto" animation.
   void ButtonConnectToSelected();
-  // Rebuilds the entries from the received table when the number of heard desktops changed.
+  // Rebuilds the entries from the received table when its entries changed since the last
+  // rebuild (or the list's children no longer match them).
   void RefreshNetworkList();
   // The per-role halves of the per-frame evaluation (discovery's table must exist).
   void ClientUpdate();
@@ -54,6 +59,8 @@ class UINetworkScrollView : public Component {
   void set_state_without_connection(bool heard_any);
 
   TutorialState _currentTutorialState = TutorialState::None;
+  // The table revision the entries show; 0: none yet.
+  std::uint64_t shown_revision_ = 0;
 };
 
 }  // namespace tiltaim

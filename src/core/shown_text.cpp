@@ -17,12 +17,15 @@ bool is_hidden(std::string_view sequence) {
   const auto b0 = static_cast<unsigned char>(sequence[0]);
   if (sequence.size() == 1) return b0 < 0x20 || b0 == 0x7F;
   const auto b1 = static_cast<unsigned char>(sequence[1]);
-  if (sequence.size() == 2) return b0 == 0xC2 && b1 >= 0x80 && b1 <= 0x9F;
+  // C1 controls U+0080..U+009F: C2 80..9F. The Arabic letter mark U+061C: D8 9C.
+  if (sequence.size() == 2)
+    return (b0 == 0xC2 && b1 >= 0x80 && b1 <= 0x9F) || (b0 == 0xD8 && b1 == 0x9C);
   if (sequence.size() != 3) return false;
   const auto b2 = static_cast<unsigned char>(sequence[2]);
   if (b0 != 0xE2) return false;
+  // U+200E, U+200F (the left-to-right and right-to-left marks): E2 80 8E..8F.
   // U+2028..U+202E: E2 80 A8..AE. U+2066..U+2069: E2 81 A6..A9.
-  if (b1 == 0x80) return b2 >= 0xA8 && b2 <= 0xAE;
+  if (b1 == 0x80) return (b2 >= 0x8E && b2 <= 0x8F) || (b2 >= 0xA8 && b2 <= 0xAE);
   if (b1 == 0x81) return b2 >= 0xA6 && b2 <= 0xA9;
   return false;
 }

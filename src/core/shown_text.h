@@ -10,8 +10,9 @@
 namespace tiltaim {
 
 // `utf8` without C0 controls, DEL, C1 controls, U+2028 and U+2029 (line and paragraph
-// separators), U+202A..U+202E and U+2066..U+2069. Everything else, including U+FFFD left by a
-// damaged encoding, stays as it is.
+// separators), and every bidirectional control: U+202A..U+202E, U+2066..U+2069 and the three
+// marks U+200E, U+200F and U+061C. Everything else, including U+FFFD left by a damaged encoding,
+// stays as it is.
 std::string shown_text(std::string_view utf8);
 
 }  // namespace tiltaim

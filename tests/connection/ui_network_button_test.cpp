@@ -77,7 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {0x2E, 0x20, 'l',  0,    0x2A, 0x20, 0x2B, 0x20, 0x2C, 0x20,
                    0x2D, 0x20, 0x66, 0x20, 0x67, 0x20, 0x68, 0x20, 0x69, 0x20,
                    'i',  0,    0x29, 0x20, 0x2F, 0x20, 0x65, 0x20, 0x6A, 0x20},
-                  "> li\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\n192.168.1.20"}),
+                  "> li\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\n192.168.1.20"},
+        // The directional marks go too (U+200E, U+200F, U+061C); U+200D and U+061B stay.
+        LabelCase{"BidiMarks",
+                  {'a', 0, 0x0E, 0x20, 0x0F, 0x20, 0x1C, 0x06, 0x0D, 0x20, 0x1B, 0x06, 'b', 0},
+                  "> a\xE2\x80\x8D\xD8\x9B"
+                  "b\n192.168.1.20"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(UINetworkButton, ServerNameIsTheDecodedDataOnlyTheLabelIsCleaned) {

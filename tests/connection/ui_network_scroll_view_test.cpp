@@ -1,5 +1,6 @@
-// The server browser and connection guide: guide states by role, panels, list rebuilds only on
-// a change of count, the guide's connect button, and the log lines tests read.
+// The server browser and connection guide: guide states by role, panels, list rebuilds on every
+// change of the entries, pairing marks, the guide's connect button, and the log lines tests
+// read.
 #include <gtest/gtest.h>
 
 #include "connection/ui_network_button.h"
@@ -9,6 +10,7 @@
 #include "core/ui/animator.h"
 #include "core/ui/image.h"
 #include "core/ui/text.h"
+#include "core/utf16.h"
 
 namespace tiltaim {
 namespace {
@@ -112,7 +114,7 @@ TEST_F(BrowserTest, SettingTheCurrentStateAgainHidesAndShowsNothing) {
   EXPECT_EQ(shown_panel(), -1);
 }
 
-TEST_F(BrowserTest, ListIsRebuiltInFirstHeardOrderOnlyWhenTheCountChanges) {
+TEST_F(BrowserTest, ListIsRebuiltInFirstHeardOrderWheneverItsEntriesChange) {
   boot(BuildRole::Phone);
   frames(kFirstCheckFrames);
   LogCapture log;
@@ -129,18 +131,59 @@ TEST_F(BrowserTest, ListIsRebuiltInFirstHeardOrderOnlyWhenTheCountChanges) {
                       "server list: 2 entries: > Desk B\\n10.0.0.7 | > Desk A\\n10.0.0.5"),
             1);
 
+  // Announcing again with nothing new keeps the entries as they are.
   Ref<UINetworkButton> kept(entry(0));
-  discovery_.hear("10.0.0.7", "Renamed");
+  discovery_.hear("10.0.0.7", "Desk B");
   frames(3);
-  EXPECT_TRUE(kept) << "same count: the entries stay";
-  EXPECT_EQ(label(0), "> Desk B\n10.0.0.7") << "keeps its old label until a rebuild";
+  EXPECT_TRUE(kept);
 
-  discovery_.hear("10.0.0.9", "Desk C");
+  // A new name with the count unchanged shows at once, in the same place.
+  discovery_.hear("10.0.0.7", "Renamed");
   frames(1);
   EXPECT_FALSE(kept);
-  ASSERT_EQ(content().child_count(), 3u);
+  ASSERT_EQ(content().child_count(), 2u);
   EXPECT_EQ(label(0), "> Renamed\n10.0.0.7");
-  EXPECT_EQ(label(2), "> Desk C\n10.0.0.9");
+  EXPECT_EQ(label(1), "> Desk A\n10.0.0.5");
+  EXPECT_EQ(log.count(LogLevel::Info,
+                      "server list: 2 entries: > Renamed\\n10.0.0.7 | > Desk A\\n10.0.0.5"),
+            1);
+}
+
+TEST_F(BrowserTest, PairedAndNotVerifiedDesktopsAreMarkedInTheirHeardOrder) {
+  const std::string paired_key(64, 'a');
+  discovery_.set_pairing_check([&](const ReceivedAnnouncement& e) {
+    if (e.identity_fingerprint == paired_key) return DesktopPairing::Paired;
+    return e.data == encode_utf16le("Office") ? DesktopPairing::NotVerified
+                                              : DesktopPairing::Unpaired;
+  });
+  boot(BuildRole::Phone);
+  frames(kFirstCheckFrames);
+  discovery_.hear("10.0.0.9", "Stranger", std::string(64, 'f'));
+  discovery_.hear("10.0.0.7", "Office", paired_key);
+  discovery_.hear("10.0.0.8", "Office", std::string(64, 'b'));
+  frames(1);
+  ASSERT_EQ(content().child_count(), 3u);
+  EXPECT_EQ(label(0), "> Stranger\n10.0.0.9");
+  EXPECT_EQ(label(1), "> Office [paired]\n10.0.0.7");
+  EXPECT_EQ(label(2), "> Office [not verified]\n10.0.0.8");
+  EXPECT_EQ(entry(1)->Pairing(), DesktopPairing::Paired);
+  EXPECT_EQ(entry(2)->Pairing(), DesktopPairing::NotVerified);
+}
+
+TEST_F(BrowserTest, APressedDesktopStaysShownAsPressedAcrossRebuilds) {
+  boot(BuildRole::Phone);
+  frames(kFirstCheckFrames);
+  discovery_.hear("10.0.0.7", "Desk A");
+  discovery_.hear("10.0.0.8", "Desk B");
+  frames(2);
+  entry(1)->ButtonConnect();
+  discovery_.hear("10.0.0.9", "Desk C");
+  frames(2);
+  ASSERT_EQ(content().child_count(), 3u);
+  EXPECT_FALSE(entry(0)->Pressed());
+  EXPECT_TRUE(entry(1)->Pressed());
+  EXPECT_EQ(entry(1)->_image->colour, entry(1)->_colorConnect);
+  EXPECT_FALSE(entry(2)->Pressed());
 }
 
 TEST_F(BrowserTest, RestartedDiscoveryEmptiesTheGuideAtOnceAndTheListAtTheNextRefresh) {
