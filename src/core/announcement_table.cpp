@@ -43,8 +43,13 @@ AnnouncementTable::Record AnnouncementTable::record(std::string_view address,
       entry.data.assign(data.begin(), data.end());
       entry.identity_fingerprint = std::string(identity_fingerprint);
     }
+    // Announcements closer together than the count interval count once, so a sender cannot
+    // gain standing by announcing faster than a desktop does.
+    if (now_s - entry.counted_at_s >= config_.count_interval_s) {
+      ++entry.times_heard;
+      entry.counted_at_s = now_s;
+    }
     entry.last_heard_s = now_s;
-    ++entry.times_heard;
     const DesktopPairing pairing = pairing_of(entry);
     if (!same || pairing != entry.pairing) {
       entry.pairing = pairing;
@@ -56,6 +61,7 @@ AnnouncementTable::Record AnnouncementTable::record(std::string_view address,
   ReceivedAnnouncement entry{
       std::string(address), {data.begin(), data.end()}, std::string(identity_fingerprint)};
   entry.last_heard_s = now_s;
+  entry.counted_at_s = now_s;
   entry.times_heard = 1;
   entry.pairing = pairing_of(entry);
   Record result = Record::Added;
@@ -91,15 +97,17 @@ const ReceivedAnnouncement* AnnouncementTable::find(std::string_view address) co
 bool AnnouncementTable::protected_entry(std::size_t index) const {
   const ReceivedAnnouncement& entry = entries_[index];
   if (entry.pairing != DesktopPairing::Paired) return false;
+  const auto standing = [](const ReceivedAnnouncement& e) {
+    return std::make_tuple(e.times_heard, e.last_heard_s);
+  };
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const ReceivedAnnouncement& other = entries_[i];
     if (i == index || other.pairing != DesktopPairing::Paired ||
         other.identity_fingerprint != entry.identity_fingerprint)
       continue;
-    // Another address claims the same key: only the one heard last (the earlier entry on a
-    // tie) keeps its place.
-    if (other.last_heard_s > entry.last_heard_s ||
-        (other.last_heard_s == entry.last_heard_s && i < index))
+    // Another address claims the same key: only the one that has announced it longest (then
+    // the one heard last, then the earlier entry) keeps its place.
+    if (standing(other) > standing(entry) || (standing(other) == standing(entry) && i < index))
       return false;
   }
   return true;

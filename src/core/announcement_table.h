@@ -11,8 +11,10 @@
 //   least: first one heard only once, then the one heard longest ago. A desktop that keeps
 //   announcing is heard again and again and outlasts a flood of one-shot forgeries;
 // - a desktop this phone paired with is never pushed out by a newcomer. Since the key in an
-//   announcement is only a claim (the handshake is what proves it), only the most recently heard
-//   entry per paired key is protected, so forgeries that copy a paired key cannot pin the table.
+//   announcement is only a claim (the handshake is what proves it), only one entry per paired
+//   key is protected: the one that has been announcing it longest (announcements count at most
+//   once per count interval), so forgeries that copy a paired key can neither pin the table nor,
+//   in a burst, take the place of the desktop that has been announcing all along.
 // Under a sustained flood of forgers that each keep announcing, an unpaired desktop may still be
 // pushed out between its announcements: pairing is what holds then.
 
@@ -49,8 +51,9 @@ struct ReceivedAnnouncement {
   std::string identity_fingerprint;
   DesktopPairing pairing = DesktopPairing::Unpaired;
   // Monotonic seconds of the latest announcement, and how many were heard from this address
-  // since its entry was made.
+  // since its entry was made (at most one per count interval, from counted_at_s on).
   double last_heard_s = 0;
+  double counted_at_s = 0;
   std::uint64_t times_heard = 0;
 };
 
@@ -65,6 +68,9 @@ struct AnnouncementTableConfig {
   double lifetime_s = std::numeric_limits<double>::infinity();
   // Empty: every sender is Unpaired.
   PairingCheck pairing_check = nullptr;
+  // Announcements from one sender closer together than this (seconds) count as one towards its
+  // standing. Default 0: each counts.
+  double count_interval_s = 0;
 };
 
 // NOTE: a table lives from initialise() to the next initialise() or stop() of its discovery;

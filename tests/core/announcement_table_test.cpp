@@ -81,25 +81,34 @@ TEST(AnnouncementTable, AFullTableGivesWayToNewSendersButKeepsTheOnesHeardAgain)
   EXPECT_EQ(addresses(steady), (std::vector<std::string>{"10.9.0.2", "10.9.0.3"}));
 }
 
-TEST(AnnouncementTable, APairedDesktopIsNeverPushedOutButACopiedKeyProtectsOnlyTheLatest) {
-  AnnouncementTable table({.capacity = 3, .lifetime_s = 4.0, .pairing_check = by_key});
+TEST(AnnouncementTable, APairedDesktopIsNeverPushedOutAndACopiedKeyProtectsOnlyOneEntry) {
+  AnnouncementTable table(
+      {.capacity = 3, .lifetime_s = 4.0, .pairing_check = by_key, .count_interval_s = 0.5});
   table.record("10.9.0.1", kName, kPairedKey, 0.0);  // heard once only, and long ago
   ASSERT_EQ(table.entries()[0].pairing, DesktopPairing::Paired);
   for (int i = 0; i < 100; ++i) table.record(forger(i), kName, kOtherKey, 1.0 + i * 0.01);
   EXPECT_EQ(addresses(table), (std::vector<std::string>{"10.9.0.1", forger(98), forger(99)}));
   EXPECT_EQ(table.entries()[1].pairing, DesktopPairing::Unpaired);
 
-  // Forgeries that copy the paired key: each takes the protection from the one before, so the
-  // table never fills with protected entries and newcomers still get in.
-  for (int i = 100; i < 200; ++i) {
-    const auto result = table.record(forger(i), kName, kPairedKey, 3.0 + i * 0.01);
+  // The desktop keeps announcing; a burst of forgeries copies its key, one of them announcing
+  // a hundred times in half a second. The desktop has announced longest and keeps its place.
+  for (double t : {2.0, 3.0}) table.record("10.9.0.1", kName, kPairedKey, t);
+  for (int i = 0; i < 100; ++i) table.record("10.8.0.1", kName, kPairedKey, 3.1 + i * 0.005);
+  for (int i = 100; i < 300; ++i) {
+    const auto result = table.record(forger(i), kName, kPairedKey, 3.7 + i * 0.001);
     EXPECT_NE(result, AnnouncementTable::Record::Full) << "forger " << i;
+    ASSERT_NE(table.find("10.9.0.1"), nullptr) << "after forger " << i;
   }
-  EXPECT_EQ(table.size(), 3u);
-  // Once the copies stop, the real desktop's next announcement makes it the latest again.
-  table.record("10.9.0.1", kName, kPairedKey, 6.0);
-  for (int i = 200; i < 300; ++i) table.record(forger(i), kName, kOtherKey, 6.0 + i * 0.001);
-  EXPECT_NE(table.find("10.9.0.1"), nullptr);
+
+  // Copies that have announced longer than the desktop hold the protection among themselves,
+  // one at a time: the table never fills with protected entries.
+  AnnouncementTable copied(
+      {.capacity = 3, .lifetime_s = 4.0, .pairing_check = by_key, .count_interval_s = 0.5});
+  for (double t : {0.0, 1.0, 2.0}) {
+    for (int i = 0; i < 3; ++i) copied.record(forger(i), kName, kPairedKey, t + i * 0.1);
+  }
+  EXPECT_EQ(copied.record("10.9.0.1", kName, kPairedKey, 2.5), AnnouncementTable::Record::Replaced);
+  EXPECT_EQ(copied.record("10.9.0.2", kName, kOtherKey, 2.6), AnnouncementTable::Record::Replaced);
 
   // A table holding only protected entries refuses a newcomer instead of dropping one.
   AnnouncementTable tiny({.capacity = 1, .lifetime_s = 4.0, .pairing_check = by_key});

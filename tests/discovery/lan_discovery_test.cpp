@@ -16,6 +16,7 @@
 
 #include "core/log.h"
 #include "core/utf16.h"
+#include "discovery/loopback_sender.h"
 #include "platform/lan/announcement_format.h"
 #include "support/process.h"
 
@@ -26,7 +27,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::int32_t kKey = 0x5EED;
-constexpr const char* kLoopbackBroadcast = "127.255.255.255";
+using test::kLoopbackBroadcast;
 
 class LanDiscoveryTest : public testing::Test {
  protected:
@@ -75,22 +76,7 @@ class LanDiscoveryTest : public testing::Test {
 
   // Sends raw bytes to the loopback broadcast address, as a foreign or broken sender would.
   void send_raw(const Bytes& datagram, const char* from = "127.0.0.9") {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(fd, 0);
-    const int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-    sockaddr_in source{};
-    source.sin_family = AF_INET;
-    inet_pton(AF_INET, from, &source.sin_addr);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source), 0);
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(port_);
-    inet_pton(AF_INET, kLoopbackBroadcast, &target.sin_addr);
-    EXPECT_EQ(sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&target),
-                     sizeof target),
-              static_cast<ssize_t>(datagram.size()));
-    close(fd);
+    test::send_from(from, port_, datagram);
   }
 
   static Bytes announcement(std::int32_t key, const Bytes& data, std::uint64_t sender = 77) {

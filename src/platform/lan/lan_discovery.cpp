@@ -72,6 +72,8 @@ VoidResult LanDiscovery::initialise() {
   table.capacity = config_.max_senders;
   table.lifetime_s = config_.entry_lifetime_intervals * config_.broadcast_interval_s;
   table.pairing_check = pairing_check_;
+  // Half an interval: a desktop's own announcements, a little early or late, each count.
+  table.count_interval_s = config_.broadcast_interval_s / 2;
   table_ = std::make_unique<AnnouncementTable>(std::move(table));
   return {};
 }
