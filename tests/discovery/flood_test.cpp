@@ -64,7 +64,7 @@ class DiscoveryFlood : public testing::TestWithParam<Run> {
     desktop_ = std::make_unique<LanDiscovery>(desk);
     desktop_->set_key(kKey);
     desktop_->set_data(encode_utf16le("Office"));
-    desktop_->set_identity_fingerprint(desktop_key_);
+    ASSERT_TRUE(desktop_->set_identity_fingerprint(desktop_key_));
     ASSERT_TRUE(desktop_->initialise());
     ASSERT_TRUE(desktop_->start_as_broadcaster());
   }
@@ -89,7 +89,7 @@ class DiscoveryFlood : public testing::TestWithParam<Run> {
     late_ = std::make_unique<LanDiscovery>(desk);
     late_->set_key(kKey);
     late_->set_data(encode_utf16le("Late"));
-    late_->set_identity_fingerprint(std::string(64, 'e'));
+    ASSERT_TRUE(late_->set_identity_fingerprint(std::string(64, 'e')));
     ASSERT_TRUE(late_->initialise());
     ASSERT_TRUE(late_->start_as_broadcaster());
   }
