@@ -1,8 +1,9 @@
-// Motion to cursor over loopback: a phone process and a desktop process, both at 60 frames per
-// second with their real frame loops, the ENet transport on 127.0.0.1 and the whole pointer road
-// (orientation, aim conversion, cursor link, selector, injection). The phone's orientation steps
-// at random moments; each step's latency runs from the moment the orientation changed to the
-// injection call at the desktop that shows it, split into
+// Motion to cursor over loopback: a phone process (at 30, 60 or 120 frames per second) and a
+// desktop process (at 60, without a window or with its menu window open) with their real frame
+// loops, the ENet transport on 127.0.0.1 and the whole pointer road (orientation, aim
+// conversion, cursor link, selector, injection). The phone's orientation steps at random
+// moments; each step's latency runs from the moment the orientation changed to the injection
+// call at the desktop that shows it, split into
 //   phone frame wait: the change until the phone's frame that sends it flushes its packet;
 //   network:          that flush until the desktop's networking layer receives the packet;
 //   desktop wait:     that arrival until the injection call.
@@ -54,7 +55,7 @@ namespace tiltaim::bench {
 namespace {
 
 constexpr int kChanges = 1100;
-constexpr int kFps = 60;
+constexpr int kDesktopFps = 60;
 constexpr float kDisplayWidth = 1920.0f;
 
 // Written by the phone, read by the desktop once the phone has ended. Lives in memory shared
@@ -94,7 +95,7 @@ class StaircaseTracking final : public ScriptedTracking {
   int step_ = -1;
 };
 
-[[noreturn]] void run_phone(Shared& shared) {
+[[noreturn]] void run_phone(Shared& shared, int fps) {
   LogCapture quiet;
   PersonalNetworkManager::ServerDesign = false;
   MemoryPreferences prefs;
@@ -125,7 +126,7 @@ class StaircaseTracking final : public ScriptedTracking {
         // The stream runs for a second before the first step. Steps come 1/30 s apart plus a
         // random part of a frame, so they fall at every phase of the phone's frames.
         std::mt19937 random(12345);
-        std::uniform_real_distribution<double> jitter(0.0, 1.0 / kFps);
+        std::uniform_real_distribution<double> jitter(0.0, 1.0 / fps);
         const double first = now_s() + 1.0;
         for (int i = 0; i < kChanges; ++i) shared.change_s[i] = first + i / 30.0 + jitter(random);
         shared.schedule_ready.store(1);
@@ -142,7 +143,7 @@ class StaircaseTracking final : public ScriptedTracking {
         runtime.request_quit();
     });
     FrameLoopConfig loop_config;
-    loop_config.fps = kFps;
+    loop_config.fps = fps;
     loop_config.run_for_s = 120.0;
     FrameLoop loop(runtime, loop_config, [&](double t) { layer.service(t); });
     loop.run();
@@ -253,7 +254,7 @@ DesktopRecord run_desktop(Shared& shared, DesktopWindow window_mode = DesktopWin
       }
     });
     FrameLoopConfig loop_config;
-    loop_config.fps = kFps;
+    loop_config.fps = kDesktopFps;
     loop_config.run_for_s = 150.0;
     FrameLoop loop(runtime, loop_config, [&](double t) { wait.wait(t); });
     loop.run();
@@ -271,11 +272,12 @@ void report(benchmark::State& state, const char* key, const char* text, const Pe
               p.p99, p.max, p.count);
 }
 
-// state.range(0): the desktop's window (DesktopWindow).
+// state.range(0): the desktop's window (DesktopWindow); state.range(1): the phone's frame rate.
 void BM_MotionToCursor(benchmark::State& state) {
   const auto window_mode = static_cast<DesktopWindow>(state.range(0));
   if (window_mode != DesktopWindow::None && !bench_display().error().empty())
     return state.SkipWithError(bench_display().error().c_str());
+  const int phone_fps = static_cast<int>(state.range(1));
   for (auto _ : state) {
     SharedMapping<Shared> mapping;
     if (!mapping.get()) {
@@ -285,7 +287,7 @@ void BM_MotionToCursor(benchmark::State& state) {
     Shared& shared = *mapping.get();
     const double started_s = now_s();
     const pid_t phone = fork();
-    if (phone == 0) run_phone(shared);
+    if (phone == 0) run_phone(shared, phone_fps);
     const DesktopRecord desktop = run_desktop(shared, window_mode);
     int status = 0;
     waitpid(phone, &status, 0);
@@ -326,9 +328,9 @@ void BM_MotionToCursor(benchmark::State& state) {
     const char* window_names[] = {"no window", "desktop menu window open",
                                   "desktop menu window redrawn every frame"};
     std::printf(
-        "\nMotion to cursor over loopback, phone and desktop at %d fps, %s, %zu of %d "
+        "\nMotion to cursor over loopback, phone at %d fps, desktop at %d fps, %s, %zu of %d "
         "steps:\n",
-        kFps, window_names[state.range(0)], total.size(), kChanges);
+        phone_fps, kDesktopFps, window_names[state.range(0)], total.size(), kChanges);
     if (window_mode != DesktopWindow::None)
       std::printf("  desktop window presented %ld frames\n", desktop.presents);
     report(state, "total", "total: orientation to injection", percentiles_us(total));
@@ -339,8 +341,8 @@ void BM_MotionToCursor(benchmark::State& state) {
            percentiles_us(every_position));
     state.counters["desktop_fps_streaming"] = fps;
     state.counters["desktop_idle_cpu_percent"] = desktop.idle_cpu_fraction * 100.0;
-    std::printf("  desktop frame rate while streaming: %.2f fps (target %d, %+.2f %%)\n", fps, kFps,
-                (fps / kFps - 1.0) * 100.0);
+    std::printf("  desktop frame rate while streaming: %.2f fps (target %d, %+.2f %%)\n", fps,
+                kDesktopFps, (fps / kDesktopFps - 1.0) * 100.0);
     std::printf("  phone frame rate: %.2f fps\n", shared.phone_frames / shared.phone_elapsed_s);
     long idle_frames = 0;
     for (double t : desktop.frame_starts_s)
@@ -352,9 +354,12 @@ void BM_MotionToCursor(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MotionToCursor)
-    ->Arg(static_cast<int>(DesktopWindow::None))
-    ->Arg(static_cast<int>(DesktopWindow::Menu))
-    ->Arg(static_cast<int>(DesktopWindow::MenuRedrawnEveryFrame))
+    ->ArgNames({"window", "phone_fps"})
+    ->Args({static_cast<int>(DesktopWindow::None), 30})
+    ->Args({static_cast<int>(DesktopWindow::None), 60})
+    ->Args({static_cast<int>(DesktopWindow::None), 120})
+    ->Args({static_cast<int>(DesktopWindow::Menu), 60})
+    ->Args({static_cast<int>(DesktopWindow::MenuRedrawnEveryFrame), 60})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
