@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/process.h"
 
@@ -92,6 +94,27 @@ TEST_F(Binary, APreferencePathThatIsNotAFileOrABadBroadcastAddressExitsWithCodeT
   EXPECT_NE(out.find("bad value '192.168.1' for option --broadcast-address: not an IPv4 address"),
             std::string::npos)
       << out;
+}
+
+TEST_F(Binary, ADesktopWhoseGamePortIsTakenSaysSoAtEveryAttempt) {
+  const test::HeldUdpPort taken;  // another program on the game port
+  test::LanPorts ports = test::LanPorts::pick();
+  ports.game = std::to_string(taken.port());
+  const std::string line = "error: cannot start the server on UDP port " + ports.game +
+                           ": another program holds the port, or it is not allowed; close that "
+                           "program or choose another port (--port N)";
+  // The first periodic check comes about 1 s after start, the next 3 s later.
+  const auto script = dir.write("s.txt",
+                                "wait 8 log cannot start the server\n"
+                                "wait 8 log cannot start the server\n"
+                                "quit\n");
+  auto args = test::instance_args("desktop", dir / "log.txt", dir / "p.prefs", ports);
+  std::erase(args, std::string("--verbose"));  // what a user sees without asking for more
+  for (const std::string extra : {"--injector", "none", "--script"}) args.push_back(extra);
+  args.push_back(script.string());
+  std::string out;
+  EXPECT_EQ(run(args, &out), 0) << out;
+  EXPECT_EQ(test::count_of(out, line), 2) << out;
 }
 
 TEST_F(Binary, AScriptWaitThatRunsOutEndsTheProcessWithCodeOne) {
