@@ -261,42 +261,48 @@ void phone_body(const std::string& ns, std::uint16_t port, ChildReport& report) 
   layer.stop_client();
 }
 
-TEST(PointerStreamOverLoss, EveryPressAndReleaseArrivesInOrderAfterThePositionsBeforeIt) {
+// One case per loss level, each with its own namespaces (named after its process), so that
+// the test runner may run them side by side.
+class PointerStreamOverLoss : public testing::TestWithParam<int> {};
+
+TEST_P(PointerStreamOverLoss, EveryPressAndReleaseArrivesInOrderAfterThePositionsBeforeIt) {
   std::string why_not;
   auto lab = LossLab::create(why_not);
   if (!lab) GTEST_SKIP() << why_not;
-  for (const int percent : {5, 20}) {
-    ASSERT_TRUE(lab->set_loss(percent));
-    ForkedChild desktop([&](ChildReport& r) { desktop_body(lab->desktop(), r); });
-    const std::uint16_t port = desktop.said_port();
-    ASSERT_NE(port, 0) << desktop.report();
-    ForkedChild phone([&](ChildReport& r) { phone_body(lab->phone(), port, r); });
-    for (int i = 0; i < 6000 && !(desktop.exited() && phone.exited()); ++i) ::usleep(10000);
-    ASSERT_EQ(desktop.exit_code(), 0) << desktop.report();
-    ASSERT_EQ(phone.exit_code(), 0) << phone.report() << desktop.report();
-    const std::string& said = desktop.report();
-    const auto at = said.find("RESULT");
-    ASSERT_NE(at, std::string::npos) << said;
-    int presses = 0, releases = 0, violations = 0;
-    unsigned sent = 0;
-    size_t received = 0;
-    double p50 = 0, p99 = 0, max = 0, gap = 0;
-    ASSERT_EQ(
-        std::sscanf(said.c_str() + at,
-                    "RESULT presses=%d releases=%d violations=%d sent=%u received=%zu "
-                    "p50=%lf p99=%lf max=%lf gap=%lf",
-                    &presses, &releases, &violations, &sent, &received, &p50, &p99, &max, &gap),
-        9);
-    std::cout << "loss " << percent << "% each way: positions " << received << "/" << sent
-              << " arrived; latency p50 " << p50 << " ms, p99 " << p99 << " ms, max " << max
-              << " ms; longest gap " << gap << " ms; presses " << presses << "/" << kPairs
-              << ", releases " << releases << "/" << kPairs << std::endl;
-    EXPECT_EQ(presses, kPairs);
-    EXPECT_EQ(releases, kPairs);
-    EXPECT_EQ(violations, 0);
-    EXPECT_EQ(sent, static_cast<unsigned>(kStreamFrames));
-  }
+  const int percent = GetParam();
+  ASSERT_TRUE(lab->set_loss(percent));
+  ForkedChild desktop([&](ChildReport& r) { desktop_body(lab->desktop(), r); });
+  const std::uint16_t port = desktop.said_port();
+  ASSERT_NE(port, 0) << desktop.report();
+  ForkedChild phone([&](ChildReport& r) { phone_body(lab->phone(), port, r); });
+  for (int i = 0; i < 6000 && !(desktop.exited() && phone.exited()); ++i) ::usleep(10000);
+  ASSERT_EQ(desktop.exit_code(), 0) << desktop.report();
+  ASSERT_EQ(phone.exit_code(), 0) << phone.report() << desktop.report();
+  const std::string& said = desktop.report();
+  const auto at = said.find("RESULT");
+  ASSERT_NE(at, std::string::npos) << said;
+  int presses = 0, releases = 0, violations = 0;
+  unsigned sent = 0;
+  size_t received = 0;
+  double p50 = 0, p99 = 0, max = 0, gap = 0;
+  ASSERT_EQ(std::sscanf(said.c_str() + at,
+                        "RESULT presses=%d releases=%d violations=%d sent=%u received=%zu "
+                        "p50=%lf p99=%lf max=%lf gap=%lf",
+                        &presses, &releases, &violations, &sent, &received, &p50, &p99, &max, &gap),
+            9);
+  std::cout << "loss " << percent << "% each way: positions " << received << "/" << sent
+            << " arrived; latency p50 " << p50 << " ms, p99 " << p99 << " ms, max " << max
+            << " ms; longest gap " << gap << " ms; presses " << presses << "/" << kPairs
+            << ", releases " << releases << "/" << kPairs << std::endl;
+  EXPECT_EQ(presses, kPairs);
+  EXPECT_EQ(releases, kPairs);
+  EXPECT_EQ(violations, 0);
+  EXPECT_EQ(sent, static_cast<unsigned>(kStreamFrames));
 }
+
+INSTANTIATE_TEST_SUITE_P(Loss, PointerStreamOverLoss, testing::Values(5, 20), [](const auto& info) {
+  return std::to_string(info.param) + "PercentEachWay";
+});
 
 }  // namespace
 }  // namespace tiltaim::test
