@@ -34,7 +34,11 @@ TEST_F(PointerRoad, APhoneCalibratedBeforeARestartDrivesTheNewDesktopWithoutCali
             wait_for_file_text(dir_ / "second.log", "server started on port " + game_port_, 10s))
             << read_file(dir_ / "second.out");
       },
-      "1.0 call GyroToMouseConvertor.DoCalibrate\n9.0 quit\n");
+      // The first connection, then the one to the new desktop; its moves follow at once.
+      "1.0 call GyroToMouseConvertor.DoCalibrate\n"
+      "wait 15 log client connected to\n"
+      "wait 15 log client connected to\n"
+      "0.5 quit\n");
   ASSERT_EQ(code, 0) << phone_output();
   ASSERT_TRUE(restarted) << "the first desktop never moved its cursor";
   const std::string phone_log = read_file(dir_ / "phone.log");
