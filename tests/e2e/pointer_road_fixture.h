@@ -5,6 +5,7 @@
 // until its server runs; the phone's script then connects to it directly.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -48,7 +49,9 @@ class PointerRoad : public ::testing::Test {
 
   // Runs the phone with the replay file and the script (times in seconds since its start) to
   // its end, calling `meanwhile` about every millisecond until then and for `linger_s` after;
-  // the script's connect line is written here. Returns its exit code.
+  // the script's connect line is written here. Once `meanwhile` sets `seen_all_`, the phone is
+  // asked to quit (SIGTERM, which it answers like a `quit`), so the script's own quit is only
+  // its deadline. Returns its exit code.
   int run_phone(const std::string& replay, const std::function<void()>& meanwhile,
                 const std::string& script_after_connect, double linger_s = 0.3) {
     const auto r = dir_.write("phone.replay", replay);
@@ -61,8 +64,11 @@ class PointerRoad : public ::testing::Test {
     ChildProcess phone(tiltaim_binary(), a, dir_ / "phone.out");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::optional<int> code;
+    seen_all_ = false;
+    bool asked_to_quit = false;
     while (!code && std::chrono::steady_clock::now() < deadline) {
       meanwhile();
+      if (seen_all_ && !asked_to_quit) asked_to_quit = ::kill(phone.pid(), SIGTERM) == 0;
       code = phone.wait_exit(std::chrono::milliseconds(1));
     }
     const auto linger_until =
@@ -78,6 +84,7 @@ class PointerRoad : public ::testing::Test {
   std::string desktop_output() const { return read_file(dir_ / "desktop.out"); }
 
   TempDir dir_;
+  bool seen_all_ = false;  // set by a test's `meanwhile` once it saw what it waits for
   std::string game_port_;
   LanPorts ports_;
   std::unique_ptr<ChildProcess> desktop_;

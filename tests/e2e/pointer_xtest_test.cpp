@@ -48,10 +48,11 @@ TEST_F(PointerRoad, TheXPointerGoesWhereThePhonePointsAndAWindowReceivesTheClick
         }
         if (!pressed) pressed = window.next_event(press, ButtonPress, 0.0);
         if (pressed && !released) released = window.next_event(release, ButtonRelease, 0.0);
+        seen_all_ = reached && released;
       },
       "1.0 call GyroToMouseConvertor.DoCalibrate\n"
       "3.0 call ClientCursor.CmdFire\n"
-      "3.6 quit\n");
+      "6.0 quit\n");
   ASSERT_EQ(code, 0) << phone_output();
   EXPECT_TRUE(reached) << "the pointer was last seen at " << at_x << "," << at_y;
   ASSERT_TRUE(pressed) << desktop_output();
@@ -86,8 +87,9 @@ TEST_F(PointerRoad, WithoutADisplaySizeThePhoneAimsAtTheXScreensPrimaryMonitor) 
       "0 0 0 0\n2.0 5 0 0\n",
       [&] {
         if (!(at == want)) at = desktop.pointer();
+        seen_all_ = at == want;
       },
-      "1.0 call GyroToMouseConvertor.DoCalibrate\n3.0 quit\n");
+      "1.0 call GyroToMouseConvertor.DoCalibrate\n6.0 quit\n");
   ASSERT_EQ(code, 0) << phone_output();
   EXPECT_EQ(at, want) << "the pointer was last seen at " << at.x << "," << at.y << "\n"
                       << desktop_output();
@@ -124,8 +126,9 @@ TEST_F(PointerRoad, AChangeOfMonitorsWhileAimingMovesThePointerOntoTheNewPrimary
           EXPECT_TRUE(changed);
         }
         reached = changed && at == right;
+        seen_all_ = reached;
       },
-      "1.0 call GyroToMouseConvertor.DoCalibrate\n5.0 quit\n");
+      "1.0 call GyroToMouseConvertor.DoCalibrate\n10.0 quit\n");
   ASSERT_EQ(code, 0) << phone_output();
   EXPECT_TRUE(changed) << "the pointer never reached " << whole.x << "," << whole.y
                        << " on the whole screen; last seen at " << at.x << "," << at.y;
