@@ -117,7 +117,6 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
     ASSERT_EQ(desktop.wait_exit(30s), 0) << desktop.output();
   }
 
-  const LanPorts ports = LanPorts::pick();
   const auto script =
       write_script("desktop.txt", {
                                       "wait 10 scene Game",
@@ -141,9 +140,14 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
                                       "5.1 screenshot " + shot("desktop_exit_banner.png"),
                                       "5.2 call UIShortOptionsServer.ButtonExit",
                                   });
-  ChildProcess desktop(tiltaim_binary(), desktop_args(ports, ports.game, script),
-                       dir_ / "desktop.out");
-  auto phone_args = instance_args("phone", dir_ / "phone.log", dir_ / "phone.prefs", ports);
+  // Started again on new ports when another program takes its game port first.
+  auto serving = start_serving_desktop(
+      [&](const LanPorts& ports) { return desktop_args(ports, ports.game, script); },
+      dir_ / "desktop.log", dir_ / "desktop.out");
+  ASSERT_TRUE(serving) << serving.message();
+  ChildProcess& desktop = *serving->process;
+  auto phone_args =
+      instance_args("phone", dir_ / "phone.log", dir_ / "phone.prefs", serving->ports);
   phone_args.insert(phone_args.end(), {"--orientation", "none", "--script"});
   phone_args.push_back(write_script("phone.txt",
                                     {
@@ -166,7 +170,6 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
     // The offscreen driver's GL renderer keeps drawing into the windowed size after the switch
     // to full screen; SDL's software renderer follows it.
     ::setenv("SDL_RENDER_DRIVER", "software", 1);
-    const LanPorts more = LanPorts::pick();
     const auto game =
         write_script("cubezap.txt", {
                                         "wait 10 scene Game",
@@ -179,10 +182,12 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
                                         "wait 5 scene Game",
                                         "0.2 quit",
                                     });
-    ChildProcess mini_game(tiltaim_binary(), desktop_args(more, more.game, game),
-                           dir_ / "cubezap.out");
+    auto mini_game = start_serving_desktop(
+        [&](const LanPorts& ports) { return desktop_args(ports, ports.game, game); },
+        dir_ / "desktop.log", dir_ / "cubezap.out");
     ::unsetenv("SDL_RENDER_DRIVER");
-    ASSERT_EQ(mini_game.wait_exit(30s), 0) << mini_game.output();
+    ASSERT_TRUE(mini_game) << mini_game.message();
+    ASSERT_EQ(mini_game->process->wait_exit(30s), 0) << mini_game->process->output();
   }
 
   for (const char* name :
