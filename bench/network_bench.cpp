@@ -16,6 +16,8 @@
 #include "core/network_behaviour.h"
 #include "core/runtime.h"
 #include "platform/enet/enet_transport.h"
+#include "support/test_security.h"
+#include "support/wire_sessions.h"
 
 namespace tiltaim {
 namespace {
@@ -52,10 +54,12 @@ NetworkConfig bench_config() {
   config.bind_address = "127.0.0.1";
   config.port = 0;
   config.max_connections = 300;
+  // Every bench phone connects from 127.0.0.1 at once.
+  config.max_unverified_per_address = 300;
   config.player_template = [](GameObject& p) { p.add_component<BenchCursor>(); };
   config.connected_scene.clear();
   config.offline_scene.clear();
-  return config;
+  return test::with_test_security(config);
 }
 
 // A server and one phone in this process, each with its own runtime.
@@ -157,17 +161,20 @@ BENCHMARK(BM_PositionOneWayLatency)->Iterations(2000);
 // A phone made of a bare ENet transport: says hello, learns its object, sends positions.
 struct RawPhone final : TransportEvents {
   EnetTransport transport;
+  test::WireSessions sessions{HandshakeRole::Initiator};
   PeerId server = 0;
   NetId object = 0;
   void on_connected(PeerId peer) override {
     server = peer;
-    Writer w;
-    encode_hello(w, {kNetworkProtocolVersion});
-    transport.send(peer, w.bytes(), Delivery::Reliable);
+    transport.send(peer, sessions.hello(peer).bytes(), Delivery::Reliable);
   }
   void on_disconnected(PeerId, DisconnectCause) override { server = 0; }
-  void on_received(PeerId, std::span<const std::uint8_t> bytes) override {
-    const DecodedMessage d = decode_message(bytes);
+  void on_received(PeerId peer, std::span<const std::uint8_t> bytes) override {
+    std::vector<Writer> replies;
+    const auto plain = sessions.receive(peer, bytes, replies);
+    for (const Writer& reply : replies) transport.send(peer, reply.bytes(), Delivery::Reliable);
+    if (!plain) return;
+    const DecodedMessage d = decode_message(*plain);
     if (const auto* s = std::get_if<SpawnMessage>(&d.message); s && s->local_player)
       object = s->net_id;
   }
@@ -176,7 +183,7 @@ struct RawPhone final : TransportEvents {
     begin_call(w, MessageType::Command, object, 0, remote_call_id("CmdUpdateMousePosition"));
     w.write_f32(x);
     w.write_f32(y);
-    transport.send(server, w.bytes(), Delivery::UnreliableSequenced);
+    transport.send(server, sessions.outgoing(server, w.bytes()), Delivery::UnreliableSequenced);
     transport.flush();
   }
 };

@@ -23,6 +23,7 @@
 #include "core/net/transport.h"
 #include "core/platform.h"
 #include "link/client_cursor.h"
+#include "support/test_security.h"
 
 namespace tiltaim::bench {
 
@@ -45,7 +46,7 @@ inline NetworkConfig loopback_config() {
   c.player_template = build_player;
   c.connected_scene.clear();
   c.offline_scene.clear();
-  return c;
+  return test::with_test_security(c);
 }
 
 // The services a benchmark's phone runs on.
@@ -120,6 +121,7 @@ class TimedTransport final : public Transport {
     return inner_->send(peer, bytes, delivery, channel);
   }
   void disconnect(PeerId peer) override { inner_->disconnect(peer); }
+  void reject(PeerId peer) override { inner_->reject(peer); }
   int service(double timeout_s, TransportEvents& events) override {
     Noting noting(*this, events);
     return inner_->service(timeout_s, noting);

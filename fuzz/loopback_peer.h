@@ -10,6 +10,7 @@
 #include "core/net/network.h"
 #include "network/test_player.h"
 #include "platform/loopback/loopback_transport.h"
+#include "support/test_security.h"
 
 namespace tiltaim::fuzz {
 
@@ -20,7 +21,7 @@ inline NetworkConfig layer_config() {
   config.player_template = test::build_test_player;
   config.connected_scene.clear();
   config.offline_scene.clear();
-  return config;
+  return test::with_test_security(config);
 }
 
 struct LoopbackPeer final : TransportEvents {

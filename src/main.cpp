@@ -1,4 +1,6 @@
 // tiltaim's entry point: parses the command line and picks the backends of this process.
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -9,7 +11,9 @@
 
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/trust_commands.h"
 #include "connection/network_player_register.h"
+#include "connection/trusted_devices.h"
 #include "core/build_role.h"
 #include "core/input.h"
 #include "core/log.h"
@@ -26,6 +30,7 @@
 #include "platform/headless/headless_display.h"
 #include "platform/headless/headless_window.h"
 #include "platform/headless/terminal_keys.h"
+#include "platform/headless/terminal_pairing_prompt.h"
 #include "platform/inject/drm_display_size.h"
 #include "platform/inject/injector_factory.h"
 #include "platform/lan/ipv4_interfaces.h"
@@ -35,9 +40,11 @@
 #include "platform/posix/system_app_services.h"
 #include "platform/prefs/default_preferences_path.h"
 #include "platform/prefs/file_preferences.h"
+#include "platform/prefs/identity_key_file.h"
 #include "platform/sdl/sdl_motion_reader.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sensors/head_tracking_factory.h"
+#include "platform/sodium/sodium_crypto.h"
 
 using namespace tiltaim;
 
@@ -83,6 +90,38 @@ int main(int argc, char** argv) {
     return 2;
   }
   FilePreferences& prefs = **opened_prefs;
+
+  // This device's identity, in its own key file beside the preferences, and whom it trusts.
+  Result<SodiumCrypto> crypto = SodiumCrypto::create();
+  if (!crypto) {
+    std::fprintf(stderr, "tiltaim: %s\n", crypto.error().message.c_str());
+    return 2;
+  }
+  Result<LoadedIdentity> identity = LoadedIdentity{};
+  if (prefs_config.path.empty()) {
+    identity = LoadedIdentity{crypto->generate_key_pair(), true};
+    log_warning(
+        "no preference file, so no identity key file: this device has a new identity "
+        "each run and its pairings do not last; give one with --prefs FILE");
+  } else {
+    identity = load_or_create_identity(identity_key_path_for(prefs_config.path), *crypto);
+  }
+  if (!identity) {
+    std::fprintf(stderr, "tiltaim: %s\n", identity.error().message.c_str());
+    return 2;
+  }
+  TrustedDevices trusted(
+      prefs, options.role == BuildRole::Desktop ? TrustedList::Phones : TrustedList::Desktops);
+  if (const VoidResult trusting = trust_from_command_line(options, trusted); !trusting) {
+    std::fprintf(stderr, "tiltaim: %s\n", trusting.error().message.c_str());
+    return 2;
+  }
+  if (const auto code =
+          run_trust_command(options, *crypto, identity->keys.public_key, trusted, stdout)) {
+    prefs.flush();
+    return *code;
+  }
+
   Input input;
   ReachabilityCache reachability;
   SystemAppServices app([&reachability] { return reachability.reachable(); });
@@ -160,6 +199,10 @@ int main(int argc, char** argv) {
     player.add_component<NetworkPlayerRegister>();
     player.add_component<ClientCursor>();
   };
+  network_config.crypto = &*crypto;
+  network_config.identity = identity->keys;
+  network_config.trust = &trusted;
+  network_config.device_name = app.device_name();
   // NOTE: declared before the runtime exists (run_application makes it), so it outlives it.
   NetworkLayer network(std::make_unique<EnetTransport>(), network_config);
 
@@ -222,7 +265,11 @@ int main(int argc, char** argv) {
     hooks.feed_input.push_back([&] { terminal->poll(input); });
     wait.add(terminal_wait.emplace(*terminal, input));
   }
+  // A desktop asks its user about pairing requests on its terminal.
+  std::optional<TerminalPairingPrompt> pairing_prompt;
+  if (options.role == BuildRole::Desktop) pairing_prompt.emplace(network, STDIN_FILENO, stdout);
   hooks.before_frame.push_back([&] {
+    if (pairing_prompt) pairing_prompt->poll();
     prefs.poll();
     discovery.poll();
     if (head_tracking) head_tracking->poll();

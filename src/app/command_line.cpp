@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/ipv4_text.h"
+#include "core/net/fingerprint.h"
 
 namespace tiltaim {
 namespace {
@@ -70,6 +71,14 @@ Options:
                            Nth in the system's order; remembered as the "Monitor" preference
   --window WxH             window size in pixels (default phone 540x960, desktop 1280x720;
                            with --headless, the size the screens are laid out for)
+  --print-fingerprint      print this device's fingerprint (its key file is beside --prefs)
+                           and exit
+  --list-trusted           print the trusted phones (desktop) or paired desktops (phone), exit
+  --forget WHO             remove a trusted device by fingerprint or name ("all": every one)
+                           and exit
+  --trust FINGERPRINT      trust that device for this run (repeatable; never stored)
+  --trust-file FILE        trust the devices of FILE for this run: one "FINGERPRINT [NAME]"
+                           per line, '#' comments (repeatable)
   --help                   show this text
 )";
 }
@@ -144,7 +153,29 @@ Result<CommandLine> parse_command_line(const std::vector<std::string>& args) {
          return valid(parse_display(v, o.window_width_px, o.window_height_px));
        }},
       {"--monitor", [&](const std::string& v) { return valid(parse_int(v, 0, 64, o.monitor)); }},
+      {"--forget",
+       [&](const std::string& v) {
+         o.forget = v;
+         return valid(!v.empty());
+       }},
+      {"--trust",
+       [&](const std::string& v) {
+         const auto fingerprint = parse_fingerprint(v);
+         if (!fingerprint)
+           return VoidResult(Error{"not a fingerprint; --print-fingerprint shows a device's"});
+         o.trust.push_back(*fingerprint);
+         return VoidResult();
+       }},
+      {"--trust-file",
+       [&](const std::string& v) {
+         o.trust_files.push_back(v);
+         return valid(!v.empty());
+       }},
   };
+  const std::map<std::string, bool*> flags = {{"--headless", &o.headless},
+                                              {"--verbose", &o.verbose},
+                                              {"--print-fingerprint", &o.print_fingerprint},
+                                              {"--list-trusted", &o.list_trusted}};
 
   for (; i < args.size(); ++i) {
     std::string name = args[i];
@@ -154,9 +185,9 @@ Result<CommandLine> parse_command_line(const std::vector<std::string>& args) {
       name = name.substr(0, eq);
     }
     if (name == "--help" || name == "-h") return help;
-    if (name == "--headless" || name == "--verbose") {
+    if (auto flag = flags.find(name); flag != flags.end()) {
       if (inline_value) return Error{"option " + name + " takes no value"};
-      (name == "--headless" ? o.headless : o.verbose) = true;
+      *flag->second = true;
       continue;
     }
     auto it = with_value.find(name);

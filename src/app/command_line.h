@@ -37,6 +37,13 @@ struct Options {
   // screen is (headless runs and tests).
   bool display_override = false;
   int monitor = -1;  // desktop: --monitor N, stored as the "Monitor" preference; -1: not given
+  // Pairing. The first three print or change the trusted list (desktop: phones; phone:
+  // desktops) and exit.
+  bool print_fingerprint = false;  // this device's fingerprint
+  bool list_trusted = false;
+  std::string forget;                    // a fingerprint, a name, or "all"
+  std::vector<std::string> trust;        // fingerprints trusted for this run only
+  std::vector<std::string> trust_files;  // files of "FINGERPRINT [NAME]" lines, for this run
 };
 
 struct CommandLine {

@@ -97,6 +97,10 @@ void add_server_browser(Runtime& runtime) {
       Ref<GameObject>(&add_guide_panel(guide, "ConnectionInProgress", "Connecting..."));
   view._tutorialPanelConnected =
       Ref<GameObject>(&add_guide_panel(guide, "Connected", "A phone is connected"));
+  GameObject& waiting =
+      add_guide_panel(guide, "WaitingForAccept", "Waiting for the desktop to accept");
+  view._tutorialPanelWaitingForAccept = Ref<GameObject>(&waiting);
+  view._pairingCodeText = Ref<Text>(waiting.get_component_in_children<Text>(IncludeInactive::Yes));
 
   // The list runs from under the guide to above the connect button, whatever the height.
   GameObject& scroll = browser.create_child("ScrollView");

@@ -30,8 +30,9 @@ Result<WaitCondition> wait_for_log(const std::string& text) {
 
 Result<WaitCondition> wait_for_guide(const std::string& name) {
   const std::vector<TutorialState> states = {
-      TutorialState::NoNetwork, TutorialState::LookingForServer, TutorialState::ServerFound,
-      TutorialState::ConnectionInProgress, TutorialState::Connected};
+      TutorialState::NoNetwork,   TutorialState::LookingForServer,
+      TutorialState::ServerFound, TutorialState::ConnectionInProgress,
+      TutorialState::Connected,   TutorialState::WaitingForAccept};
   std::string names;
   for (TutorialState state : states) {
     if (tutorial_state_name(state) == name)

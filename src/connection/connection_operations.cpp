@@ -3,9 +3,28 @@
 #include "connection/personal_network_manager.h"
 #include "connection/ui_network_button.h"
 #include "connection/ui_network_scroll_view.h"
+#include "core/net/network.h"
 #include "core/operations.h"
+#include "core/platform.h"
 
 namespace tiltaim {
+namespace {
+
+// The desktop user's answer to the pending pairing request, for scripts and tests.
+VoidResult answer_pairing(const OperationArg& arg, bool accept) {
+  if (arg)
+    return Error{"Pairing." + std::string(accept ? "Accept" : "Refuse") + " takes no argument"};
+  NetworkLayer* network = platform().network;
+  const auto request = network ? network->pairing_request() : std::nullopt;
+  if (!request) return Error{"no pairing request is waiting for an answer"};
+  if (accept)
+    network->accept_pairing(request->connection);
+  else
+    network->refuse_pairing(request->connection);
+  return {};
+}
+
+}  // namespace
 
 void register_connection_operations() {
   auto& ops = Operations::instance();
@@ -23,6 +42,10 @@ void register_connection_operations() {
   ops.add<UINetworkScrollView>("RefreshNetworkList",
                                [](UINetworkScrollView& c) { c.RefreshNetworkList(); });
   ops.add<UINetworkButton>("ButtonConnect", [](UINetworkButton& c) { c.ButtonConnect(); });
+  ops.add_class_with_arg("Pairing", "Accept",
+                         [](const OperationArg& a) { return answer_pairing(a, true); });
+  ops.add_class_with_arg("Pairing", "Refuse",
+                         [](const OperationArg& a) { return answer_pairing(a, false); });
 }
 
 }  // namespace tiltaim

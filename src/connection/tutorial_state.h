@@ -11,6 +11,7 @@ enum class TutorialState {
   ServerFound,           // at least one desktop heard and no connection running
   ConnectionInProgress,  // phone: the client has been started
   Connected,             // desktop: at least one phone holds a connection slot
+  WaitingForAccept,      // phone: the desktop asks its user to pair with this phone (code shown)
   None                   // at creation, before the first evaluation; shows no panel
 };
 
@@ -27,6 +28,8 @@ constexpr std::string_view tutorial_state_name(TutorialState state) {
       return "ConnectionInProgress";
     case TutorialState::Connected:
       return "Connected";
+    case TutorialState::WaitingForAccept:
+      return "WaitingForAccept";
     case TutorialState::None:
       return "None";
   }

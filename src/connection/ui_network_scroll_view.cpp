@@ -92,7 +92,15 @@ void UINetworkScrollView::client_update(const AnnouncementTable& table) {
   refresh_list(table);
   const NetworkLayer* network = platform().network;
   if (network && network->active()) {
-    CurrentTutorialState(TutorialState::ConnectionInProgress);
+    const std::string& code = network->pairing_code();
+    if (code.empty()) {
+      CurrentTutorialState(TutorialState::ConnectionInProgress);
+      return;
+    }
+    if (Text* text = _pairingCodeText.get())
+      text->text = "Waiting for the desktop to accept\nCode " + code +
+                   ": check that the desktop shows the same";
+    CurrentTutorialState(TutorialState::WaitingForAccept);
     return;
   }
   set_state_without_connection(!table.empty());
@@ -150,9 +158,10 @@ void UINetworkScrollView::ButtonConnectToSelected() {
 void UINetworkScrollView::CurrentTutorialState(TutorialState state) {
   if (state == _currentTutorialState) return;
   _currentTutorialState = state;
-  const Ref<GameObject>* panels[] = {&_tutorialPanelNoNetwork, &_tutorialPanelLookingForServer,
-                                     &_tutorialPanelServerFound,
-                                     &_tutorialPanelConnectionInProgress, &_tutorialPanelConnected};
+  const Ref<GameObject>* panels[] = {
+      &_tutorialPanelNoNetwork,   &_tutorialPanelLookingForServer,
+      &_tutorialPanelServerFound, &_tutorialPanelConnectionInProgress,
+      &_tutorialPanelConnected,   &_tutorialPanelWaitingForAccept};
   for (const Ref<GameObject>* panel : panels)
     if (GameObject* o = panel->get()) o->set_active(false);
   const auto index = static_cast<size_t>(state);

@@ -19,6 +19,7 @@ namespace tiltaim {
 class AnnouncementTable;
 class Animator;
 class GameObject;
+class Text;
 
 class UINetworkScrollView : public Component {
   TILTAIM_COMPONENT(UINetworkScrollView)
@@ -30,6 +31,10 @@ class UINetworkScrollView : public Component {
   Ref<GameObject> _tutorialPanelServerFound;
   Ref<GameObject> _tutorialPanelConnectionInProgress;
   Ref<GameObject> _tutorialPanelConnected;
+  // Shown while the desktop asks its user to accept this phone; `_pairingCodeText` on it reads
+  // "Waiting for the desktop to accept" with the code that both screens show.
+  Ref<GameObject> _tutorialPanelWaitingForAccept;
+  Ref<Text> _pairingCodeText;
   Ref<Animator> _tutorialAnimator;  // receives the trigger "Tuto"
   // The list's container; its children are the entries, in table order.
   Ref<GameObject> _scrollViewContent;

@@ -30,6 +30,7 @@
 #include "core/utf16.h"
 #include "platform/loopback/loopback_transport.h"
 #include "platform/prefs/memory_preferences.h"
+#include "support/test_security.h"
 
 namespace tiltaim {
 
@@ -183,7 +184,7 @@ class ConnectionFixture : public ::testing::Test {
   static NetworkConfig this_side_config() {
     NetworkConfig config;
     config.port = 0;
-    return config;
+    return with_test_security(config);
   }
   // The other side keeps this process's scenes where this side's flow puts them.
   static NetworkConfig other_side_config() {

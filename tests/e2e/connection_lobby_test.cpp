@@ -38,13 +38,17 @@ class DesktopAndPhone : public ::testing::Test {
     return test::instance_args(role, log, dir_ / (std::string(role) + ".prefs"), ports_);
   }
 
-  // The desktop, once it serves and announces itself; it picks the pair's ports.
+  // The desktop, once it serves and announces itself, trusting this test's phone; it picks the
+  // pair's ports.
   void start_desktop() {
+    const auto phone = test::instance_fingerprint("phone", dir_ / "phone.prefs");
+    ASSERT_TRUE(phone) << phone.message();
     auto desktop = test::start_serving_desktop(
-        [this](const test::LanPorts& ports) {
+        [&](const test::LanPorts& ports) {
           auto a = test::instance_args("desktop", desktop_log_, dir_ / "desktop.prefs", ports);
           // Never move this machine's real cursor.
           for (const char* extra : {"--injector", "none", "--run-for", "60"}) a.push_back(extra);
+          for (const std::string& extra : {std::string("--trust"), *phone}) a.push_back(extra);
           return a;
         },
         desktop_log_, dir_ / "desktop.out");

@@ -18,6 +18,7 @@ TEST_F(PointerRoad, APhoneCalibratedBeforeARestartDrivesTheNewDesktopWithoutCali
   ASSERT_NO_FATAL_FAILURE(
       start_desktop({"--injector", "log:" + first_log.string(), "--display", "1920x1080"}));
   std::unique_ptr<ChildProcess> second;
+  const auto trust = trust_the_phone();
   bool restarted = false;
   // 5 degrees to the right of the calibrated centre from 1.5 s on: x = 0.5 + 5 / 47.5.
   const int code = run_phone(
@@ -29,6 +30,7 @@ TEST_F(PointerRoad, APhoneCalibratedBeforeARestartDrivesTheNewDesktopWithoutCali
         auto args = instance_args("desktop", dir_ / "second.log", dir_ / "desktop.prefs", ports_);
         for (const std::string& extra : {std::string("--injector"), "log:" + second_log.string()})
           args.push_back(extra);
+        args.insert(args.end(), trust.begin(), trust.end());
         second = std::make_unique<ChildProcess>(tiltaim_binary(), args, dir_ / "second.out");
         EXPECT_TRUE(
             wait_for_file_text(dir_ / "second.log", "server started on port " + game_port_, 10s))

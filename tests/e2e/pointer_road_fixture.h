@@ -1,8 +1,9 @@
 #pragma once
 // The pointer road as a user runs it on one machine: `tiltaim desktop` with a given injector and
 // display size, and `tiltaim phone` that replays an orientation file and runs a script, both
-// headless over loopback on ports the test picks. The desktop is started first and waited for
-// until its server runs; the phone's script then connects to it directly.
+// headless over loopback on ports the test picks. The desktop is started first, trusting the
+// phone (--trust with the phone's fingerprint), and waited for until its server runs; the
+// phone's script then connects to it directly.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -31,13 +32,22 @@ class PointerRoad : public ::testing::Test {
                          dir_ / (std::string(role) + ".prefs"), ports_);
   }
 
+  // The desktop's options that let this test's phone drive it without asking its user.
+  std::vector<std::string> trust_the_phone() const {
+    const auto fingerprint = instance_fingerprint("phone", dir_ / "phone.prefs");
+    EXPECT_TRUE(fingerprint) << fingerprint.message();
+    return {"--trust", fingerprint ? *fingerprint : std::string()};
+  }
+
   // Starts the desktop with `extra` options and waits until its server runs; it picks the
   // pair's ports.
   void start_desktop(const std::vector<std::string>& extra) {
+    const auto trust = trust_the_phone();
     auto desktop = start_serving_desktop(
         [&](const LanPorts& ports) {
           auto a = instance_args("desktop", dir_ / "desktop.log", dir_ / "desktop.prefs", ports);
           a.insert(a.end(), extra.begin(), extra.end());
+          a.insert(a.end(), trust.begin(), trust.end());
           return a;
         },
         dir_ / "desktop.log", dir_ / "desktop.out");

@@ -31,7 +31,7 @@ namespace tiltaim::test {
 // A phone that speaks the protocol by hand.
 class FakePhone {
  public:
-  FakePhone(LoopbackNetwork& wire, std::uint16_t port) : peer(wire) {
+  FakePhone(LoopbackNetwork& wire, std::uint16_t port) : peer(wire, HandshakeRole::Initiator) {
     ConnectSettings settings;
     settings.host = "127.0.0.1";
     settings.port = port;
@@ -45,9 +45,7 @@ class FakePhone {
   bool progress() {
     peer.service();
     if (!hello_sent_ && !peer.connected.empty()) {
-      Writer hello;
-      encode_hello(hello, {});
-      peer.send(server(), hello);
+      peer.send_plain(server(), peer.sessions.hello(server()));
       hello_sent_ = true;
     }
     if (!own)

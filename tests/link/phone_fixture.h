@@ -29,7 +29,7 @@ namespace tiltaim::test {
 // updates and remote calls.
 class FakeDesktop {
  public:
-  explicit FakeDesktop(LoopbackNetwork& wire) : peer(wire) {
+  explicit FakeDesktop(LoopbackNetwork& wire) : peer(wire, HandshakeRole::Responder) {
     ListenSettings settings;
     settings.bind_address = "127.0.0.1";
     settings.port = 0;
@@ -41,10 +41,10 @@ class FakeDesktop {
   std::uint16_t port() const { return peer.transport.local_port(); }
   PeerId phone() const { return peer.connected.front(); }
 
-  // Services the link; answers the phone's hello with a welcome.
+  // Services the link; welcomes the phone once its handshake ended.
   void progress() {
     peer.service();
-    if (welcomed_ || peer.received.empty()) return;
+    if (welcomed_ || peer.connected.empty() || !peer.sessions.established(phone())) return;
     Writer welcome;
     encode_welcome(welcome, {kNetworkProtocolVersion, 1});
     peer.send(phone(), welcome);

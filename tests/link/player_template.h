@@ -8,6 +8,7 @@
 #include "core/game_object.h"
 #include "core/net/network.h"
 #include "link/client_cursor.h"
+#include "support/test_security.h"
 
 namespace tiltaim::test {
 
@@ -27,7 +28,7 @@ inline NetworkConfig link_network_config() {
   c.player_template = build_player;
   c.connected_scene.clear();
   c.offline_scene.clear();
-  return c;
+  return with_test_security(c);
 }
 
 }  // namespace tiltaim::test

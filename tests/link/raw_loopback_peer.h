@@ -1,7 +1,8 @@
 #pragma once
 // A hand-driven endpoint on the in-process loopback transport that speaks the wire protocol
 // itself: the other side of a cursor test (a phone for the desktop's tests, a desktop for the
-// phone's). It records what arrives and decodes it on request.
+// phone's). Its sessions (support/wire_sessions.h) do the handshake and the sealing, so it
+// records what arrives opened and decodes it on request.
 
 #include <cstdint>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "core/net/transport.h"
 #include "core/net/writer.h"
 #include "platform/loopback/loopback_transport.h"
+#include "support/wire_sessions.h"
 
 namespace tiltaim::test {
 
@@ -36,22 +38,29 @@ struct SeenCall {
 
 class RawLoopbackPeer final : public TransportEvents {
  public:
-  explicit RawLoopbackPeer(LoopbackNetwork& wire) : transport(wire) {}
+  RawLoopbackPeer(LoopbackNetwork& wire, HandshakeRole role) : transport(wire), sessions(role) {}
 
   LoopbackTransport transport;
+  WireSessions sessions;
   std::vector<PeerId> connected;
   std::vector<PeerId> disconnected;
   std::vector<std::vector<std::uint8_t>> received;  // every message, in arrival order
 
   void on_connected(PeerId peer) override { connected.push_back(peer); }
   void on_disconnected(PeerId peer, DisconnectCause) override { disconnected.push_back(peer); }
-  void on_received(PeerId, std::span<const std::uint8_t> bytes) override {
-    received.emplace_back(bytes.begin(), bytes.end());
+  void on_received(PeerId peer, std::span<const std::uint8_t> bytes) override {
+    std::vector<Writer> replies;
+    if (auto plain = sessions.receive(peer, bytes, replies)) received.push_back(std::move(*plain));
+    for (const Writer& reply : replies) transport.send(peer, reply.bytes(), Delivery::Reliable);
   }
 
   void service() { transport.service(0.0, *this); }
+  // Sealed once the peer's handshake ended.
   void send(PeerId peer, const Writer& message, Delivery delivery = Delivery::Reliable) {
-    transport.send(peer, message.bytes(), delivery);
+    transport.send(peer, sessions.outgoing(peer, message.bytes()), delivery);
+  }
+  void send_plain(PeerId peer, const Writer& message) {
+    transport.send(peer, message.bytes(), Delivery::Reliable);
   }
 
   // The calls of one kind received so far, in order.

@@ -57,8 +57,8 @@ TEST(EnetRoguePeer, ServerRefusesForeignCommandsAndDropsWhatIsMalformedOrMisdire
                       "both connected"))
       return;
     const PeerId x = raw.connected[0], y = other.connected[0];
-    raw.send(x, hello_message());
-    other.send(y, hello_message());
+    raw.hello(x);
+    other.hello(y);
     if (!report.check(pump([&] {
                         return raw.first<SpawnMessage>(x, true) &&
                                other.first<SpawnMessage>(y, true);
@@ -108,7 +108,7 @@ TEST(EnetRoguePeer, ServerRefusesForeignCommandsAndDropsWhatIsMalformedOrMisdire
 
 TEST(EnetRoguePeer, ClientDropsCommandsAndMalformedStateFromItsServer) {
   // This process is a hand-driven server; the child is a real phone.
-  RawPeer raw;
+  RawPeer raw(HandshakeRole::Responder);
   ListenSettings listen;
   listen.bind_address = "127.0.0.1";
   listen.port = 0;
@@ -138,8 +138,9 @@ TEST(EnetRoguePeer, ClientDropsCommandsAndMalformedStateFromItsServer) {
     for (int i = 0; i < 5000 && !done(); ++i) raw.service();
     return done();
   };
-  ASSERT_TRUE(pump([&] { return !raw.received.empty(); }));
-  const PeerId phone = raw.received[0].peer;
+  ASSERT_TRUE(
+      pump([&] { return !raw.connected.empty() && raw.sessions.established(raw.connected[0]); }));
+  const PeerId phone = raw.connected[0];
   raw.send(phone, welcome_message(1));
   const std::vector<std::uint8_t> state = [] {
     Writer s;

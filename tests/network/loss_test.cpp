@@ -28,6 +28,7 @@
 #include "core/runtime.h"
 #include "forked_child.h"
 #include "platform/enet/enet_transport.h"
+#include "support/test_security.h"
 
 namespace tiltaim::test {
 namespace {
@@ -183,7 +184,7 @@ NetworkConfig stream_config() {
   config.player_template = [](GameObject& p) { p.add_component<StreamProbe>(); };
   config.connected_scene.clear();
   config.offline_scene.clear();
-  return config;
+  return with_test_security(config);
 }
 
 // One process's frame loop at 60 frames per second, waiting in the network service.

@@ -88,7 +88,7 @@ std::vector<Bytes> valid_messages() {
   static const Bytes state_a = {1, 2, 3}, state_b = {};
   std::vector<Bytes> out;
   Writer w;
-  encode_hello(w, {kNetworkProtocolVersion});
+  encode_hello(w, {kNetworkProtocolVersion, {}});
   out.push_back(bytes_of(w));
   w.clear();
   encode_welcome(w, {kNetworkProtocolVersion, 300});
@@ -153,6 +153,45 @@ TEST(Messages, WellFormedMessagesDecodeToWhatWasEncoded) {
   EXPECT_TRUE(std::holds_alternative<RpcMessage>(decode_message(messages[7]).message));
 }
 
+TEST(Messages, TheHandshakeTravelsAfterTheHelloAndInItsOwnMessages) {
+  // Whatever follows a hello's version belongs to that version: a version 1 hello (nothing
+  // after it) still decodes, so that the server can refuse it by its version.
+  const Bytes v1 = {1, 'T', 'A', 'I', 'M', 1, 0};
+  const auto old = decode_message(v1);
+  ASSERT_EQ(old.error, DecodeError::None);
+  EXPECT_EQ(std::get<HelloMessage>(old.message).version, 1);
+  EXPECT_TRUE(std::get<HelloMessage>(old.message).handshake.empty());
+
+  const Bytes key(32, 0xAB);
+  Writer w;
+  encode_hello(w, {kNetworkProtocolVersion, key});
+  const Bytes hello_bytes = bytes_of(w);
+  const auto hello = decode_message(hello_bytes);
+  ASSERT_EQ(hello.error, DecodeError::None);
+  const auto& h = std::get<HelloMessage>(hello.message);
+  EXPECT_EQ(h.version, 2);
+  EXPECT_EQ(Bytes(h.handshake.begin(), h.handshake.end()), key);
+
+  w.clear();
+  encode_handshake_reply(w, {key});
+  EXPECT_EQ(bytes_of(w)[0], 9);
+  EXPECT_TRUE(std::holds_alternative<HandshakeReplyMessage>(decode_message(bytes_of(w)).message));
+  w.clear();
+  encode_handshake_finish(w, {key});
+  EXPECT_EQ(bytes_of(w)[0], 10);
+  EXPECT_TRUE(std::holds_alternative<HandshakeFinishMessage>(decode_message(bytes_of(w)).message));
+  w.clear();
+  PairingCodeMessage code;
+  code.desktop_nonce.fill(7);
+  encode_pairing_code(w, code);
+  EXPECT_EQ(bytes_of(w).size(), 33u);
+  EXPECT_EQ(std::get<PairingCodeMessage>(decode_message(bytes_of(w)).message).desktop_nonce,
+            code.desktop_nonce);
+  const Bytes sealed = {11, 0, 1, 2, 3};
+  EXPECT_EQ(std::get<SealedMessage>(decode_message(sealed).message).bytes.size(), 5u)
+      << "a sealed message comes whole, for its session to open";
+}
+
 TEST(Messages, EveryTruncationOfAMessageIsRefused) {
   for (const auto& m : valid_messages()) {
     const auto type = static_cast<MessageType>(m[0]);
@@ -176,11 +215,12 @@ TEST(Messages, ImpossibleValuesAndLeftoversAreRefused) {
   const Case cases[] = {
       {{}, DecodeError::Empty, "nothing"},
       {{0}, DecodeError::UnknownType, "type 0"},
-      {{9, 0, 0}, DecodeError::UnknownType, "type 9"},
+      {{13, 0, 0}, DecodeError::UnknownType, "type 13"},
       {{1, 'X', 'A', 'I', 'M', 1, 0}, DecodeError::NotThisProtocol, "hello without the magic"},
-      {{1, 'T', 'A', 'I', 'M', 1, 0, 0}, DecodeError::TrailingBytes, "hello with a byte more"},
       {{2, 1, 0, 0}, DecodeError::BadValue, "welcome to connection 0"},
-      {{3, 9, 1, 0, 0}, DecodeError::BadValue, "unknown refusal reason"},
+      {{3, 6, 1, 0, 0}, DecodeError::BadValue, "unknown refusal reason"},
+      {{12, 1, 2}, DecodeError::Truncated, "a pairing nonce cut short"},
+      {Bytes(34, 12), DecodeError::TrailingBytes, "a pairing nonce with a byte more"},
       {{4, 2, 1, 0}, DecodeError::BadValue, "spawn flag bits that mean nothing"},
       {{4, 0, 0, 0}, DecodeError::BadValue, "spawn of object 0"},
       {{4, 0, 1, 33}, DecodeError::BadValue, "33 components"},
@@ -206,7 +246,7 @@ TEST(Messages, TheDocumentedSessionHasTheseBytes) {
   };
   Writer hello, welcome, spawn, state;
   encode_hello(hello, {});
-  encode_welcome(welcome, {1, 1});
+  encode_welcome(welcome, {2, 1});
   Writer mode0, update;
   mode0.write_i32(0);
   SpawnMessage s;
@@ -228,8 +268,10 @@ TEST(Messages, TheDocumentedSessionHasTheseBytes) {
   position.write_f32(0.60526f);
   position.write_f32(0.5f);
 
-  EXPECT_EQ(bytes_of(hello), (Bytes{0x01, 0x54, 0x41, 0x49, 0x4D, 0x01, 0x00}));
-  EXPECT_EQ(bytes_of(welcome), (Bytes{0x02, 0x01, 0x00, 0x01}));
+  // Version 2 follows the hello's version with the first handshake message (none here) and
+  // seals everything after the handshake; the plain messages inside are these.
+  EXPECT_EQ(bytes_of(hello), (Bytes{0x01, 0x54, 0x41, 0x49, 0x4D, 0x02, 0x00}));
+  EXPECT_EQ(bytes_of(welcome), (Bytes{0x02, 0x02, 0x00, 0x01}));
   EXPECT_EQ(bytes_of(spawn), (Bytes{0x04, 0x01, 0x01, 0x02, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00}));
   EXPECT_EQ(bytes_of(change), (Bytes{0x07, 0x01, 0x01, 0x5A, 0xDB, 0x01, 0x00, 0x00, 0x00}));
   EXPECT_EQ(bytes_of(state), (Bytes{0x06, 0x01, 0x02, 0x05, 0x01, 0x01, 0x00, 0x00, 0x00}));

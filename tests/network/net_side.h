@@ -12,6 +12,7 @@
 #include "core/net/network.h"
 #include "core/platform.h"
 #include "core/runtime.h"
+#include "support/test_security.h"
 #include "test_player.h"
 
 namespace tiltaim::test {
@@ -21,7 +22,7 @@ inline NetworkConfig test_network_config() {
   config.bind_address = "127.0.0.1";
   config.port = 0;  // the server takes a free port; clients are told it
   config.player_template = build_test_player;
-  return config;
+  return with_test_security(config);
 }
 
 class NetSide {

@@ -110,7 +110,8 @@ TEST_F(LoopbackNetworkTest, AConnectionThatNeverSaysHelloIsClosed) {
     return silent.disconnects == 1;
   });
   EXPECT_EQ(silent.disconnects, 1);
-  EXPECT_EQ(log_.count_containing(LogLevel::Warning, "it sent no hello within"), 1);
+  EXPECT_EQ(log_.count_containing(LogLevel::Warning, "it did not finish the handshake within"), 1);
+  EXPECT_EQ(server->layer().stats().handshake_timeouts, 1u);
 }
 
 class Marker : public NetworkBehaviour {

@@ -13,6 +13,7 @@
 #include "core/net/transport.h"
 #include "core/net/writer.h"
 #include "platform/enet/enet_transport.h"
+#include "support/wire_sessions.h"
 #include "wire_messages.h"
 
 namespace tiltaim::test {
@@ -24,7 +25,10 @@ class RawPeer final : public TransportEvents {
     std::vector<std::uint8_t> bytes;
   };
 
+  explicit RawPeer(HandshakeRole role = HandshakeRole::Initiator) : sessions(role) {}
+
   EnetTransport transport;
+  WireSessions sessions;
   std::vector<PeerId> connected;
   std::vector<PeerId> disconnected;
   std::vector<Received> received;
@@ -32,16 +36,26 @@ class RawPeer final : public TransportEvents {
   void on_connected(PeerId peer) override { connected.push_back(peer); }
   void on_disconnected(PeerId peer, DisconnectCause) override { disconnected.push_back(peer); }
   void on_received(PeerId peer, std::span<const std::uint8_t> bytes) override {
-    received.push_back({peer, {bytes.begin(), bytes.end()}});
+    std::vector<Writer> replies;
+    if (auto plain = sessions.receive(peer, bytes, replies))
+      received.push_back({peer, std::move(*plain)});
+    for (const Writer& reply : replies) transport.send(peer, reply.bytes(), Delivery::Reliable);
   }
 
   void service(double timeout_s = 0.001) { transport.service(timeout_s, *this); }
+  // Sealed once the peer's handshake ended.
   void send(PeerId peer, const Writer& message, Delivery delivery = Delivery::Reliable) {
-    transport.send(peer, message.bytes(), delivery);
+    transport.send(peer, sessions.outgoing(peer, message.bytes()), delivery);
     transport.flush();
   }
+  // Sealed like send.
   void send_bytes(PeerId peer, std::vector<std::uint8_t> bytes) {
-    transport.send(peer, bytes, Delivery::Reliable);
+    transport.send(peer, sessions.outgoing(peer, bytes), Delivery::Reliable);
+    transport.flush();
+  }
+  // Starts the session: the hello with this side's first handshake message.
+  void hello(PeerId peer, std::uint16_t version = kNetworkProtocolVersion) {
+    transport.send(peer, sessions.hello(peer, version).bytes(), Delivery::Reliable);
     transport.flush();
   }
 

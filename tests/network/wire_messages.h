@@ -14,7 +14,7 @@ namespace tiltaim::test {
 
 inline Writer hello_message(std::uint16_t version = kNetworkProtocolVersion) {
   Writer w;
-  encode_hello(w, {version});
+  encode_hello(w, {version, {}});
   return w;
 }
 

@@ -39,6 +39,7 @@
 #include "platform/loopback/loopback_transport.h"
 #include "platform/prefs/memory_preferences.h"
 #include "support/recording_injector.h"
+#include "support/test_security.h"
 
 namespace tiltaim::test {
 
@@ -183,7 +184,7 @@ class DesktopApp : public ::testing::Test {
     NetworkConfig c;
     c.port = 0;
     c.player_template = build_player;
-    return c;
+    return with_test_security(c);
   }
 
   Platform services() {

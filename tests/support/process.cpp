@@ -248,4 +248,16 @@ std::vector<std::string> instance_args(const char* role, const std::filesystem::
           "127.255.255.255"};
 }
 
+Result<std::string> instance_fingerprint(const char* role,
+                                         const std::filesystem::path& prefs_file) {
+  const std::filesystem::path out = prefs_file.parent_path() / (std::string(role) + ".fingerprint");
+  ChildProcess printer(tiltaim_binary(),
+                       {role, "--prefs", prefs_file.string(), "--print-fingerprint"}, out);
+  const auto code = printer.wait_exit(std::chrono::seconds(10));
+  std::string text = read_file(out);
+  if (code != 0) return Error{"--print-fingerprint failed: " + text};
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
 }  // namespace tiltaim::test

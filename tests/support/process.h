@@ -131,4 +131,9 @@ std::vector<std::string> instance_args(const char* role, const std::filesystem::
                                        const std::filesystem::path& prefs_file,
                                        const LanPorts& ports);
 
+// The fingerprint of the instance whose preference file is `prefs_file`, as
+// `tiltaim ROLE --prefs FILE --print-fingerprint` prints it (the first call makes its identity
+// key file). With it, `--trust FINGERPRINT` lets that phone drive a desktop without asking.
+Result<std::string> instance_fingerprint(const char* role, const std::filesystem::path& prefs_file);
+
 }  // namespace tiltaim::test

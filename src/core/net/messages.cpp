@@ -1,5 +1,7 @@
 #include "core/net/messages.h"
 
+#include <algorithm>
+
 #include "core/net/reader.h"
 
 namespace tiltaim {
@@ -56,6 +58,19 @@ DecodedMessage decode_message(std::span<const std::uint8_t> bytes) {
       HelloMessage m;
       m.version = r.read_u16();
       if (r.ok() && magic != kProtocolMagic) return {DecodeError::NotThisProtocol, {}};
+      m.handshake = r.read_rest();
+      return finish(r, m);
+    }
+    case MessageType::HandshakeReply:
+      return finish(r, HandshakeReplyMessage{r.read_rest()});
+    case MessageType::HandshakeFinish:
+      return finish(r, HandshakeFinishMessage{r.read_rest()});
+    case MessageType::Sealed:
+      return {DecodeError::None, SealedMessage{bytes}};
+    case MessageType::PairingCode: {
+      PairingCodeMessage m;
+      const auto nonce = r.read_bytes(kPairingNonceBytes);
+      if (r.ok()) std::copy(nonce.begin(), nonce.end(), m.desktop_nonce.begin());
       return finish(r, m);
     }
     case MessageType::Welcome: {
@@ -70,8 +85,8 @@ DecodedMessage decode_message(std::span<const std::uint8_t> bytes) {
       const std::uint8_t reason = r.read_u8();
       m.server_version = r.read_u16();
       m.max_connections = r.read_packed_u32();
-      if (r.ok() && reason != static_cast<std::uint8_t>(RefuseReason::VersionMismatch) &&
-          reason != static_cast<std::uint8_t>(RefuseReason::ServerFull))
+      if (r.ok() && (reason < static_cast<std::uint8_t>(RefuseReason::VersionMismatch) ||
+                     reason > static_cast<std::uint8_t>(RefuseReason::PairingTimedOut)))
         return {DecodeError::BadValue, {}};
       m.reason = static_cast<RefuseReason>(reason);
       return finish(r, m);
@@ -128,6 +143,22 @@ void encode_hello(Writer& out, const HelloMessage& m) {
   out.write_u8(static_cast<std::uint8_t>(MessageType::Hello));
   out.write_u32(kProtocolMagic);
   out.write_u16(m.version);
+  out.write_bytes(m.handshake);
+}
+
+void encode_handshake_reply(Writer& out, const HandshakeReplyMessage& m) {
+  out.write_u8(static_cast<std::uint8_t>(MessageType::HandshakeReply));
+  out.write_bytes(m.handshake);
+}
+
+void encode_handshake_finish(Writer& out, const HandshakeFinishMessage& m) {
+  out.write_u8(static_cast<std::uint8_t>(MessageType::HandshakeFinish));
+  out.write_bytes(m.handshake);
+}
+
+void encode_pairing_code(Writer& out, const PairingCodeMessage& m) {
+  out.write_u8(static_cast<std::uint8_t>(MessageType::PairingCode));
+  out.write_bytes(m.desktop_nonce);
 }
 
 void encode_welcome(Writer& out, const WelcomeMessage& m) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <variant>
 
+#include "core/net/pairing_code.h"
 #include "core/net/writer.h"
 
 namespace tiltaim {
@@ -22,7 +23,9 @@ using ConnectionId = std::uint32_t;  // a connection as the server numbers it; 0
 // "TAIM" in the first four bytes of a hello: a datagram that is not this protocol is told apart
 // from a peer of another version.
 inline constexpr std::uint32_t kProtocolMagic = 0x4D494154;
-inline constexpr std::uint16_t kNetworkProtocolVersion = 1;
+// 2: the handshake proves both long-term keys and everything after it is sealed
+// (core/net/sealed_channel.h).
+inline constexpr std::uint16_t kNetworkProtocolVersion = 2;
 // Networked components per object: their change set travels as a 32-bit mask.
 inline constexpr std::size_t kMaxNetworkedComponents = 32;
 
@@ -35,12 +38,39 @@ enum class MessageType : std::uint8_t {
   State = 6,
   Command = 7,
   Rpc = 8,
+  HandshakeReply = 9,    // the desktop's handshake message (second of three)
+  HandshakeFinish = 10,  // the phone's handshake message (third of three)
+  Sealed = 11,           // any message after the handshake, sealed (core/net/sealed_channel.h)
+  PairingCode = 12,      // sealed only: the desktop's pairing nonce, while it asks its user
 };
 
-enum class RefuseReason : std::uint8_t { VersionMismatch = 1, ServerFull = 2 };
+enum class RefuseReason : std::uint8_t {
+  VersionMismatch = 1,
+  ServerFull = 2,
+  PairingRefused = 3,   // the desktop's user said no; the same phone must wait to ask again
+  PairingBusy = 4,      // another phone's pairing request is waiting for the desktop's user
+  PairingTimedOut = 5,  // nobody answered the pairing request in time
+};
 
+// The magic and version stay where they are in every version, so that any two can tell each
+// other apart; what follows is the version's own (in version 2: the first handshake message).
 struct HelloMessage {
   std::uint16_t version = kNetworkProtocolVersion;
+  std::span<const std::uint8_t> handshake;
+};
+// Handshake messages carry core/net/noise_handshake.h's bytes after the type.
+struct HandshakeReplyMessage {
+  std::span<const std::uint8_t> handshake;
+};
+struct HandshakeFinishMessage {
+  std::span<const std::uint8_t> handshake;
+};
+// The whole sealed message, type byte included: the receiving session opens it.
+struct SealedMessage {
+  std::span<const std::uint8_t> bytes;
+};
+struct PairingCodeMessage {
+  PairingNonce desktop_nonce{};
 };
 struct WelcomeMessage {
   std::uint16_t version = kNetworkProtocolVersion;
@@ -77,8 +107,10 @@ struct CallMessage {
 struct CommandMessage : CallMessage {};
 struct RpcMessage : CallMessage {};
 
-using Message = std::variant<HelloMessage, WelcomeMessage, RefuseMessage, SpawnMessage,
-                             DespawnMessage, StateMessage, CommandMessage, RpcMessage>;
+using Message =
+    std::variant<HelloMessage, WelcomeMessage, RefuseMessage, SpawnMessage, DespawnMessage,
+                 StateMessage, CommandMessage, RpcMessage, HandshakeReplyMessage,
+                 HandshakeFinishMessage, SealedMessage, PairingCodeMessage>;
 
 enum class DecodeError {
   None,
@@ -98,6 +130,9 @@ struct DecodedMessage {
 DecodedMessage decode_message(std::span<const std::uint8_t> bytes);
 
 void encode_hello(Writer& out, const HelloMessage& message);
+void encode_handshake_reply(Writer& out, const HandshakeReplyMessage& message);
+void encode_handshake_finish(Writer& out, const HandshakeFinishMessage& message);
+void encode_pairing_code(Writer& out, const PairingCodeMessage& message);
 void encode_welcome(Writer& out, const WelcomeMessage& message);
 void encode_refuse(Writer& out, const RefuseMessage& message);
 void encode_spawn(Writer& out, const SpawnMessage& message);

@@ -1,6 +1,7 @@
 // NetworkLayer: connection handling, player objects, dispatch of commands, remote calls and
 // replicated state. See core/net/network.h for the rules and docs/protocol.md for the bytes.
 
+#include <cassert>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "core/log.h"
 #include "core/log_limit.h"
 #include "core/monotonic_clock.h"
+#include "core/net/fingerprint.h"
 #include "core/net/network.h"
 #include "core/net/network_identity.h"
 #include "core/net/reader.h"
@@ -19,10 +21,6 @@
 namespace tiltaim {
 namespace {
 
-// ENet-style slack above max_connections: room to tell one more phone that the server is full.
-constexpr int kRefusalPeers = 4;
-// Pending handshakes are looked at this often (seconds), not on every service call.
-constexpr double kExpiryCheckInterval_s = 0.25;
 
 Runtime* runtime_or_null() {
   return Runtime::exists() ? &Runtime::current() : nullptr;
@@ -111,14 +109,16 @@ VoidResult NetworkLayer::start_server() {
   if (mode_ == Mode::Server) return {};  // keeps serving its phones
   if (mode_ == Mode::Client)
     return Error{"cannot start the server while the client runs: stop the client first"};
+  if (VoidResult secure = require_security("the server"); !secure) return secure;
   ListenSettings settings;
   settings.bind_address = config_.bind_address;
   settings.port = config_.port;
-  settings.max_peers = std::max(1, config_.max_connections) + kRefusalPeers;
+  settings.max_peers = std::max(1, config_.max_connections) + std::max(1, config_.spare_peers);
   settings.timeouts = {config_.timeout_min_ms, config_.timeout_max_ms};
   if (VoidResult listening = transport_->listen(settings); !listening) return listening;
   mode_ = Mode::Server;
   peers_.clear();
+  pending_peer_ = 0;
   slots_.assign(static_cast<size_t>(std::max(0, config_.max_connections)), std::nullopt);
   next_expiry_check_s_ = monotonic_now_s() + kExpiryCheckInterval_s;
   log_info("server started on port " + std::to_string(transport_->local_port()));
@@ -131,6 +131,7 @@ void NetworkLayer::stop_server() {
   despawn_all();
   transport_->close(config_.stop_flush_timeout_s);
   peers_.clear();
+  pending_peer_ = 0;
   slots_.clear();
   mode_ = Mode::Offline;
   log_info("server stopped");
@@ -145,7 +146,9 @@ VoidResult NetworkLayer::start_client() {
   if (mode_ != Mode::Offline)
     return Error{std::string("cannot start the client: the ") +
                  (mode_ == Mode::Server ? "server" : "client") + " already runs; stop it first"};
+  if (VoidResult secure = require_security("the client"); !secure) return secure;
   ConnectSettings settings;
+  settings.bind_address = config_.source_address;
   if (!split_address(address_, config_.port, settings.host, settings.port))
     return Error{"cannot connect to \"" + address_ +
                  "\": not an address; give the desktop's IPv4 address, such as 192.168.1.20, "
@@ -171,6 +174,9 @@ void NetworkLayer::client_stopped(const std::string& why, LogLevel level, double
   mode_ = Mode::Offline;
   client_accepted_ = false;
   server_peer_ = 0;
+  client_session_.reset();
+  server_identity_.reset();
+  client_code_.clear();
   log_line(level, why);
   change_scene(config_.offline_scene);
 }
@@ -190,7 +196,7 @@ int NetworkLayer::service(double timeout_s) {
     return 0;
   }
   const int handled = transport_->service(timeout_s, *events_);
-  if (mode_ == Mode::Server) expire_pending();
+  if (mode_ == Mode::Server) expire_unverified();
   return handled;
 }
 
@@ -238,39 +244,13 @@ void NetworkLayer::send_dirty_state() {
   }
 }
 
-void NetworkLayer::expire_pending() {
-  const double now = monotonic_now_s();
-  if (now < next_expiry_check_s_) return;
-  next_expiry_check_s_ = now + kExpiryCheckInterval_s;
-  for (auto& [peer, state] : peers_) {
-    if (state.stage != PeerStage::Pending ||
-        now - state.connected_at_s < config_.handshake_timeout_s)
-      continue;
-    log_warning("closed " + peer_name(state) + ": it sent no hello within " +
-                std::to_string(static_cast<int>(config_.handshake_timeout_s)) +
-                " s (not a tiltaim phone, or another program on this port)");
-    state.stage = PeerStage::Closing;
-    transport_->disconnect(peer);
-  }
-}
-
 // --- transport events ------------------------------------------------------------------------
 
 void NetworkLayer::handle_connected(PeerId peer) {
-  if (mode_ == Mode::Server) {
-    Peer state;
-    state.id = next_connection_id_++;
-    state.connected_at_s = monotonic_now_s();
-    state.address = transport_->peer_address(peer);
-    log_info("connection " + std::to_string(state.id) + " from " + state.address);
-    peers_[peer] = std::move(state);
-  } else if (mode_ == Mode::Client) {
-    server_peer_ = peer;
-    message_.clear();
-    encode_hello(message_, {config_.protocol_version});
-    send_to(peer, message_.bytes(), Delivery::Reliable);
-    transport_->flush();
-  }
+  if (mode_ == Mode::Server)
+    server_connected(peer);
+  else if (mode_ == Mode::Client)
+    client_connected(peer);
 }
 
 void NetworkLayer::handle_disconnected(PeerId peer, DisconnectCause cause) {
@@ -279,6 +259,10 @@ void NetworkLayer::handle_disconnected(PeerId peer, DisconnectCause cause) {
     if (it == peers_.end()) return;
     Peer state = std::move(it->second);
     peers_.erase(it);
+    if (peer == pending_peer_) {
+      pending_peer_ = 0;
+      log_info("the pairing request of " + peer_name(state) + " ended: the phone went away");
+    }
     if (state.slot >= 0 && static_cast<size_t>(state.slot) < slots_.size())
       slots_[static_cast<size_t>(state.slot)].reset();
     if (state.player) despawn(state.player);
@@ -307,25 +291,41 @@ void NetworkLayer::handle_disconnected(PeerId peer, DisconnectCause cause) {
 
 void NetworkLayer::handle_received(PeerId peer, std::span<const std::uint8_t> bytes) {
   ++stats_.messages_received;
+  Peer* state = nullptr;
   if (mode_ == Mode::Server) {
     auto it = peers_.find(peer);
     if (it == peers_.end() || it->second.stage == PeerStage::Closing) return;
-    const DecodedMessage decoded = decode_message(bytes);
-    if (decoded.error != DecodeError::None) {
-      drop(stats_.malformed, "dropped a message from " + peer_name(it->second) + ": " +
-                                 std::string(decode_error_text(decoded.error)));
-      return;
-    }
-    server_receive(peer, it->second, decoded.message);
-  } else if (mode_ == Mode::Client && peer == server_peer_) {
-    const DecodedMessage decoded = decode_message(bytes);
-    if (decoded.error != DecodeError::None) {
-      drop(stats_.malformed,
-           "dropped a message from the server: " + std::string(decode_error_text(decoded.error)));
-      return;
-    }
-    client_receive(decoded.message);
+    state = &it->second;
+  } else if (mode_ != Mode::Client || peer != server_peer_) {
+    return;
   }
+  const std::string from = state ? peer_name(*state) : std::string("the server");
+  DecodedMessage decoded = decode_message(bytes);
+  Arrival arrival = Arrival::Plain;
+  if (decoded.error == DecodeError::None &&
+      std::holds_alternative<SealedMessage>(decoded.message)) {
+    if (!open_sealed(session_of(peer), bytes, from)) return;
+    if (state && state->stage == PeerStage::PendingPairing) {
+      drop(stats_.unpaired, "ignored a message from " + from +
+                                ": the desktop's user has not accepted its pairing request");
+      return;
+    }
+    decoded = decode_message(opened_);
+    arrival = Arrival::Sealed;
+    // A sealed message holds one plain message, never another sealed one.
+    if (decoded.error == DecodeError::None &&
+        std::holds_alternative<SealedMessage>(decoded.message))
+      decoded.error = DecodeError::BadValue;
+  }
+  if (decoded.error != DecodeError::None) {
+    drop(stats_.malformed,
+         "dropped a message from " + from + ": " + std::string(decode_error_text(decoded.error)));
+    return;
+  }
+  if (state)
+    server_receive(peer, *state, decoded.message, arrival);
+  else
+    client_receive(decoded.message, arrival);
 }
 
 // --- server side -----------------------------------------------------------------------------
@@ -334,16 +334,31 @@ std::string NetworkLayer::peer_name(const Peer& state) const {
   return "connection " + std::to_string(state.id) + " from " + state.address;
 }
 
-void NetworkLayer::server_receive(PeerId peer, Peer& state, const Message& message) {
+void NetworkLayer::server_receive(PeerId peer, Peer& state, const Message& message,
+                                  Arrival arrival) {
   if (const auto* hello = std::get_if<HelloMessage>(&message)) {
-    if (state.stage == PeerStage::Pending)
+    if (state.stage == PeerStage::AwaitingHello && arrival == Arrival::Plain)
       server_hello(peer, state, *hello);
     else
       drop(stats_.malformed, "dropped a second hello from " + peer_name(state));
     return;
   }
+  if (const auto* finish = std::get_if<HandshakeFinishMessage>(&message)) {
+    if (state.stage == PeerStage::AwaitingFinish && arrival == Arrival::Plain)
+      server_finish(peer, state, *finish);
+    else
+      drop(stats_.malformed,
+           "dropped a handshake message that " + peer_name(state) + " sent out of turn");
+    return;
+  }
   if (state.stage != PeerStage::Accepted) {
-    drop(stats_.malformed, "dropped a message that " + peer_name(state) + " sent before its hello");
+    drop(stats_.unpaired,
+         "dropped a message that " + peer_name(state) + " sent before its handshake ended");
+    return;
+  }
+  if (arrival != Arrival::Sealed) {
+    drop(stats_.forged, "dropped a message from " + peer_name(state) +
+                            ": it was not sealed with that connection's session key");
     return;
   }
   if (const auto* command = std::get_if<CommandMessage>(&message)) {
@@ -361,15 +376,7 @@ void NetworkLayer::server_receive(PeerId peer, Peer& state, const Message& messa
   drop(stats_.malformed, "dropped a message that only a server sends, from " + peer_name(state));
 }
 
-void NetworkLayer::server_hello(PeerId peer, Peer& state, const HelloMessage& hello) {
-  if (hello.version != config_.protocol_version) {
-    log_error("refused " + peer_name(state) + ": it speaks protocol version " +
-              std::to_string(hello.version) + ", this server speaks " +
-              std::to_string(config_.protocol_version) +
-              "; install the same version of tiltaim on both devices");
-    refuse(peer, state, RefuseReason::VersionMismatch);
-    return;
-  }
+void NetworkLayer::admit(PeerId peer, Peer& state) {
   int slot = -1;
   for (size_t i = 0; i < slots_.size(); ++i)
     if (!slots_[i]) {
@@ -384,6 +391,9 @@ void NetworkLayer::server_hello(PeerId peer, Peer& state, const HelloMessage& he
   }
   state.stage = PeerStage::Accepted;
   state.slot = slot;
+  log_info("connection " + std::to_string(state.id) + " is the trusted phone \"" +
+           state.session->peer().name + "\" (" +
+           short_fingerprint(state.session->peer().fingerprint) + ")");
   message_.clear();
   encode_welcome(message_, {config_.protocol_version, state.id});
   send_to(peer, message_.bytes(), Delivery::Reliable);
@@ -422,7 +432,11 @@ void NetworkLayer::refuse(PeerId peer, Peer& state, RefuseReason reason) {
   message_.clear();
   encode_refuse(message_, {reason, config_.protocol_version,
                            static_cast<std::uint32_t>(std::max(0, config_.max_connections))});
-  send_to(peer, message_.bytes(), Delivery::Reliable);
+  // Sealed once the session exists, so that nobody else can refuse a phone in the desktop's name.
+  if (state.session && state.session->established())
+    send_to(peer, message_.bytes(), Delivery::Reliable);
+  else
+    send_plain(peer, message_.bytes());
   state.stage = PeerStage::Closing;
   transport_->disconnect(peer);  // after the refusal is delivered
 }
@@ -452,33 +466,39 @@ void NetworkLayer::server_command(PeerId peer, Peer& state, const CommandMessage
 
 // --- client side -----------------------------------------------------------------------------
 
-void NetworkLayer::client_receive(const Message& message) {
+void NetworkLayer::client_receive(const Message& message, Arrival arrival) {
+  const bool established = client_session_ && client_session_->established();
+  // Before the session exists only the handshake and a refusal come unsealed; after it,
+  // everything comes sealed.
+  if ((arrival == Arrival::Sealed) != established) {
+    if (established)
+      drop(stats_.forged,
+           "dropped a message from the server: it was not sealed with this connection's key");
+    else
+      drop(stats_.malformed, "dropped a message that the server sent before its handshake");
+    return;
+  }
   if (!client_accepted_) {
-    if (const auto* welcome = std::get_if<WelcomeMessage>(&message)) {
-      (void)welcome;
-      client_accepted_ = true;
-      log_info("client connected to " + client_target_);
-      change_scene(config_.connected_scene);
-      return;
+    if (const auto* reply = std::get_if<HandshakeReplyMessage>(&message)) {
+      if (!established && !server_identity_)
+        client_reply(*reply);
+      else
+        drop(stats_.malformed, "dropped a second handshake message from the server");
+    } else if (const auto* code = std::get_if<PairingCodeMessage>(&message)) {
+      client_pairing_code(*code);
+    } else if (std::holds_alternative<WelcomeMessage>(message)) {
+      client_welcome();
+    } else if (const auto* refusal = std::get_if<RefuseMessage>(&message)) {
+      client_refused(*refusal);
+    } else {
+      drop(stats_.malformed, "dropped a message the server sent before accepting this client");
     }
-    if (const auto* refusal = std::get_if<RefuseMessage>(&message)) {
-      const std::string why =
-          refusal->reason == RefuseReason::VersionMismatch
-              ? "it speaks protocol version " + std::to_string(refusal->server_version) +
-                    ", this client speaks " + std::to_string(config_.protocol_version) +
-                    "; install the same version of tiltaim on both devices"
-              : "it already serves its " + std::to_string(refusal->max_connections) +
-                    " phones; disconnect another phone first";
-      client_stopped(
-          "client stopped: the server at " + client_target_ + " refused this client: " + why,
-          LogLevel::Error, 0.0);
-      return;
-    }
-    drop(stats_.malformed, "dropped a message the server sent before accepting this client");
     return;
   }
   if (const auto* spawn = std::get_if<SpawnMessage>(&message)) {
     client_spawn(*spawn);
+  } else if (const auto* refusal = std::get_if<RefuseMessage>(&message)) {
+    client_refused(*refusal);
   } else if (const auto* despawn_message = std::get_if<DespawnMessage>(&message)) {
     if (spawned_.count(despawn_message->net_id))
       despawn(despawn_message->net_id);
@@ -724,7 +744,21 @@ void NetworkLayer::send_call(RemoteCallKind kind, const RemoteCall& call) {
 
 void NetworkLayer::send_to(PeerId peer, std::span<const std::uint8_t> bytes, Delivery delivery,
                            std::uint8_t channel) {
-  if (transport_->send(peer, bytes, delivery, channel)) ++stats_.messages_sent;
+  PeerSession* session = session_of(peer);
+  SealedChannel* sealed = session ? session->channel() : nullptr;
+  assert(sealed && "NetworkLayer::send_to before the peer's handshake ended: use send_plain");
+  if (!sealed) return;
+  if (!sealed->seal(bytes, sealed_)) {
+    log_error("closing the connection to " + transport_->peer_address(peer) +
+              ": it has sent as many messages as one session may; it reconnects with a new one");
+    transport_->disconnect(peer);
+    return;
+  }
+  if (transport_->send(peer, sealed_.bytes(), delivery, channel)) ++stats_.messages_sent;
+}
+
+void NetworkLayer::send_plain(PeerId peer, std::span<const std::uint8_t> bytes) {
+  if (transport_->send(peer, bytes, Delivery::Reliable, 0)) ++stats_.messages_sent;
 }
 
 void NetworkLayer::send_to_accepted(std::span<const std::uint8_t> bytes, Delivery delivery,

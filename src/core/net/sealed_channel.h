@@ -2,7 +2,7 @@
 // Messages sealed with the session keys of a finished handshake (core/net/noise_handshake.h).
 // One sealed message per transport packet:
 //
-//   u8 type (kSealedMessageType) | packed u32 counter | ciphertext | 16-byte tag
+//   u8 type (MessageType::Sealed) | packed u32 counter | ciphertext | 16-byte tag
 //
 // ChaCha20-Poly1305 under this direction's key, with the counter as nonce and the type byte
 // and counter as associated data. Each direction counts its own messages from 0, reliable and
@@ -15,13 +15,14 @@
 #include <vector>
 
 #include "core/crypto.h"
+#include "core/net/messages.h"
 #include "core/net/noise_handshake.h"
 #include "core/net/replay_window.h"
 #include "core/net/writer.h"
 
 namespace tiltaim {
 
-inline constexpr std::uint8_t kSealedMessageType = 11;
+inline constexpr std::uint8_t kSealedMessageType = static_cast<std::uint8_t>(MessageType::Sealed);
 // The counter travels as a packed u32; this one is never used, so a direction can send about
 // four billion messages (two years of positions at 60 per second) before its session must end.
 inline constexpr std::uint64_t kLastSealCounter = 0xFFFFFFFFu;

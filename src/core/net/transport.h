@@ -43,8 +43,9 @@ struct ListenSettings {
 };
 
 struct ConnectSettings {
-  std::string host;           // IPv4 address or host name of the server
-  std::uint16_t port = 7777;  // its UDP port
+  std::string host;                      // IPv4 address or host name of the server
+  std::uint16_t port = 7777;             // its UDP port
+  std::string bind_address = "0.0.0.0";  // IPv4 address to send from; 0.0.0.0: the system's choice
   int channels = 1;
   PeerTimeouts timeouts;  // also bounds the connection attempt itself
 };
@@ -78,6 +79,9 @@ class Transport {
                     std::uint8_t channel = 0) = 0;
   // Ends one connection after what is queued for it; on_disconnected follows for it.
   virtual void disconnect(PeerId peer) = 0;
+  // Ends a connection at once, dropping what is queued and freeing its place in the peer table
+  // now; no on_disconnected follows. For connections the caller never took on.
+  virtual void reject(PeerId peer) = 0;
 
   // Waits up to timeout_s for network activity and delivers every pending event; returns the
   // number delivered, early as soon as there was one. 0 s only polls.

@@ -71,8 +71,13 @@ VoidResult EnetTransport::connect(const ConnectSettings& settings) {
     return Error{"cannot connect to \"" + settings.host +
                  "\": not an IPv4 address or a known host name"};
   address.port = settings.port;
+  ENetAddress source{};
+  if (enet_address_set_host_ip(&source, settings.bind_address.c_str()) != 0)
+    return Error{"cannot start the client from \"" + settings.bind_address +
+                 "\": not an IPv4 address; give one such as 0.0.0.0"};
+  source.port = 0;
   const size_t channels = static_cast<size_t>(std::max(1, settings.channels));
-  host_ = enet_host_create(nullptr, 1, channels, 0, 0);
+  host_ = enet_host_create(&source, 1, channels, 0, 0);
   if (!host_) return Error{"cannot start the client: no UDP socket could be opened"};
   timeouts_ = settings.timeouts;
   ENetPeer* peer = enet_host_connect(host_, &address, channels, 0);
@@ -159,6 +164,17 @@ void EnetTransport::disconnect(PeerId peer) {
   if (it == peers_.end() || !it->second.peer || it->second.closing) return;
   it->second.closing = true;
   enet_peer_disconnect_later(it->second.peer, kByeCode);
+}
+
+void EnetTransport::reject(PeerId peer) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return;
+  if (ENetPeer* p = it->second.peer) {
+    p->data = nullptr;
+    // One unacknowledged goodbye, and the peer's place is free again at once.
+    enet_peer_disconnect_now(p, kByeCode);
+  }
+  peers_.erase(it);
 }
 
 int EnetTransport::service(double timeout_s, TransportEvents& events) {

@@ -46,6 +46,7 @@ class EnetTransport final : public Transport {
   bool send(PeerId peer, std::span<const std::uint8_t> bytes, Delivery delivery,
             std::uint8_t channel = 0) override;
   void disconnect(PeerId peer) override;
+  void reject(PeerId peer) override;
 
   int service(double timeout_s, TransportEvents& events) override;
   void flush() override;

@@ -86,6 +86,10 @@ void LoopbackTransport::disconnect(PeerId peer) {
   inbox_.push_back({Pending::Kind::Disconnected, peer, DisconnectCause::Closed, {}});
 }
 
+void LoopbackTransport::reject(PeerId peer) {
+  cut(peer, DisconnectCause::Closed);
+}
+
 int LoopbackTransport::service(double /*timeout_s*/, TransportEvents& events) {
   // Only what was queued before this call, so two transports cannot ping-pong forever here.
   size_t count = inbox_.size();

@@ -1,0 +1,223 @@
+// Pairing on the in-process loopback: an unknown phone is held as the one pending request with
+// nothing of its own on the desktop until the user accepts it, both sides then remember each
+// other and a reconnection is silent; refusals, a second request, timeouts, a known desktop's
+// changed key and the cap on unverified connections per address are refused, counted and
+// logged once.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "core/log.h"
+#include "core/net/fingerprint.h"
+#include "net_side.h"
+#include "platform/loopback/loopback_transport.h"
+
+namespace tiltaim::test {
+namespace {
+
+// A trusted list in memory: fingerprint -> name.
+class ListTrust final : public PeerTrust {
+ public:
+  std::map<std::string, std::string, std::less<>> known;
+  TrustVerdict check(std::string_view name, std::string_view fingerprint) const override {
+    if (known.count(fingerprint)) return TrustVerdict::Trusted;
+    for (const auto& [fp, known_name] : known)
+      if (known_name == name) return TrustVerdict::KeyChanged;
+    return TrustVerdict::Unknown;
+  }
+  void remember(std::string_view name, std::string_view fingerprint) override {
+    known.emplace(std::string(fingerprint), std::string(name));
+  }
+};
+
+std::string fingerprint_of(const NetworkConfig& config) {
+  return tiltaim::fingerprint_of(*config.crypto, config.identity.public_key);
+}
+
+class Pairing : public ::testing::Test {
+ protected:
+  Pairing() {
+    NetworkConfig config = test_network_config();
+    with_test_security(config, &desktop_trust_, "DESK");
+    desktop_ = make_side(config);
+    EXPECT_TRUE(desktop_->layer().start_server());
+  }
+
+  std::unique_ptr<NetSide> make_side(const NetworkConfig& config) {
+    return std::make_unique<NetSide>(std::make_unique<LoopbackTransport>(wire_), config);
+  }
+  // A phone with its own identity and trusted list, connecting now.
+  NetSide& connect_phone(ListTrust& trust, const std::string& name = "Ann's phone") {
+    NetworkConfig config = test_network_config();
+    with_test_security(config, &trust, name);
+    phones_.push_back(make_side(config));
+    NetSide& phone = *phones_.back();
+    phone.layer().set_network_address("127.0.0.1:" +
+                                      std::to_string(desktop_->layer().server_port()));
+    EXPECT_TRUE(phone.layer().start_client());
+    return phone;
+  }
+  void frames(int count = 6) {
+    for (int i = 0; i < count; ++i) {
+      desktop_->frame(0.0);
+      for (auto& p : phones_) p->frame(0.0);
+    }
+  }
+  // Frames until `done` or `timeout_s` of real time.
+  bool frames_until(const std::function<bool()>& done, double timeout_s = 5.0) {
+    return desktop_->pump_until(
+        [&] {
+          for (auto& p : phones_) p->frame(0.0);
+          return done();
+        },
+        timeout_s);
+  }
+  NetworkLayer& desk() { return desktop_->layer(); }
+
+  LogCapture log_;
+  LoopbackNetwork wire_;
+  ListTrust desktop_trust_;
+  std::unique_ptr<NetSide> desktop_;
+  std::vector<std::unique_ptr<NetSide>> phones_;
+};
+
+TEST_F(Pairing, AnUnknownPhoneWaitsWithNothingOfItsOwnUntilTheUserAcceptsIt) {
+  ListTrust phone_trust;
+  NetSide& phone = connect_phone(phone_trust);
+  frames();
+  const auto request = desk().pairing_request();
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->name, "Ann's phone");
+  EXPECT_EQ(request->fingerprint, fingerprint_of(phone.layer().config()));
+  ASSERT_EQ(request->code.size(), 6u);
+  EXPECT_EQ(phone.layer().pairing_code(), request->code) << "both screens show the same code";
+  EXPECT_EQ(log_.count_containing(LogLevel::Warning, "pairing request from connection 1"), 1);
+  // Held: no slot, no player object anywhere, the phone not accepted.
+  for (const auto& slot : desk().connection_slots()) EXPECT_FALSE(slot.has_value());
+  EXPECT_TRUE(desktop_->players().empty());
+  EXPECT_TRUE(phone.players().empty());
+  EXPECT_FALSE(phone.layer().is_client_connected());
+  EXPECT_TRUE(desktop_trust_.known.empty());
+
+  ASSERT_TRUE(desk().accept_pairing(request->connection));
+  frames();
+  EXPECT_FALSE(desk().pairing_request());
+  ASSERT_NE(phone.local_player(), nullptr);
+  EXPECT_TRUE(phone.layer().is_client_connected());
+  EXPECT_TRUE(phone.layer().pairing_code().empty());
+  EXPECT_EQ(desktop_->players().size(), 1u);
+  EXPECT_EQ(desktop_trust_.known.at(fingerprint_of(phone.layer().config())), "Ann's phone");
+  EXPECT_EQ(phone_trust.known.at(fingerprint_of(desk().config())), "DESK")
+      << "the phone remembers the desktop that accepted it";
+  phone.local_player()->CmdFire();
+  frames();
+  EXPECT_EQ(desktop_->players()[0]->fires, 1);
+  EXPECT_FALSE(desk().accept_pairing(request->connection)) << "no longer pending";
+}
+
+TEST_F(Pairing, APairedPhoneReconnectsWithoutAskingAgain) {
+  ListTrust phone_trust;
+  NetSide& phone = connect_phone(phone_trust);
+  frames();
+  ASSERT_TRUE(desk().accept_pairing(desk().pairing_request()->connection));
+  frames();
+  phone.layer().stop_client();
+  frames();
+  ASSERT_TRUE(phone.layer().start_client());
+  frames();
+  EXPECT_FALSE(desk().pairing_request());
+  EXPECT_NE(phone.local_player(), nullptr);
+  EXPECT_EQ(log_.count_containing(LogLevel::Warning, "pairing request from"), 1);
+}
+
+TEST_F(Pairing, ARefusedPhoneIsToldAndMustWaitBeforeAskingAgain) {
+  desk().config().pairing_retry_wait_s = 0.3;
+  ListTrust phone_trust;
+  NetSide& phone = connect_phone(phone_trust);
+  frames();
+  ASSERT_TRUE(desk().refuse_pairing(desk().pairing_request()->connection));
+  frames();
+  EXPECT_FALSE(phone.layer().active());
+  EXPECT_EQ(log_.count_containing(LogLevel::Error, "the desktop's user refused to pair"), 1);
+  EXPECT_TRUE(phone_trust.known.empty());
+  EXPECT_TRUE(desktop_trust_.known.empty());
+  // Asking again at once: refused without asking the user.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(phone.layer().start_client());
+    frames();
+    EXPECT_FALSE(desk().pairing_request());
+    EXPECT_FALSE(phone.layer().active());
+  }
+  EXPECT_EQ(desk().stats().pairing_refused, 2u);
+  EXPECT_EQ(log_.count_containing(LogLevel::Warning, "the desktop's user refused it less than"), 1)
+      << "logged once";
+  // After the wait it may ask again.
+  frames_until([] { return false; }, 0.35);
+  ASSERT_TRUE(phone.layer().start_client());
+  frames();
+  EXPECT_TRUE(desk().pairing_request());
+}
+
+TEST_F(Pairing, ASecondRequestWhileOneIsPendingIsRefusedAndTheFirstStays) {
+  ListTrust first_trust, second_trust, third_trust;
+  connect_phone(first_trust, "first");
+  frames();
+  const auto first = desk().pairing_request();
+  ASSERT_TRUE(first);
+  NetSide& second = connect_phone(second_trust, "second");
+  NetSide& third = connect_phone(third_trust, "third");
+  frames();
+  EXPECT_EQ(desk().pairing_request()->connection, first->connection);
+  EXPECT_FALSE(second.layer().active());
+  EXPECT_FALSE(third.layer().active());
+  EXPECT_EQ(desk().stats().pairing_busy, 2u);
+  EXPECT_EQ(log_.count_containing(LogLevel::Warning, "another pairing request is waiting"), 1);
+  EXPECT_EQ(log_.count_containing(LogLevel::Error, "another phone is asking the desktop to pair"),
+            2)
+      << "each refused phone says why";
+}
+
+TEST_F(Pairing, APendingRequestTimesOut) {
+  desk().config().pairing_timeout_s = 0.2;
+  ListTrust phone_trust;
+  NetSide& phone = connect_phone(phone_trust);
+  frames();
+  ASSERT_TRUE(desk().pairing_request());
+  EXPECT_TRUE(frames_until([&] { return !phone.layer().active(); }));
+  EXPECT_FALSE(desk().pairing_request());
+  EXPECT_EQ(desk().stats().pairing_timed_out, 1u);
+  EXPECT_EQ(log_.count_containing(LogLevel::Error, "nobody accepted this phone on the desktop"), 1);
+}
+
+TEST_F(Pairing, AKnownDesktopWithAnotherKeyGetsNothingFromThePhone) {
+  ListTrust phone_trust;
+  phone_trust.known[std::string(64, 'e')] = "DESK";  // paired with a "DESK" of another key
+  NetSide& phone = connect_phone(phone_trust);
+  frames();
+  EXPECT_FALSE(phone.layer().active());
+  EXPECT_EQ(phone.layer().stats().key_changed, 1u);
+  EXPECT_EQ(log_.count_containing(LogLevel::Error, "shows another key than when this phone paired"),
+            1);
+  EXPECT_FALSE(desk().pairing_request()) << "the phone never finished its handshake";
+  EXPECT_TRUE(desktop_->players().empty());
+}
+
+TEST_F(Pairing, OneAddressHoldsOnlyAFewUnverifiedConnections) {
+  // Loopback peers all come from the host "loopback"; the fifth is closed at once.
+  std::vector<std::unique_ptr<LoopbackTransport>> silent;
+  for (int i = 0; i < 6; ++i) {
+    silent.push_back(std::make_unique<LoopbackTransport>(wire_));
+    ConnectSettings settings;
+    settings.port = desk().server_port();
+    ASSERT_TRUE(silent.back()->connect(settings).ok());
+  }
+  frames(2);
+  EXPECT_EQ(desk().stats().address_capped, 2u);
+  EXPECT_EQ(log_.count_containing(LogLevel::Warning, "closed a connection from loopback at once"),
+            1);
+}
+
+}  // namespace
+}  // namespace tiltaim::test
