@@ -65,10 +65,14 @@ TEST(PhoneScreenshots, EveryScreenAndCarouselPageIsPictured) {
   const std::filesystem::path out = wanted && *wanted ? wanted : (dir / "screens").string();
   std::filesystem::create_directories(out);
 
+  // The desktop trusts this phone, so the walk-through meets no pairing prompt.
+  const auto phone_key = test::instance_fingerprint("phone", dir / "phone.prefs");
+  ASSERT_TRUE(phone_key) << phone_key.message();
   auto desktop = test::start_serving_desktop(
       [&](const test::LanPorts& ports) {
         auto a = test::instance_args("desktop", dir / "desktop.log", dir / "desktop.prefs", ports);
         for (const char* extra : {"--injector", "none", "--run-for", "60"}) a.push_back(extra);
+        for (const std::string& extra : {std::string("--trust"), *phone_key}) a.push_back(extra);
         return a;
       },
       dir / "desktop.log", dir / "desktop.out");
