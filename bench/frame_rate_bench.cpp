@@ -150,6 +150,7 @@ class ArrivalTransport final : public Transport {
     return inner_->send(peer, bytes, delivery, channel);
   }
   void disconnect(PeerId peer) override { inner_->disconnect(peer); }
+  void reject(PeerId peer) override { inner_->reject(peer); }
   int service(double timeout_s, TransportEvents& events) override {
     Noting noting(*this, events);
     return inner_->service(timeout_s, noting);

@@ -140,9 +140,16 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
                                       "5.1 screenshot " + shot("desktop_exit_banner.png"),
                                       "5.2 call UIShortOptionsServer.ButtonExit",
                                   });
-  // Started again on new ports when another program takes its game port first.
+  // Started again on new ports when another program takes its game port first. The desktop
+  // trusts the phone, so it connects without a pairing request.
+  const auto phone_key = instance_fingerprint("phone", dir_ / "phone.prefs");
+  ASSERT_TRUE(phone_key) << phone_key.message();
   auto serving = start_serving_desktop(
-      [&](const LanPorts& ports) { return desktop_args(ports, ports.game, script); },
+      [&](const LanPorts& ports) {
+        auto args = desktop_args(ports, ports.game, script);
+        args.insert(args.end(), {"--trust", *phone_key});
+        return args;
+      },
       dir_ / "desktop.log", dir_ / "desktop.out");
   ASSERT_TRUE(serving) << serving.message();
   ChildProcess& desktop = *serving->process;
