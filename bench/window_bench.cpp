@@ -20,6 +20,7 @@
 #include "app/scenes.h"
 #include "connection/personal_network_manager.h"
 #include "core/build_role.h"
+#include "core/net/fingerprint.h"
 #include "core/net/network.h"
 #include "core/operations.h"
 #include "core/platform.h"
@@ -95,7 +96,7 @@ NetworkConfig phone_network_config() {
   NetworkConfig c;
   c.port = 0;
   c.player_template = build_player;
-  return c;
+  return test::with_test_security(c);
 }
 
 // Runs `operation` as a script's call does, then lets what it started (a page sliding in, a
@@ -135,11 +136,16 @@ void BM_DrawPhoneGame(benchmark::State& state) {
   for (auto _ : state) {
     test::TempDir dir;
     ::setenv("TILTAIM_BINARY", TILTAIM_BINARY_PATH, 1);
+    // The desktop trusts this phone's key, so no pairing request holds it.
+    const NetworkConfig phone_config = phone_network_config();
+    const std::string phone_key =
+        fingerprint_of(*phone_config.crypto, phone_config.identity.public_key);
     auto desktop = test::start_serving_desktop(
         [&](const test::LanPorts& ports) {
           auto a =
               test::instance_args("desktop", dir / "desktop.log", dir / "desktop.prefs", ports);
           for (const char* extra : {"--injector", "none", "--run-for", "120"}) a.push_back(extra);
+          for (const std::string& extra : {std::string("--trust"), phone_key}) a.push_back(extra);
           return a;
         },
         dir / "desktop.log", dir / "desktop.out");
@@ -153,7 +159,7 @@ void BM_DrawPhoneGame(benchmark::State& state) {
         open_window(state, default_window_size(BuildRole::Phone), SdlRenderer::Accelerated);
     if (!windows[1]) return;
     RoleServices role;
-    NetworkLayer network(std::make_unique<EnetTransport>(), phone_network_config());
+    NetworkLayer network(std::make_unique<EnetTransport>(), phone_config);
     Result<std::unique_ptr<HeadTracking>> tracking = make_head_tracking("emulated");
     if (!tracking) return state.SkipWithError(tracking.message().c_str());
     Platform services;
