@@ -14,12 +14,12 @@ VoidResult Operations::no_argument_error(const std::string& arg) {
   return Error{"takes no argument, got \"" + arg + "\""};
 }
 
-void Operations::add_erased(std::string_view type, std::string_view operation, bool needs_instance,
+void Operations::add_erased(std::string_view type, std::string_view operation, RunsOn runs_on,
                             Erased fn) {
   std::string key(type);
   key += ".";
   key += operation;
-  entries_[key] = {std::string(type), needs_instance, std::move(fn)};
+  entries_[key] = {std::string(type), runs_on, std::move(fn)};
 }
 
 void Operations::add_class(std::string_view type, std::string_view operation,
@@ -33,7 +33,7 @@ void Operations::add_class(std::string_view type, std::string_view operation,
 
 void Operations::add_class_with_arg(std::string_view type, std::string_view operation,
                                     std::function<VoidResult(const OperationArg&)> fn) {
-  add_erased(type, operation, false,
+  add_erased(type, operation, RunsOn::Class,
              [fn = std::move(fn)](Component*, const OperationArg& a) { return fn(a); });
 }
 
@@ -45,7 +45,7 @@ VoidResult Operations::call(std::string_view qualified_name, const OperationArg&
   auto it = entries_.find(qualified_name);
   if (it == entries_.end()) return Error{"no operation named " + std::string(qualified_name)};
   Component* target = nullptr;
-  if (it->second.needs_instance) {
+  if (it->second.runs_on == RunsOn::Instance) {
     target = Runtime::current().find_first_active_by_type_name(it->second.type);
     if (!target)
       return Error{"no active " + it->second.type + " to call " + std::string(qualified_name) +

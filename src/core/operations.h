@@ -33,7 +33,7 @@ class Operations {
   template <class T>
   void add_with_arg(std::string_view operation,
                     std::function<VoidResult(T&, const OperationArg&)> fn) {
-    add_erased(T::kTypeName, operation, true,
+    add_erased(T::kTypeName, operation, RunsOn::Instance,
                [fn = std::move(fn)](Component* c, const OperationArg& a) {
                  return fn(*static_cast<T*>(c), a);
                });
@@ -50,14 +50,15 @@ class Operations {
 
  private:
   using Erased = std::function<VoidResult(Component*, const OperationArg&)>;
+  // An operation of the type's active instance, or of the type itself (class-level state).
+  enum class RunsOn { Instance, Class };
   struct Entry {
     std::string type;
-    bool needs_instance;
+    RunsOn runs_on;
     Erased fn;
   };
   static VoidResult no_argument_error(const std::string& arg);
-  void add_erased(std::string_view type, std::string_view operation, bool needs_instance,
-                  Erased fn);
+  void add_erased(std::string_view type, std::string_view operation, RunsOn runs_on, Erased fn);
   std::map<std::string, Entry, std::less<>> entries_;
 };
 

@@ -43,15 +43,15 @@ class HitFinder final : public WidgetVisitor {
   CanvasTransform canvas_;
 };
 
-bool takes(const PointerHandler& h, bool drag) {
-  return drag ? h.takes_drag() : h.takes_press();
+bool takes(const PointerHandler& h, PointerDispatcher::Role role) {
+  return role == PointerDispatcher::Role::Drag ? h.takes_drag() : h.takes_press();
 }
 
 // The nearest object on the chain from `o` upwards with a handler that takes presses (or drags).
-GameObject* nearest(GameObject* o, bool drag) {
+GameObject* nearest(GameObject* o, PointerDispatcher::Role role) {
   for (; o; o = o->parent())
     for (const auto& c : o->components())
-      if (const PointerHandler* h = handler_of(c.get()); h && takes(*h, drag)) return o;
+      if (const PointerHandler* h = handler_of(c.get()); h && takes(*h, role)) return o;
   return nullptr;
 }
 
@@ -141,7 +141,7 @@ void PointerDispatcher::call(const Ref<GameObject>& target, Role role, F&& f) {
   // Handlers may add components to the object: walk a copy of the list as it was.
   std::vector<Ref<Component>> handlers;
   for (const auto& c : o->components())
-    if (const PointerHandler* h = handler_of(c.get()); h && takes(*h, role == Role::Drag))
+    if (const PointerHandler* h = handler_of(c.get()); h && takes(*h, role))
       handlers.emplace_back(c.get());
   for (const Ref<Component>& c : handlers) call(c, f);
 }
@@ -187,8 +187,8 @@ void PointerDispatcher::down(PointerState& state, const PointerInput& event) {
   state.last_px = event.position_px;
   state.press_canvas = h.canvas;
   state.dragging = false;
-  state.press = Ref<GameObject>(nearest(h.object, false));
-  state.drag = Ref<GameObject>(nearest(h.object, true));
+  state.press = Ref<GameObject>(nearest(h.object, Role::Press));
+  state.drag = Ref<GameObject>(nearest(h.object, Role::Drag));
   const PointerEventData data = data_for(state, event, h.canvas);
   call(state.press, Role::Press, [&](PointerHandler& p) { p.on_pointer_down(data); });
   if (drags_at_once(state.drag.get())) begin_drag(state, data);

@@ -42,6 +42,9 @@ class PointerDispatcher {
  public:
   explicit PointerDispatcher(Runtime& runtime) : runtime_(runtime) {}
 
+  // What a handler is asked to take: the press of a pointer, or its drag.
+  enum class Role { Press, Drag };
+
   // Window pixels a pointer must move from where it went down before a drag begins; the window
   // backend scales it with the screen's density.
   float drag_threshold_px = 10.0f;
@@ -79,7 +82,6 @@ class PointerDispatcher {
   // selects.
   template <class F>
   void call(const Ref<Component>& target, F&& f);
-  enum class Role { Press, Drag };
   template <class F>
   void call(const Ref<GameObject>& target, Role role, F&& f);
 
