@@ -89,7 +89,7 @@ VoidResult EnetTransport::connect(const ConnectSettings& settings) {
   configure_peer(peer);
   const PeerId id = next_peer_++;
   peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
-  peers_[id] = PeerEntry{peer, false, false};
+  peers_[id] = PeerEntry{.peer = peer};
   server_ = false;
   local_port_ = 0;
   return {};
@@ -211,7 +211,7 @@ void EnetTransport::dispatch(ENetEvent& event, TransportEvents& events) {
         const PeerId id = next_peer_++;
         event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
         configure_peer(event.peer);
-        peers_[id] = PeerEntry{event.peer, true, false};
+        peers_[id] = PeerEntry{.peer = event.peer, .connected = true};
         events.on_connected(id);
       } else if (auto it = peers_.find(id_of(event.peer)); it != peers_.end()) {
         it->second.connected = true;
