@@ -1,34 +1,28 @@
 #include "app/command_line.h"
 
-#include <charconv>
 #include <cmath>
 #include <functional>
 #include <map>
 
 #include "core/ipv4_text.h"
 #include "core/net/fingerprint.h"
+#include "core/number_text.h"
 
 namespace tiltaim {
 namespace {
 
 bool parse_int(const std::string& text, int lo, int hi, int& out) {
-  int v = 0;
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || p != text.data() + text.size() || v < lo || v > hi) return false;
-  out = v;
+  const std::optional<int> v = integer_from_text(text);
+  if (!v || *v < lo || *v > hi) return false;
+  out = *v;
   return true;
 }
 
 bool parse_seconds(const std::string& text, double& out) {
-  try {
-    size_t used = 0;
-    const double v = std::stod(text, &used);
-    if (used != text.size() || !std::isfinite(v) || v <= 0.0) return false;
-    out = v;
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+  const std::optional<double> v = decimal_from_text(text);
+  if (!v || *v <= 0.0) return false;
+  out = *v;
+  return true;
 }
 
 bool parse_display(const std::string& text, int& w, int& h) {

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/log.h"
+#include "core/number_text.h"
 
 namespace tiltaim {
 namespace {
@@ -22,13 +23,10 @@ std::vector<std::string> split_words(const std::string& line) {
 }
 
 bool to_seconds(const std::string& s, double& out) {
-  try {
-    size_t used = 0;
-    out = std::stod(s, &used);
-    return used == s.size() && std::isfinite(out) && out >= 0.0;
-  } catch (const std::exception&) {
-    return false;
-  }
+  const std::optional<double> seconds = decimal_from_text(s);
+  if (!seconds || *seconds < 0.0) return false;
+  out = *seconds;
+  return true;
 }
 
 // The text after the first `n` words of `line`, trimmed at both ends.

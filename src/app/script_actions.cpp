@@ -1,5 +1,4 @@
 // The actions a script may use, one row each; script.h describes them for the user.
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -7,6 +6,7 @@
 #include "app/script_waits.h"
 #include "core/input.h"
 #include "core/log.h"
+#include "core/number_text.h"
 #include "core/operations.h"
 #include "core/platform.h"
 #include "core/preferences.h"
@@ -16,21 +16,13 @@ namespace tiltaim {
 namespace {
 
 Result<double> number_of(const std::string& word, const std::string& what) {
-  try {
-    size_t used = 0;
-    const double value = std::stod(word, &used);
-    if (used == word.size() && std::isfinite(value)) return value;
-  } catch (const std::exception&) {
-  }
+  if (const std::optional<double> value = decimal_from_text(word)) return *value;
   return Error{what + " needs a number, got '" + word + "'"};
 }
 
 Result<int> integer_of(const std::string& word, const std::string& what) {
-  int value = 0;
-  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (ec != std::errc() || end != word.data() + word.size())
-    return Error{what + " needs an integer, got '" + word + "'"};
-  return value;
+  if (const std::optional<int> value = integer_from_text(word)) return *value;
+  return Error{what + " needs an integer, got '" + word + "'"};
 }
 
 // A step that does one thing with the input model, once, when there is one.

@@ -1,11 +1,11 @@
 #include "app/script_waits.h"
 
-#include <charconv>
 #include <vector>
 
 #include "connection/network_player_manager.h"
 #include "connection/tutorial_state.h"
 #include "connection/ui_network_scroll_view.h"
+#include "core/number_text.h"
 
 namespace tiltaim {
 namespace {
@@ -50,11 +50,9 @@ Result<WaitCondition> wait_for_guide(const std::string& name) {
 }
 
 Result<WaitCondition> wait_for_players(const std::string& count_text) {
-  size_t count = 0;
-  const auto [end, ec] =
-      std::from_chars(count_text.data(), count_text.data() + count_text.size(), count);
-  if (ec != std::errc() || end != count_text.data() + count_text.size())
-    return Error{"wait players needs a number of players, got '" + count_text + "'"};
+  const std::optional<size_t> parsed = integer_from_text<size_t>(count_text);
+  if (!parsed) return Error{"wait players needs a number of players, got '" + count_text + "'"};
+  const size_t count = *parsed;
   return WaitCondition{
       std::to_string(count) + " players in the registry", [count](ScriptContext&) {
         const size_t now = NetworkPlayerManager::GetAllPlayerGameObject().size();

@@ -1,7 +1,6 @@
 #include "core/operations.h"
 
-#include <charconv>
-#include <exception>
+#include "core/number_text.h"
 
 namespace tiltaim {
 
@@ -58,22 +57,14 @@ VoidResult Operations::call(std::string_view qualified_name, const OperationArg&
 
 Result<float> arg_float(const OperationArg& arg) {
   if (!arg) return Error{"expects a number argument"};
-  try {
-    size_t used = 0;
-    const float v = std::stof(*arg, &used);
-    if (used == arg->size()) return v;
-  } catch (const std::exception&) {
-  }
+  if (const std::optional<float> v = decimal_from_text<float>(*arg)) return *v;
   return Error{"expects a number, got \"" + *arg + "\""};
 }
 
 Result<int> arg_int(const OperationArg& arg) {
   if (!arg) return Error{"expects an integer argument"};
-  int v = 0;
-  auto [p, ec] = std::from_chars(arg->data(), arg->data() + arg->size(), v);
-  if (ec != std::errc() || p != arg->data() + arg->size())
-    return Error{"expects an integer, got \"" + *arg + "\""};
-  return v;
+  if (const std::optional<int> v = integer_from_text(*arg)) return *v;
+  return Error{"expects an integer, got \"" + *arg + "\""};
 }
 
 Result<bool> arg_bool(const OperationArg& arg) {

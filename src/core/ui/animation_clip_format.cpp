@@ -1,10 +1,10 @@
 #include "core/ui/animation_clip_format.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <optional>
 #include <vector>
+
+#include "core/number_text.h"
 
 namespace tiltaim {
 namespace {
@@ -43,14 +43,8 @@ Result<std::vector<std::string>> split_words(std::string_view line) {
 }
 
 Result<float> parse_number(const std::string& word, std::string_view what) {
-  float value = 0.0f;
-  const char* first = word.data();
-  const char* last = first + word.size();
-  if (first != last && *first == '+') ++first;
-  const auto [end, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc() || end != last || !std::isfinite(value))
-    return Error{std::string(what) + " must be a finite decimal number, got \"" + word + "\""};
-  return value;
+  if (const std::optional<float> value = decimal_from_text<float>(word)) return *value;
+  return Error{std::string(what) + " must be a finite decimal number, got \"" + word + "\""};
 }
 
 std::optional<AnimatedProperty> property_named(std::string_view name) {

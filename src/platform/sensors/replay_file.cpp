@@ -1,12 +1,12 @@
 #include "platform/sensors/replay_file.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "core/number_text.h"
 #include "platform/sensors/pointing_rotation.h"
 
 namespace tiltaim {
@@ -27,9 +27,9 @@ std::vector<std::string_view> split_words(std::string_view line) {
 // A finite decimal number filling the whole word.
 template <class T>
 bool parse_number(std::string_view word, T& out) {
-  const char* end = word.data() + word.size();
-  auto [p, ec] = std::from_chars(word.data(), end, out);
-  return ec == std::errc() && p == end && std::isfinite(out);
+  const std::optional<T> number = decimal_from_text<T>(word);
+  if (number) out = *number;
+  return number.has_value();
 }
 
 std::string quoted(std::string_view word) {
