@@ -8,6 +8,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,8 +20,23 @@
 #include "support/picture.h"
 #include "support/xvfb_server.h"
 
+// Xlib last: its macros clash with ordinary names.
+#include <X11/Xlib.h>
+
 namespace tiltaim {
 namespace {
+
+// What a shell command printed, without its last newline.
+std::string command_output(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    ::pclose(p);
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
 
 std::string temp_png(const char* name) {
   return (std::filesystem::temp_directory_path() /
@@ -160,6 +176,7 @@ class XvfbWindow : public ::testing::Test {
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("SDL_VIDEODRIVER");
     SdlWindowConfig config;
+    config.title = kTitle;
     config.size = {640, 480};
     Result<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(config);
     ASSERT_TRUE(opened.ok()) << opened.message();
@@ -179,11 +196,104 @@ class XvfbWindow : public ::testing::Test {
     return done();
   }
 
+  // Runs xdotool on the test's X server; whether it succeeded.
+  bool xdotool(const std::string& args) const {
+    return std::system(("DISPLAY=" + server.display() + " xdotool " + args).c_str()) == 0;
+  }
+  static bool have_xdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
+  // The window's X id, for xdotool.
+  std::string x_id() const {
+    return command_output("DISPLAY=" + server.display() + " xdotool search --name '^" + kTitle +
+                          "$' | head -n 1");
+  }
+  // Takes the window's events into `input`, one frame at a time, until `done` (up to 5 s).
+  template <class Done>
+  bool frames_until(Input& input, Done done) {
+    for (int i = 0; i < 500; ++i) {
+      window->pump_events(input);
+      input.begin_frame();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  static constexpr const char* kTitle = "tiltaim window test";
   XvfbServer server{1280, 1024};
   std::unique_ptr<SdlWindow> window;
 };
 
+TEST_F(XvfbWindow, KeysComeOnlyWhileItHasFocusAndAKeyHeldWhenFocusGoesIsReleased) {
+  if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
+  const std::string id = x_id();
+  ASSERT_FALSE(id.empty());
+  Input input;
+  ASSERT_TRUE(xdotool("windowfocus --sync " + id));
+  ASSERT_TRUE(frames_until(input, [&] { return window->has_focus(); }));
+
+  ASSERT_TRUE(xdotool("key Escape"));
+  EXPECT_TRUE(frames_until(input, [&] { return input.key_down(Key::Escape); }))
+      << "the phone's back key";
+  ASSERT_TRUE(xdotool("keydown Right"));
+  EXPECT_TRUE(frames_until(input, [&] { return input.key_held(Key::Right); }));
+  ASSERT_TRUE(xdotool("keyup Right"));
+  EXPECT_TRUE(frames_until(input, [&] { return !input.key_held(Key::Right); }));
+
+  // An arrow held while the user turns to another window must not steer on by itself.
+  ASSERT_TRUE(xdotool("keydown Left"));
+  ASSERT_TRUE(frames_until(input, [&] { return input.key_held(Key::Left); }));
+  ::Display* x = XOpenDisplay(server.display().c_str());
+  ASSERT_NE(x, nullptr);
+  XSetInputFocus(x, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XFlush(x);
+  EXPECT_TRUE(frames_until(input, [&] { return !window->has_focus(); }));
+  EXPECT_TRUE(frames_until(input, [&] { return !input.key_held(Key::Left); }))
+      << "released when the focus went";
+  ASSERT_TRUE(xdotool("keyup Left"));
+  ASSERT_TRUE(xdotool("mousemove 1200 1000 key Down"));  // outside the window, no focus
+  for (int i = 0; i < 20; ++i) {
+    window->pump_events(input);
+    input.begin_frame();
+    EXPECT_FALSE(input.key_down(Key::Down)) << "a key typed elsewhere";
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  XCloseDisplay(x);
+}
+
+TEST_F(XvfbWindow, TheMouseHoversAndItsLeftButtonTouchesAtTheWindowsPixels) {
+  if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
+  const std::string id = x_id();
+  ASSERT_FALSE(id.empty());
+  Input input;
+  std::vector<PointerInput> seen;
+  auto saw = [&](PointerAction action, Vec2 at) {
+    for (const PointerInput& e : input.pointer_events()) seen.push_back(e);
+    for (const PointerInput& e : seen)
+      if (e.action == action && e.position_px == at && e.id == kMousePointer) return true;
+    return false;
+  };
+  ASSERT_TRUE(xdotool("mousemove --window " + id + " 100 50"));
+  EXPECT_TRUE(frames_until(input, [&] {
+    return saw(PointerAction::Move, {100, 50});
+  })) << "a hover";
+  EXPECT_EQ(input.touch_count(), 0) << "hovering is no touch";
+  ASSERT_TRUE(xdotool("mousedown 1"));
+  EXPECT_TRUE(frames_until(input, [&] { return saw(PointerAction::Down, {100, 50}); }));
+  EXPECT_EQ(input.touch_count(), 1);
+  ASSERT_TRUE(xdotool("mousemove --window " + id + " 300 200"));
+  EXPECT_TRUE(frames_until(input, [&] {
+    return saw(PointerAction::Move, {300, 200});
+  })) << "a drag, as a slider's";
+  ASSERT_TRUE(xdotool("mouseup 1"));
+  EXPECT_TRUE(frames_until(input, [&] { return saw(PointerAction::Up, {300, 200}); }));
+  window->pump_events(input);
+  input.begin_frame();
+  EXPECT_EQ(input.touch_count(), 0) << "the frame after the touch ended";
+}
+
 TEST_F(XvfbWindow, FullScreenAndBackRestoresTheWindowedSizeAndPlace) {
+  const bool can_move = have_xdotool() && xdotool("windowmove --sync " + x_id() + " 100 60");
+  pump_until([] { return false; }, 0.3);  // the move's event reaches SDL
   EXPECT_FALSE(window->full_screen());
   window->set_full_screen(FullScreen::On);
   EXPECT_TRUE(window->full_screen());
@@ -193,6 +303,13 @@ TEST_F(XvfbWindow, FullScreenAndBackRestoresTheWindowedSizeAndPlace) {
   EXPECT_FALSE(window->full_screen());
   EXPECT_TRUE(pump_until([&] { return window->size_px().width_px == 640; }));
   EXPECT_EQ(window->size_px().height_px, 480);
+  if (!can_move) GTEST_SKIP() << "xdotool is not installed: the window's place is not checked";
+  std::string geometry;
+  EXPECT_TRUE(pump_until([&] {
+    geometry =
+        command_output("DISPLAY=" + server.display() + " xdotool getwindowgeometry " + x_id());
+    return geometry.find("Position: 100,60") != std::string::npos;
+  })) << geometry;
 }
 
 TEST_F(XvfbWindow, AnXEventWakesTheFrameLoopsWaitWithoutEndingIt) {
