@@ -42,8 +42,8 @@ class SdlDrawListRenderer {
   SdlText& text_;
   SdlPictures& pictures_;
   std::vector<WindowRect> clips_;
-  std::vector<ImageQuad> quads_;           // scratch: one image's rectangles
-  std::vector<DrawVertex> vertices_;       // scratch: one command's triangles
+  std::vector<ImageQuad> quads_;          // scratch: one image's rectangles
+  std::vector<DrawVertex> vertices_;      // scratch: one command's triangles
   std::vector<SDL_Vertex> sdl_vertices_;  // scratch: the same for SDL
 };
 

@@ -22,7 +22,7 @@ class SdlPictures {
  public:
   struct Picture {
     SDL_Texture* texture = nullptr;
-    Vec2 size_px;  // picture pixels
+    Vec2 size_px;                   // picture pixels
     SDL_Surface* pixels = nullptr;  // a copy in ARGB8888, for solid()
     // Whether every pixel of the part (picture pixels) is opaque white, so that the part can
     // be drawn as a filled rectangle of the image's colour instead of a stretched copy (a

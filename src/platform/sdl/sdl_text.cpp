@@ -80,7 +80,8 @@ SdlText::Line SdlText::line(std::string_view text, float font_size_px) {
   Line line;
   if (TTF_Font* f = font(font_size_px)) {
     const std::string s(text);
-    if (SDL_Surface* surface = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255})) {
+    if (SDL_Surface* surface =
+            TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255})) {
       line.texture = SDL_CreateTextureFromSurface(renderer_, surface);
       line.width_px = surface->w;
       line.height_px = surface->h;

@@ -15,6 +15,7 @@
 #include "platform/sdl/sdl_draw_list_renderer.h"
 #include "platform/sdl/sdl_pictures.h"
 #include "platform/sdl/sdl_text.h"
+#include "platform/sdl/window_size.h"
 
 namespace tiltaim {
 namespace {
@@ -75,6 +76,16 @@ Result<std::string> video_drivers() {
 #endif
 }
 
+// Xft.dpi of the X server named by DISPLAY: the scale the user's desktop draws at.
+std::optional<float> x11_resource_dpi() {
+  ::Display* x = XOpenDisplay(nullptr);
+  if (!x) return std::nullopt;
+  std::optional<float> dpi;
+  if (const char* resources = XResourceManagerString(x)) dpi = xft_dpi(resources);
+  XCloseDisplay(x);
+  return dpi;
+}
+
 bool on_a_phone_system() {
   const std::string platform = SDL_GetPlatform();
   return platform == "Android" || platform == "iOS";
@@ -107,15 +118,30 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::open(const SdlWindowConfig& config
   }
   w->video_started_ = true;
 
+  // The asked-for size is in pixels at 96 dpi: see window_size.h. The offscreen and dummy
+  // drivers (tests, screenshots) take it as given.
+  Resolution size = config.size;
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver != "offscreen" && driver != "dummy") {
+    float scale = 1.0f;  // Wayland, Windows and macOS scale windows themselves
+    if (driver == "x11") {
+      w->resource_dpi_ = x11_resource_dpi();
+      scale = desktop_scale_for_dpi(w->resource_dpi_.value_or(96.0f));
+    }
+    SDL_Rect usable{};
+    Resolution limit{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) limit = {usable.w, usable.h};
+    size = fit_window_size(config.size, scale, limit);
+  }
+
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.full_screen == FullScreen::On || on_a_phone_system())
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  w->window_ =
-      SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       config.size.width_px, config.size.height_px, flags);
+  w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, size.width_px, size.height_px, flags);
   if (!w->window_) return Error{std::string("cannot open a window: ") + SDL_GetError()};
-  w->windowed_w_ = config.size.width_px;
-  w->windowed_h_ = config.size.height_px;
+  w->windowed_w_ = size.width_px;
+  w->windowed_h_ = size.height_px;
   SDL_GetWindowPosition(w->window_, &w->windowed_x_, &w->windowed_y_);
 
   if (config.renderer == SdlRenderer::Accelerated)
@@ -161,7 +187,9 @@ float SdlWindow::dpi_scale() const {
   float dpi = 0.0f;
   if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &dpi, nullptr, nullptr) != 0 ||
       dpi <= 0.0f)
-    dpi = 96.0f;  // what desktop systems assume when a screen does not say
+    // SDL knows no DPI on X11: the desktop's own setting, else what desktop systems assume
+    // when a screen does not say.
+    dpi = resource_dpi_.value_or(96.0f);
   return std::clamp(dpi / 160.0f, 0.5f, 4.0f);
 }
 

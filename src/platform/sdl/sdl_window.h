@@ -1,7 +1,8 @@
 #pragma once
 // The application window on SDL2: one window per process, drawn with SDL_Renderer.
-// Supports: a resizable window of a given size in the system's units, high-density screens (the
-// drawable size in physical pixels is what the canvases get), full screen on the desktop (off
+// Supports: a resizable window of a given size in pixels at 96 dpi, made larger on a
+// high-density X11 desktop and smaller to fit the screen (window_size.h), high-density screens
+// (the drawable size in physical pixels is what the canvases get), full screen on the desktop (off
 // again brings back the windowed size and position), the accelerated renderer with the software
 // one as fallback, never waiting for the display's refresh (a present cannot hold back the
 // network wait); input into the input model: keys, the mouse (the left button also as a touch),
@@ -14,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/input.h"
@@ -40,7 +42,7 @@ enum class SdlRenderer {
 
 struct SdlWindowConfig {
   std::string title = "tiltaim";
-  Resolution size{1280, 720};  // the window's size in the system's units (pixels at 96 dpi)
+  Resolution size{1280, 720};  // pixels at 96 dpi: see window_size.h
   FullScreen full_screen = FullScreen::Off;
   SdlRenderer renderer = SdlRenderer::Accelerated;
   std::string font_file;   // empty: DejaVu Sans (fontconfig or Debian's path)
@@ -106,6 +108,7 @@ class SdlWindow final : public Window, public WaitSource {
   std::unique_ptr<SdlPictures> pictures_;
   std::unique_ptr<SdlDrawListRenderer> drawer_;
   bool video_started_ = false;
+  std::optional<float> resource_dpi_;  // X11's Xft.dpi, read when the window opens
   int x11_descriptor_ = -1;
   bool close_requested_ = false;
   bool needs_drawing_ = true;
