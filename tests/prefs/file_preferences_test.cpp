@@ -1,10 +1,8 @@
 #include "platform/prefs/file_preferences.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -225,22 +223,6 @@ TEST_F(FilePreferencesTest, TwoCorruptFilesInARowAreBothKept) {
   EXPECT_EQ(log.count_containing(LogLevel::Error, "moved to " + second.string()), 1);
 }
 
-// Runs `check` as an unprivileged user (nobody) when this test runs as root, whom permissions
-// do not stop; returns its exit code (0: it held).
-int as_unprivileged_user(const std::function<int()>& check) {
-  if (::geteuid() != 0) return check();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    constexpr uid_t kNobody = 65534;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-      ::_exit(90);
-    ::_exit(check());
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-}
-
 // Something at the path that the store must not touch: the open fails saying what it is, and
 // nothing is renamed, replaced or made.
 struct RefusedPath {
@@ -300,7 +282,7 @@ TEST_F(FilePreferencesTest, ADeviceNodeIsRefused) {
 TEST_F(FilePreferencesTest, AFileThisUserCannotOpenIsRefusedAndLeftAlone) {
   write_text_file(file, header + good_line);
   fs::permissions(file, fs::perms::none);
-  const int code = as_unprivileged_user([&] {
+  const int code = test::as_unprivileged_user([&] {
     const auto opened = try_open();
     if (opened) return 1;
     if (opened.message().find("(Permission denied)") == std::string::npos) return 2;
@@ -318,7 +300,7 @@ TEST_F(FilePreferencesTest, BadFileThatCannotBeMovedAsideStillGivesDefaults) {
   fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec |
                                      fs::perms::group_read | fs::perms::group_exec |
                                      fs::perms::others_read | fs::perms::others_exec);
-  const int code = as_unprivileged_user([&] {
+  const int code = test::as_unprivileged_user([&] {
     LogCapture log;
     const auto opened = try_open();
     if (!opened) return 1;

@@ -100,13 +100,18 @@ TEST(IdentityKeyFile, AnUnreadableFileOrFolderIsAnError) {
   const auto loaded = load_or_create_identity(dir, test_crypto());
   ASSERT_FALSE(loaded.ok());
   EXPECT_NE(loaded.message().find("cannot read this device's identity key"), std::string::npos);
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
   const auto path = folder / "locked.key";
   ASSERT_TRUE(load_or_create_identity(path, test_crypto()).ok());
   ::chmod(path.c_str(), 0000);
-  const auto locked = load_or_create_identity(path, test_crypto());
-  ASSERT_FALSE(locked.ok());
-  EXPECT_NE(locked.message().find("Permission denied"), std::string::npos) << locked.message();
+  // The folder must let the unprivileged user reach the file for its mode to be what stops it.
+  ::chmod(folder.path().c_str(), 0755);
+  const int code = test::as_unprivileged_user([&] {
+    const auto locked = load_or_create_identity(path, test_crypto());
+    if (locked.ok()) return 1;
+    if (locked.message().find("Permission denied") == std::string::npos) return 2;
+    return 0;
+  });
+  EXPECT_EQ(code, 0) << "1: loaded, 2: another message";
 }
 
 }  // namespace

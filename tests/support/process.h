@@ -32,6 +32,11 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Runs `check` as an unprivileged user (nobody, in a child process) when the test runs as root,
+// whom file permissions do not stop, else right here; returns its result (0: it held; 90: the
+// child could not drop its privileges).
+int as_unprivileged_user(const std::function<int()>& check);
+
 // A UDP port on 127.0.0.1 that was free a moment ago (bound to port 0, then released). Another
 // program may take it before the caller binds it: a caller that binds it exclusively must try
 // again with a new port when the bind fails (start_serving_desktop does).
