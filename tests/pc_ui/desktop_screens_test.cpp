@@ -1,10 +1,12 @@
 // Script runs of the desktop's screens on the real scenes and widget tree, headless: the
 // first-start panel, role visibility in both roles, the connection card and its guide reaching
-// Connected, the options bar's status and exit with its banner, and the way into the mini-game
-// behind the full-screen question.
+// Connected, the options bar's status and exit with its banner, the way into the mini-game
+// behind the full-screen question, the back key that the desktop ignores, and the developer
+// panel's two buttons.
 #include <gtest/gtest.h>
 
 #include "app/ui_confirmation_display.h"
+#include "connection/network_player_manager.h"
 #include "connection/personal_network_manager.h"
 #include "connection/ui_network_scroll_view.h"
 #include "core/ui/button.h"
@@ -223,10 +225,60 @@ TEST_F(DesktopScreens, TheMiniGameOpensBehindTheQuestionAndExitTwiceComesBack) {
   EXPECT_TRUE(shown("Exit"));
   run_until(3.1);
   EXPECT_EQ(runtime().active_scene(), kSceneCubezap) << "a first press only asks";
+  UIConfirmationDisplay* banner = UIConfirmationDisplay::_instance.get();
+  ASSERT_NE(banner, nullptr);
+  const auto back_label = static_cast<size_t>(textType::Lobby);
+  ASSERT_GT(banner->_text.size(), back_label);
+  EXPECT_TRUE(banner->_text[back_label]->game_object().active_self())
+      << "the banner says the press goes back to the menu";
+  EXPECT_FALSE(banner->_text[0]->game_object().active_self());
   run_until(3.3);
   EXPECT_EQ(runtime().active_scene(), kSceneGame);
   EXPECT_FALSE(display_.full_screen()) << "leaving the mini-game leaves full screen";
   EXPECT_FALSE(runtime().quit_requested());
+}
+
+TEST_F(DesktopScreens, TheBackKeyAsksNothingAndQuitsNothingOnTheDesktop) {
+  script(
+      "2.0 key Escape\n"
+      "2.2 key Escape\n"
+      "2.4 key Escape\n");
+  ASSERT_NO_FATAL_FAILURE(boot_desktop());
+  connect_phone();
+  run_until(2.6);
+  EXPECT_EQ(runtime().active_scene(), kSceneGame);
+  EXPECT_FALSE(runtime().quit_requested());
+  UIConfirmationDisplay* banner = UIConfirmationDisplay::_instance.get();
+  ASSERT_NE(banner, nullptr);
+  EXPECT_FALSE(banner->doneOnce) << "no leave was asked";
+  EXPECT_EQ(NetworkPlayerManager::GetAllPlayerGameObject().size(), 1u) << "the phone stays";
+}
+
+TEST_F(DesktopScreens, TheDeveloperPanelErasesEverySettingAndGoesBackToTheLobbyWhileServing) {
+  ASSERT_NO_FATAL_FAILURE(boot_desktop());
+  component_of<UIServerMenu>("MenuCard").ButtonPlayPro();
+  prefs_.set_int("Leaderboard0", 12);
+  get("DeveloperPanel").set_active(true);
+  frame();
+  const double t = runtime().time().unscaled_time_s;
+  const auto when = [t](double after_s) { return std::to_string(t + after_s); };
+  script(when(0.1) + " touch down " + at("DeveloperPanel/Card/EraseSettings") + "\n" + when(0.15) +
+         " touch up\n");
+  run_until(t + 0.2);
+  EXPECT_FALSE(prefs_.has_key(UIServerMenu::kFirstStartKey));
+  EXPECT_FALSE(prefs_.has_key("Leaderboard0"));
+
+  FakePhone& phone = connect_phone();
+  script(when(0.5) + " touch down " + at("DeveloperPanel/Card/Lobby") + "\n" + when(0.55) +
+         " touch up\n");
+  run_until(t + 0.7);
+  EXPECT_EQ(runtime().active_scene(), kSceneLobby);
+  EXPECT_TRUE(network_.is_server()) << "the server keeps running";
+  EXPECT_TRUE(shown("DesktopCanvas"));
+  EXPECT_EQ(text_of("Phones"), "1 phone connected\nPhone 1 (loopback) drives the pointer")
+      << "the lobby's card still shows the phone";
+  EXPECT_EQ(desktop_guide().CurrentTutorialState(), TutorialState::Connected);
+  (void)phone;
 }
 
 }  // namespace
