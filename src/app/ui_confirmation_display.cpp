@@ -1,6 +1,7 @@
 #include "app/ui_confirmation_display.h"
 
 #include "core/game_object.h"
+#include "core/log.h"
 #include "core/runtime.h"
 #include "core/ui/animator.h"
 #include "core/ui/text.h"
@@ -32,7 +33,11 @@ void UIConfirmationDisplay::DisplayText(textType text) {
     if (Text* t = label.get()) t->game_object().set_active(false);
   const auto index = static_cast<size_t>(text);
   if (index < _text.size())
-    if (Text* t = _text[index].get()) t->game_object().set_active(true);
+    if (Text* t = _text[index].get()) {
+      t->game_object().set_active(true);
+      // What the user is asked, for a script's `wait ... log banner:` and the log's reader.
+      log_info("banner: " + t->text);
+    }
   if (Animator* animator = _animator.get()) animator->set_trigger("Start");
 }
 

@@ -10,7 +10,6 @@
 #include <filesystem>
 
 namespace tiltaim {
-namespace {
 
 std::string find_in_path(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -28,8 +27,6 @@ std::string find_in_path(const std::string& program) {
   }
   return {};
 }
-
-}  // namespace
 
 XvfbServer::XvfbServer(int width, int height, std::vector<std::string> extra_args,
                        double timeout_s) {

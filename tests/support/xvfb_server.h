@@ -7,6 +7,9 @@
 
 namespace tiltaim {
 
+// The full path of `program` in $PATH (empty when it is not there): what execv needs.
+std::string find_in_path(const std::string& program);
+
 class XvfbServer {
  public:
   // Starts `Xvfb -noreset` with a screen of `width` x `height` and the extra arguments, and
