@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -107,6 +108,23 @@ int xtest_pointer_id(const std::string& text) {
   if (at == std::string::npos) return -1;
   const size_t id = text.find("id=", at);
   return id == std::string::npos ? -1 : std::atoi(text.c_str() + id + 3);
+}
+
+// The first `count` events that `wanted` accepts in what xinput printed from offset `from` on,
+// waiting up to 10 s for them (fewer when they did not come).
+std::vector<XiEvent> events_of(const ChildProcess& xinput, size_t from, size_t count,
+                               const std::function<bool(const XiEvent&)>& wanted) {
+  std::vector<XiEvent> found;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  do {
+    found.clear();
+    const std::string text = xinput.output();
+    for (const XiEvent& e : parse_xi2(text.substr(std::min(from, text.size()))))
+      if (wanted(e) && found.size() < count) found.push_back(e);
+    if (found.size() == count) break;
+    std::this_thread::sleep_for(20ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return found;
 }
 
 enum class Injector { XTest, Log };
@@ -272,26 +290,21 @@ TEST_F(RealWindows, AClickOnThePhonesFireAreaClicksOnTheDesktopsServerAndExitAsk
   const PointerAt aimed = watcher.pointer_once_at(kCalibratedCentre, 10.0);
   EXPECT_EQ(aimed.x, kCalibratedCentre.x);
   EXPECT_EQ(aimed.y, kCalibratedCentre.y);
+  // xinput reads the server on a connection of its own: what it prints may come a moment after
+  // the pointer query's answer.
+  const std::vector<XiEvent> moved = events_of(
+      xi2, 0, 1, [&](const XiEvent& e) { return e.type == "RawMotion" && e.source == xtest; });
+  EXPECT_EQ(moved.size(), 1u) << "the desktop's server saw the injected pointer move";
   const size_t before_click = xi2.output().size();
-  const auto moves = parse_xi2(xi2.output());
-  EXPECT_TRUE(std::any_of(moves.begin(), moves.end(), [&](const XiEvent& e) {
-    return e.type == "RawMotion" && e.source == xtest;
-  })) << "the desktop's server saw the injected pointer move";
-  for (const XiEvent& e : moves)
+  for (const XiEvent& e : parse_xi2(xi2.output()))
     EXPECT_EQ(e.type.find("Button"), std::string::npos) << "no button before the click";
 
   const std::string phone_window = window_on(phone_x_->display(), "tiltaim phone");
   ASSERT_FALSE(phone_window.empty());
   click(phone_x_->display(), phone_window, fire_area_);
-  std::vector<XiEvent> buttons;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    buttons.clear();
-    for (const XiEvent& e : parse_xi2(xi2.output().substr(before_click)))
-      if (e.type == "RawButtonPress" || e.type == "RawButtonRelease") buttons.push_back(e);
-    if (buttons.size() >= 2) break;
-    std::this_thread::sleep_for(20ms);
-  }
+  const std::vector<XiEvent> buttons = events_of(xi2, before_click, 2, [](const XiEvent& e) {
+    return e.type == "RawButtonPress" || e.type == "RawButtonRelease";
+  });
   ASSERT_EQ(buttons.size(), 2u) << read_file(dir_ / "desktop.log");
   EXPECT_EQ(buttons[0].type, "RawButtonPress");
   EXPECT_EQ(buttons[1].type, "RawButtonRelease");
