@@ -181,6 +181,9 @@ class RealWindows : public ::testing::Test {
                                        banner_png_.string() + "\n");
     const std::string chosen =
         injector == Injector::XTest ? std::string("xtest") : "log:" + injected_log_.string();
+    // The desktop trusts this phone, so the run meets no pairing prompt.
+    const auto phone_key = instance_fingerprint("phone", dir_ / "phone.prefs");
+    ASSERT_TRUE(phone_key) << phone_key.message();
     auto desktop = start_serving_desktop(
         [&](const LanPorts& ports) {
           auto a = windowed(
@@ -188,7 +191,7 @@ class RealWindows : public ::testing::Test {
           for (const std::string& extra :
                {std::string("--injector"), chosen, std::string("--display"),
                 std::to_string(kAimedWidth) + "x" + std::to_string(kAimedHeight),
-                std::string("--script"), script.string()})
+                std::string("--script"), script.string(), std::string("--trust"), *phone_key})
             a.push_back(extra);
           return a;
         },
