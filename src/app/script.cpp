@@ -1,16 +1,12 @@
 #include "app/script.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <system_error>
 
 #include "core/log.h"
 #include "core/number_text.h"
+#include "core/text_file.h"
 
 namespace tiltaim {
 namespace {
@@ -112,15 +108,9 @@ Result<std::vector<ScriptAction>> parse_script(const std::string& text,
 }
 
 Result<std::vector<ScriptAction>> load_script(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec))
-    return Error{path + ": is a directory; give the script file itself (--script FILE)"};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Error{path + ": cannot read the script file (" + std::strerror(errno) + ")"};
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return Error{path + ": reading the script file failed"};
-  return parse_script(text.str(), path);
+  const Result<std::string> text = read_named_file(path, "the script file", "--script FILE");
+  if (!text) return text.error();
+  return parse_script(*text, path);
 }
 
 ScriptRunner::ScriptRunner(std::vector<ScriptAction> actions) : actions_(std::move(actions)) {

@@ -61,12 +61,14 @@ TEST(ReplayFileTest, ABadLineNamesTheFileAndTheLine) {
   }
 }
 
-TEST(ReplayFileTest, AMissingFileIsNamed) {
+TEST(ReplayFileTest, AMissingFileOrAFolderIsNamed) {
   ScratchTree tree;
   const std::string path = (tree.root() / "absent.txt").string();
-  const auto parse = load_replay_file(path);
-  EXPECT_EQ(parse.message().rfind(path + ": cannot open the replay file (", 0), 0u)
-      << parse.message();
+  const auto missing = load_replay_file(path);
+  EXPECT_EQ(missing.message(), path + ": cannot read the replay file (No such file or directory)");
+  const std::string folder = tree.root().string();
+  EXPECT_EQ(load_replay_file(folder).message(),
+            folder + ": is a directory; give the replay file itself (--orientation replay:FILE)");
 }
 
 TEST(ReplaySourceTest, PlaysTheLastLineAtOrBeforeTheClock) {

@@ -1,12 +1,9 @@
 #include "platform/sensors/replay_file.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "core/number_text.h"
+#include "core/text_file.h"
 #include "platform/sensors/pointing_rotation.h"
 
 namespace tiltaim {
@@ -94,11 +91,10 @@ Result<std::vector<ReplayKey>> parse_replay(std::string_view text, std::string_v
 }
 
 Result<std::vector<ReplayKey>> load_replay_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Error{path + ": cannot open the replay file (" + std::strerror(errno) + ")"};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_replay(text.str(), path);
+  const Result<std::string> text =
+      read_named_file(path, "the replay file", "--orientation replay:FILE");
+  if (!text) return text.error();
+  return parse_replay(*text, path);
 }
 
 }  // namespace tiltaim
