@@ -17,12 +17,16 @@ bool auto_rejoin() {
 }
 
 // Whether the listener has heard the desktop at `address` ("host" or "host:port") since its
-// table was last emptied. Announcements carry the sender's IPv4 address without a port.
-bool heard(const std::string& address) {
+// table was last emptied, announcing the key of a desktop this phone paired with. Anything else
+// at that address (another desktop since, or a device posing as it) is not rejoined by itself.
+// Announcements carry the sender's IPv4 address without a port.
+bool heard_paired(const std::string& address) {
   const Discovery* discovery = PersonalNetworkManager::discovery;
   if (!discovery) return false;
   const Ref<const AnnouncementTable> table = discovery->table();
-  return table && table->find(address.substr(0, address.find(':'))) != nullptr;
+  if (!table) return false;
+  const ReceivedAnnouncement* heard = table->find(address.substr(0, address.find(':')));
+  return heard && heard->pairing == DesktopPairing::Paired;
 }
 
 }  // namespace
@@ -52,7 +56,7 @@ void NetworkReConnect::on_update() {
   }
   if (stale_table_) return;
   const std::string address = PersonalNetworkManager::lastConnectionIp;
-  if (address.empty() || !heard(address)) return;
+  if (address.empty() || !heard_paired(address)) return;
   PersonalNetworkManager::Connect(address);
   attempting_ = true;
 }

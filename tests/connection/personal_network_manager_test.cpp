@@ -432,13 +432,23 @@ class RejoinTest : public ManagerTest {
     ASSERT_EQ(rt_.active_scene(), kSceneLobby);
     ASSERT_FALSE(local_.active()) << "nobody answered the reconnection";
   }
-  // The desktop runs again on its port and announces itself.
-  void desktop_returns() {
+  // The desktop runs again on its port and announces itself with `key`.
+  void desktop_returns(const std::string& key = kPairedKey) {
     remote_.config().port = port_;
     ASSERT_TRUE(remote_.start_server());
-    discovery_.hear("127.0.0.1", "Desk");
+    discovery_.hear("127.0.0.1", "Desk", key);
     frames(10);
   }
+  void SetUp() override {
+    ManagerTest::SetUp();
+    // The phone paired with the desktop whose key is kPairedKey; another key under its name is
+    // not verified.
+    discovery_.set_pairing_check([](const ReceivedAnnouncement& e) {
+      if (e.identity_fingerprint == kPairedKey) return DesktopPairing::Paired;
+      return DesktopPairing::NotVerified;
+    });
+  }
+  static inline const std::string kPairedKey = std::string(64, 'a');
   std::uint16_t port_ = 0;
 };
 
@@ -450,6 +460,19 @@ TEST_F(RejoinTest, WithAutoRejoinThePhoneRejoinsWhenTheDesktopAnnouncesItselfAga
   ASSERT_NO_FATAL_FAILURE(desktop_returns());
   EXPECT_TRUE(local_.is_client_connected());
   EXPECT_EQ(rt_.active_scene(), kSceneGame);
+}
+
+TEST_F(RejoinTest, AnAnnouncementWithoutThePairedKeyIsNotRejoined) {
+  prefs_.set_int(NetworkReConnect::kAutoRejoinKey, 1);
+  ASSERT_NO_FATAL_FAILURE(lose_the_desktop());
+  for (const std::string& key : {std::string(64, 'b'), std::string()}) {
+    ASSERT_NO_FATAL_FAILURE(desktop_returns(key));
+    EXPECT_FALSE(local_.active()) << "key \"" << key << "\"";
+    remote_.stop_server();
+  }
+  // The same address announcing the paired key again is rejoined.
+  ASSERT_NO_FATAL_FAILURE(desktop_returns());
+  EXPECT_TRUE(local_.is_client_connected());
 }
 
 TEST_F(RejoinTest, WithoutItOrAfterLeavingOnPurposeThePhoneStaysInTheLobby) {
