@@ -12,11 +12,13 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/trust_commands.h"
+#include "connection/announced_pairing.h"
 #include "connection/network_player_register.h"
 #include "connection/trusted_devices.h"
 #include "core/build_role.h"
 #include "core/input.h"
 #include "core/log.h"
+#include "core/net/fingerprint.h"
 #include "core/net/network.h"
 #include "core/physics/physics_step.h"
 #include "core/platform.h"
@@ -130,6 +132,16 @@ int main(int argc, char** argv) {
   discovery_config.port = static_cast<std::uint16_t>(options.discovery_port);
   discovery_config.broadcast_addresses = options.broadcast_addresses;
   LanDiscovery discovery(discovery_config);
+  // A desktop announces its key's fingerprint; a phone marks and keeps the desktops it paired
+  // with by it.
+  if (options.role == BuildRole::Desktop) {
+    if (const VoidResult announced =
+            discovery.set_identity_fingerprint(fingerprint_of(*crypto, identity->keys.public_key));
+        !announced)
+      log_error(announced.error().message);
+  } else {
+    discovery.set_pairing_check(pairing_check_for(trusted));
+  }
   HeadlessDisplay display({options.display_width_px, options.display_height_px});
   const Resolution window_size = options.window_width_px > 0
                                      ? Resolution{options.window_width_px, options.window_height_px}

@@ -1,9 +1,11 @@
 // A desktop and a phone as a user starts them on one machine (headless, loopback broadcast),
 // and a burst of 1,000 forged desktops from the test: each from its own 127.1.x.y address, each
-// announcing three times half a second apart with the real desktop's name. The phone's server
-// browser must list the real desktop within 3 s of the desktop's next announcement after the
-// burst, and list it alone once the forgers have stopped for a few intervals. The test hears the
-// desktop's announcements itself, on the same shared discovery port, to know when they go out.
+// announcing three times half a second apart with the real desktop's name (in the paired run
+// half of them also copy its key's fingerprint). The phone's server browser must list the real
+// desktop within 3 s of the desktop's next announcement after the burst, whether the phone paired
+// with it or not, and list it alone once the forgers have stopped for a few intervals; a paired
+// desktop is listed, marked, at every redraw of the burst. The test hears the desktop's
+// announcements itself, on the same shared discovery port, to know when they go out.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -89,9 +91,15 @@ class DiscoveryFloodEndToEnd : public ::testing::Test {
         << test::read_file(dir_ / "desktop.out");
   }
 
-  void start_phone() {
+  // The phone, paired with the desktop when `desktop_key` is given (as a trusted file names a
+  // desktop: its fingerprint and name).
+  void start_phone(const std::string& desktop_key = {}) {
     auto a = test::instance_args("phone", phone_log_, dir_ / "phone.prefs", ports_);
     for (const char* extra : {"--orientation", "none", "--run-for", "40"}) a.push_back(extra);
+    if (!desktop_key.empty()) {
+      a.push_back("--trust-file");
+      a.push_back(dir_.write("known_desktops", desktop_key + " " + host_name() + "\n").string());
+    }
     phone_ = std::make_unique<ChildProcess>(test::tiltaim_binary(), a, dir_ / "phone.out");
   }
 
@@ -99,11 +107,13 @@ class DiscoveryFloodEndToEnd : public ::testing::Test {
     return static_cast<std::uint16_t>(std::stoi(ports_.discovery));
   }
 
-  // Every forger announces once, a hundred every 5 ms, while the witness reads along.
-  void forge_round(LanDiscovery& witness) {
+  // Every forger announces once, a hundred every 5 ms, while the witness reads along; the even
+  // ones copy `copied_key` when there is one.
+  void forge_round(LanDiscovery& witness, const std::string& copied_key) {
     const Bytes name = encode_utf16le(host_name());
     for (int i = 0; i < kForgers; ++i) {
       Bytes key(kAnnouncementFingerprintBytes, static_cast<std::uint8_t>(i));
+      if (!copied_key.empty() && i % 2 == 0) key = *fingerprint_bytes(copied_key);
       Announcement a;
       a.key = kBroadcastKey;
       a.sender_id = 5000 + static_cast<std::uint64_t>(i);
@@ -127,24 +137,41 @@ class DiscoveryFloodEndToEnd : public ::testing::Test {
 };
 
 // When the desktop starts: announcing before the burst (listed already), or first after it,
-// into a phone's table full of forgers.
+// into a phone's table full of forgers; and whether the phone paired with it.
 enum class DesktopStarts { BeforeTheBurst, AfterTheBurst };
+enum class Phone { Unpaired, Paired };
+
+struct FloodRun {
+  DesktopStarts starts;
+  Phone phone;
+};
 
 class DiscoveryFloodRun : public DiscoveryFloodEndToEnd,
-                          public ::testing::WithParamInterface<DesktopStarts> {};
+                          public ::testing::WithParamInterface<FloodRun> {};
 
 TEST_P(DiscoveryFloodRun, TheDesktopIsListedWithinThreeSecondsOfItsNextAnnouncement) {
-  const std::string entry = "> " + host_name() + "\\n127.0.0.1";
-  const bool before = GetParam() == DesktopStarts::BeforeTheBurst;
+  const bool before = GetParam().starts == DesktopStarts::BeforeTheBurst;
+  const bool paired = GetParam().phone == Phone::Paired;
+  const std::string entry = "> " + host_name() + (paired ? " [paired]" : "") + "\\n127.0.0.1";
+  std::string desktop_key;
+  if (paired) {
+    auto fingerprint = test::instance_fingerprint("desktop", dir_ / "desktop.prefs");
+    ASSERT_TRUE(fingerprint) << fingerprint.message();
+    desktop_key = *fingerprint;
+  }
+  size_t listed_at = 0;
   if (before) {
     ASSERT_NO_FATAL_FAILURE(start_desktop());
-    start_phone();
-    ASSERT_NE(test::wait_for_file_text_after(phone_log_, entry, 0, 8s), std::string::npos)
-        << "never listed before the burst\n"
-        << test::read_file(phone_log_);
+    start_phone(desktop_key);
+    listed_at = test::wait_for_file_text_after(phone_log_, entry, 0, 8s);
+    ASSERT_NE(listed_at, std::string::npos) << "never listed before the burst\n"
+                                            << test::read_file(phone_log_);
+    // The desktop has been announcing for a while (longer than any forger will) when the
+    // burst comes.
+    std::this_thread::sleep_for(4s);
   } else {
     ports_ = test::LanPorts::pick();
-    start_phone();
+    start_phone(desktop_key);
     ASSERT_NE(test::wait_for_file_text_after(phone_log_, "discovery: listening", 0, 8s),
               std::string::npos)
         << test::read_file(phone_log_);
@@ -159,7 +186,7 @@ TEST_P(DiscoveryFloodRun, TheDesktopIsListedWithinThreeSecondsOfItsNextAnnouncem
 
   for (int round = 0; round < kRounds; ++round) {
     const double started = clock_or_monotonic(nullptr);
-    forge_round(witness);
+    forge_round(witness, desktop_key);
     // Half a second between a forger's announcements, so that each counts as heard again.
     while (clock_or_monotonic(nullptr) - started < 0.5 && round + 1 < kRounds) {
       witness.poll();
@@ -186,10 +213,13 @@ TEST_P(DiscoveryFloodRun, TheDesktopIsListedWithinThreeSecondsOfItsNextAnnouncem
   }
   ASSERT_GT(next_announcement, 0) << "the desktop announces once a second";
   const std::string list_at_announcement = last_list_line(test::read_file(phone_log_));
-  if (!before) {
-    EXPECT_NE(list_at_announcement.find("server list: 64 entries"), std::string::npos)
-        << "the phone's table is full of forgers when the desktop first announces: "
-        << list_at_announcement.substr(0, 200);
+  EXPECT_NE(list_at_announcement.find("server list: 64 entries"), std::string::npos)
+      << "the phone's table is full of forgers at the desktop's next announcement: "
+      << list_at_announcement.substr(0, 200);
+  if (paired) {
+    EXPECT_NE(list_at_announcement.find("> " + host_name() + " [not verified]\\n127.1."),
+              std::string::npos)
+        << "forgers with the paired desktop's name and another key are marked";
   }
 
   // From then on, how long until the phone's list shows it (it may never have left).
@@ -212,17 +242,34 @@ TEST_P(DiscoveryFloodRun, TheDesktopIsListedWithinThreeSecondsOfItsNextAnnouncem
                                            log_after_burst, 8s),
             std::string::npos)
       << last_list_line(test::read_file(phone_log_)).substr(0, 400);
-  EXPECT_EQ(last_list_line(test::read_file(phone_log_)), "server list: 1 entry: " + entry);
+  const std::string log = test::read_file(phone_log_);
+  EXPECT_EQ(last_list_line(log), "server list: 1 entry: " + entry);
+  if (paired && before) {
+    // Every redraw since it was first listed, the burst's included, shows it.
+    int redraws = 0, without = 0;
+    for (size_t at = log.find("server list:", listed_at); at != std::string::npos;
+         at = log.find("server list:", at + 1)) {
+      ++redraws;
+      if (log.substr(at, log.find('\n', at) - at).find(entry) == std::string::npos) ++without;
+    }
+    EXPECT_GT(redraws, 10);
+    EXPECT_EQ(without, 0) << "of " << redraws << " redraws";
+  }
   EXPECT_FALSE(desktop_->wait_exit(0ms)) << "the desktop keeps running";
   EXPECT_FALSE(phone_->wait_exit(0ms)) << "the phone keeps running";
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, DiscoveryFloodRun,
-                         ::testing::Values(DesktopStarts::BeforeTheBurst,
-                                           DesktopStarts::AfterTheBurst),
+                         ::testing::Values(FloodRun{DesktopStarts::BeforeTheBurst, Phone::Unpaired},
+                                           FloodRun{DesktopStarts::AfterTheBurst, Phone::Unpaired},
+                                           FloodRun{DesktopStarts::BeforeTheBurst, Phone::Paired},
+                                           FloodRun{DesktopStarts::AfterTheBurst, Phone::Paired}),
                          [](const auto& info) {
-                           return info.param == DesktopStarts::BeforeTheBurst ? "BeforeTheBurst"
-                                                                              : "AfterTheBurst";
+                           return std::string(info.param.starts == DesktopStarts::BeforeTheBurst
+                                                  ? "Before"
+                                                  : "After") +
+                                  "TheBurst" +
+                                  (info.param.phone == Phone::Paired ? "Paired" : "Unpaired");
                          });
 
 }  // namespace
