@@ -43,6 +43,35 @@ TEST_F(WindowBinary, WithoutADisplayItSaysSoInOneLineAndRunsHeadless) {
             "running headless\n");
 }
 
+TEST_F(WindowBinary, ADisplayThatCannotBeReachedIsOneLineToo) {
+  struct Case {
+    const char* variable;
+    const char* value;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"DISPLAY", ":987",
+       "tiltaim: no display available (SDL: x11 not available, DISPLAY=:987); running headless\n"},
+      {"WAYLAND_DISPLAY", "wayland-987",
+       "tiltaim: no display available (WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR, where its "
+       "socket is, is not); running headless\n"},
+      {"SDL_VIDEODRIVER", "nonesuch",
+       "tiltaim: no display available (SDL: nonesuch not available); running headless\n"},
+  };
+  const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved_runtime_dir = runtime_dir ? runtime_dir : "";
+  ::unsetenv("XDG_RUNTIME_DIR");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variable);
+    ::setenv(c.variable, c.value, 1);
+    std::string out;
+    EXPECT_EQ(run("desktop", {"--run-for", "0.5"}, out), 0);
+    EXPECT_EQ(out, c.line);
+    ::unsetenv(c.variable);
+  }
+  if (runtime_dir) ::setenv("XDG_RUNTIME_DIR", saved_runtime_dir.c_str(), 1);
+}
+
 TEST_F(WindowBinary, AScriptTakesScreenshotsOfBothRolesOnTheOffscreenDriver) {
   ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
   for (const std::string role : {"desktop", "phone"}) {

@@ -68,8 +68,19 @@ Result<std::string> video_drivers() {
   if (const char* chosen = SDL_getenv("SDL_VIDEODRIVER"); chosen && *chosen) return std::string();
   const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
   const char* x11 = SDL_getenv("DISPLAY");
-  if (wayland && *wayland) return std::string(x11 && *x11 ? "wayland,x11" : "wayland");
-  if (x11 && *x11) return std::string("x11");
+  const char* runtime_dir = SDL_getenv("XDG_RUNTIME_DIR");
+  const bool has_x11 = x11 && *x11;
+  if (wayland && *wayland) {
+    // A socket name is looked up in XDG_RUNTIME_DIR; without it Wayland cannot connect (and its
+    // library would print a line of its own).
+    if (wayland[0] == '/' || (runtime_dir && *runtime_dir))
+      return std::string(has_x11 ? "wayland,x11" : "wayland");
+    if (!has_x11)
+      return Error{
+          "no display available (WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR, where its socket "
+          "is, is not)"};
+  }
+  if (has_x11) return std::string("x11");
   return Error{"no display available (neither DISPLAY nor WAYLAND_DISPLAY is set)"};
 #else
   return std::string();
