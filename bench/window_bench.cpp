@@ -56,6 +56,7 @@ void time_frames(benchmark::State& state, Runtime& runtime, SdlWindow& window,
                  const std::string& key, const char* what) {
   DrawList list;
   std::vector<double> record_s, frame_s, cpu_s;
+  long text_lines_before = 0;
   for (int i = 0; i < kFrames; ++i) {
     apply_canvas_sizes(runtime, window.size_px(), theme::of(build_role()).canvas);
     if (platform().network) platform().network->service(0.0);
@@ -67,6 +68,7 @@ void time_frames(benchmark::State& state, Runtime& runtime, SdlWindow& window,
     window.redraw(list);
     const double t2 = now_s();
     const double c1 = thread_cpu_s();
+    if (i == 9) text_lines_before = window.rendered_text_lines();
     if (i >= 10) {  // the first frames make the textures
       record_s.push_back(t1 - t0);
       frame_s.push_back(t2 - t0);
@@ -85,9 +87,11 @@ void time_frames(benchmark::State& state, Runtime& runtime, SdlWindow& window,
   state.counters[key + "_commands"] = static_cast<double>(list.commands().size());
   std::printf(
       "  %-36s %-9s %3zu commands: frame p50 %7.1f us p99 %7.1f us | its CPU p50 %7.1f us "
-      "p99 %7.1f us | recording p50 %5.1f us p99 %5.1f us\n",
+      "p99 %7.1f us | recording p50 %5.1f us p99 %5.1f us | %ld text lines rendered\n",
       what, window.renderer_name().c_str(), list.commands().size(), frame.p50, frame.p99, cpu.p50,
-      cpu.p99, record.p50, record.p99);
+      cpu.p99, record.p50, record.p99, window.rendered_text_lines() - text_lines_before);
+  state.counters[key + "_text_lines_rendered"] =
+      static_cast<double>(window.rendered_text_lines() - text_lines_before);
 }
 
 // The phone's networking as the program sets it: the program's player object and its scene
