@@ -10,6 +10,7 @@
 #include "core/physics/physics_step.h"
 #include "minigame/cubezap_manager.h"
 #include "minigame/spawn_cube.h"
+#include "minigame_fixture.h"
 #include "pc_ui/desktop_app_fixture.h"
 #include "platform/box2d/box2d_physics.h"
 #include "platform/bullet/bullet_physics.h"
@@ -26,6 +27,7 @@ const std::string kLeftUp = "mouse_event 4 0 0 0 0";
 class DesktopCubezap : public DesktopApp {
  protected:
   DesktopCubezap() {
+    reset_minigame_state();
     platform().physics = &physics_2d_;
     platform().physics_3d = &physics_3d_;
     runtime().set_physics_step(step_physics);

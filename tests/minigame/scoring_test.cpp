@@ -23,6 +23,7 @@ class ScoringTest : public MinigameTest {
 };
 
 TEST(ScoringRules, TwelveSingleHitsFromOneScoreInSinglePrecisionSteps) {
+  reset_minigame_state();
   std::vector<int> worth;
   for (int i = 0; i < 12; ++i) {
     const int before = Scoring::currentScore();
