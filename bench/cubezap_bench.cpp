@@ -1,0 +1,180 @@
+// Frame time of the mini-game with many blocks: the "Cubezap" field as the scene builds it, the
+// Box2D field physics and the Bullet fragment physics at the fixed step, every block's
+// component, the world painter's flat-shaded, depth-sorted triangles and SDL's software renderer
+// drawing them into a 1280x720 offscreen window. One thread, pinned to one core.
+//
+// Per case: N blocks stand in columns above the floor (they fall, collide and pile up), and a
+// fraction of N more (a tenth, then a quarter) are shot in the first frame, so 1.2N or 3N
+// fragments (12 triangles a block) fly, collide and tumble for the whole measurement (they live
+// 5 to 10 s; the measurement lasts 4 s). A player who hits three blocks a second keeps about 270
+// fragments in flight. Frames are 1/60 s; after 20 warm-up frames, 240 are timed.
+//
+// Figures, per case: p50 and p99 of the whole frame (physics + game + draw) in milliseconds, and
+// of its two parts: step (physics and game components) and draw (painting and rendering).
+// Options: --blocks N runs one count only, --broken F shoots that fraction of N only.
+#include <sched.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/cubezap_scene.h"
+#include "core/game_object.h"
+#include "core/physics/physics_step.h"
+#include "core/platform.h"
+#include "core/random.h"
+#include "core/runtime.h"
+#include "core/ui/draw_list.h"
+#include "core/ui/painter.h"
+#include "core/world_transform.h"
+#include "minigame/cube.h"
+#include "minigame/cubezap_manager.h"
+#include "minigame/spawn_cube.h"
+#include "platform/box2d/box2d_physics.h"
+#include "platform/bullet/bullet_physics.h"
+#include "platform/prefs/memory_preferences.h"
+#include "platform/sdl/sdl_window.h"
+
+namespace tiltaim {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr float kFrame_s = 1.0f / 60.0f;
+constexpr int kWarmUpFrames = 20;
+constexpr int kTimedFrames = 240;
+
+double ms_since(Clock::time_point from) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+double percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  const size_t at = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+  return values[at];
+}
+
+struct Figures {
+  int blocks = 0;
+  size_t fragments = 0;  // 3D bodies in flight at the end
+  std::vector<double> frame_ms, step_ms, draw_ms;
+};
+
+Figures run_case(int blocks, float broken, SdlWindow& window) {
+  MemoryPreferences prefs;
+  Box2DPhysics physics_2d;
+  BulletPhysics physics_3d;
+  Platform services;
+  services.prefs = &prefs;
+  services.physics = &physics_2d;
+  services.physics_3d = &physics_3d;
+  services.window = &window;
+  ScopedPlatform scoped(services);
+  Random::seed(Random::kDefaultSeed);
+  Figures f;
+  f.blocks = blocks;
+  {
+    Runtime rt;
+    rt.set_physics_step(step_physics);
+    const cubezap::Field field = cubezap::build_field(rt);
+    cubezap::build_camera(rt);
+    rt.step(kFrame_s);
+    SpawnCube& spawner = *field.spawner;
+    spawner._spawnOverTime = FloatCurve::linear({{0, 0}});  // the bench places every block
+    CubezapManager::RestartGame();
+
+    // Columns 4 wu apart across the field, rows 4.5 wu apart upwards: blocks up to 4 wu wide
+    // and tall start clear of each other.
+    const int shot = static_cast<int>(static_cast<float>(blocks) * broken);
+    std::vector<Cube*> cubes;
+    constexpr int kColumns = 7;
+    for (int i = 0; i < blocks + shot; ++i) {
+      GameObject& b = spawner.target.instantiate(rt, &spawner.game_object());
+      const float x = 3.0f + 4.3f * static_cast<float>(i % kColumns);
+      const float y = 2.5f + 4.5f * static_cast<float>(i / kColumns);
+      set_world_position(b, {x, y, 0.0f});
+      b.transform().local_scale = {static_cast<float>(Random::range_inclusive(1, 4)),
+                                   static_cast<float>(Random::range_inclusive(1, 4)),
+                                   static_cast<float>(Random::range_inclusive(1, 4))};
+      cubes.push_back(b.get_component<Cube>());
+    }
+    rt.step(kFrame_s);  // the blocks start
+    // The lowest rows are shot: their fragments burst out in front of the blocks still falling.
+    for (int i = 0; i < shot; ++i) cubes[static_cast<size_t>(i)]->CubeHit();
+
+    DrawList list;
+    for (int frame = 0; frame < kWarmUpFrames + kTimedFrames; ++frame) {
+      const Clock::time_point start = Clock::now();
+      rt.step(kFrame_s);
+      const double step_ms = ms_since(start);
+      const Clock::time_point draw_start = Clock::now();
+      paint_scene(rt, list, window.text_measurer());
+      window.render(list);
+      const double draw_ms = ms_since(draw_start);
+      if (frame < kWarmUpFrames) continue;
+      f.step_ms.push_back(step_ms);
+      f.draw_ms.push_back(draw_ms);
+      f.frame_ms.push_back(step_ms + draw_ms);
+    }
+    f.fragments = physics_3d.body_count();
+  }
+  return f;
+}
+
+// Pins the process to the core it runs on, so the figures are those of one core.
+int pin_to_one_core() {
+  const int cpu = sched_getcpu();
+  if (cpu < 0) return -1;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  return sched_setaffinity(0, sizeof set, &set) == 0 ? cpu : -1;
+}
+
+}  // namespace
+}  // namespace tiltaim
+
+int main(int argc, char** argv) {
+  using namespace tiltaim;
+  std::vector<int> cases = {250, 1000, 4000};
+  std::vector<float> broken = {0.1f, 0.25f};
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--blocks") == 0 && i + 1 < argc) {
+      cases = {std::atoi(argv[++i])};
+    } else if (std::strcmp(argv[i], "--broken") == 0 && i + 1 < argc) {
+      broken = {static_cast<float>(std::atof(argv[++i]))};
+    } else {
+      std::fprintf(stderr, "usage: %s [--blocks N] [--broken FRACTION]\n", argv[0]);
+      return 2;
+    }
+  }
+  const int cpu = pin_to_one_core();
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  SdlWindowConfig config;
+  config.size = {1280, 720};
+  config.renderer = SdlRenderer::Software;
+  auto window = SdlWindow::open(config);
+  if (!window) {
+    std::fprintf(stderr, "cannot open an offscreen window: %s\n", window.message().c_str());
+    return 1;
+  }
+  std::printf("Cubezap frame at 1280x720, software renderer, %s\n",
+              cpu >= 0 ? ("pinned to core " + std::to_string(cpu)).c_str() : "not pinned");
+  std::printf("%7s %10s | %9s %9s | %8s %8s | %8s %8s\n", "blocks", "fragments", "frame p50",
+              "frame p99", "step p50", "step p99", "draw p50", "draw p99");
+  for (int blocks : cases)
+    for (float fraction : broken) {
+      const Figures f = run_case(blocks, fraction, **window);
+      std::printf("%7d %10zu | %6.2f ms %6.2f ms | %5.2f ms %5.2f ms | %5.2f ms %5.2f ms\n",
+                  f.blocks, f.fragments, percentile(f.frame_ms, 0.5), percentile(f.frame_ms, 0.99),
+                  percentile(f.step_ms, 0.5), percentile(f.step_ms, 0.99),
+                  percentile(f.draw_ms, 0.5), percentile(f.draw_ms, 0.99));
+      std::fflush(stdout);
+    }
+  return 0;
+}
