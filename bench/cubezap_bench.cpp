@@ -1,7 +1,8 @@
 // Frame time of the mini-game with many blocks: the "Cubezap" field as the scene builds it, the
 // Box2D field physics and the Bullet fragment physics at the fixed step, every block's
 // component, the world painter's flat-shaded, depth-sorted triangles and SDL's software renderer
-// drawing them into a 1280x720 offscreen window. One thread, pinned to one core.
+// drawing them into a 1280x720 picture in memory (no window: a present is the display's affair).
+// One thread, pinned to one core.
 //
 // Per case: N blocks stand in columns above the floor (they fall, collide and pile up), and a
 // fraction of N more (a tenth, then a quarter) are shot in the first frame, so 1.2N or 3N
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
 #include "app/cubezap_scene.h"
 #include "core/game_object.h"
 #include "core/physics/physics_step.h"
@@ -31,6 +33,7 @@
 #include "core/runtime.h"
 #include "core/ui/draw_list.h"
 #include "core/ui/painter.h"
+#include "core/ui/theme.h"
 #include "core/world_transform.h"
 #include "minigame/cube.h"
 #include "minigame/cubezap_manager.h"
@@ -38,7 +41,10 @@
 #include "platform/box2d/box2d_physics.h"
 #include "platform/bullet/bullet_physics.h"
 #include "platform/prefs/memory_preferences.h"
-#include "platform/sdl/sdl_window.h"
+#include "platform/sdl/font_finder.h"
+#include "platform/sdl/sdl_draw_list_renderer.h"
+#include "platform/sdl/sdl_pictures.h"
+#include "platform/sdl/sdl_text.h"
 
 namespace tiltaim {
 namespace {
@@ -65,7 +71,32 @@ struct Figures {
   std::vector<double> frame_ms, step_ms, draw_ms;
 };
 
-Figures run_case(int blocks, float broken, SdlWindow& window) {
+// SDL's software renderer on a picture in memory, with the text and pictures it draws from.
+struct Target {
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<SdlText> text;
+  std::unique_ptr<SdlPictures> pictures;
+  std::unique_ptr<SdlDrawListRenderer> drawer;
+};
+
+Result<Target> open_target(int width_px, int height_px) {
+  Target t;
+  t.surface = SDL_CreateRGBSurfaceWithFormat(0, width_px, height_px, 32, SDL_PIXELFORMAT_RGB888);
+  if (!t.surface) return Error{std::string("no picture: ") + SDL_GetError()};
+  t.renderer = SDL_CreateSoftwareRenderer(t.surface);
+  if (!t.renderer) return Error{std::string("no software renderer: ") + SDL_GetError()};
+  Result<std::string> font = find_font_file();
+  if (!font) return font.error();
+  auto text = SdlText::open(t.renderer, *font);
+  if (!text) return text.error();
+  t.text = std::move(*text);
+  t.pictures = std::make_unique<SdlPictures>(t.renderer, find_assets_dir());
+  t.drawer = std::make_unique<SdlDrawListRenderer>(t.renderer, *t.text, *t.pictures);
+  return t;
+}
+
+Figures run_case(int blocks, float broken, Target& target) {
   MemoryPreferences prefs;
   Box2DPhysics physics_2d;
   BulletPhysics physics_3d;
@@ -73,7 +104,7 @@ Figures run_case(int blocks, float broken, SdlWindow& window) {
   services.prefs = &prefs;
   services.physics = &physics_2d;
   services.physics_3d = &physics_3d;
-  services.window = &window;
+  services.text_measurer = target.text.get();
   ScopedPlatform scoped(services);
   Random::seed(Random::kDefaultSeed);
   Figures f;
@@ -113,8 +144,8 @@ Figures run_case(int blocks, float broken, SdlWindow& window) {
       rt.step(kFrame_s);
       const double step_ms = ms_since(start);
       const Clock::time_point draw_start = Clock::now();
-      paint_scene(rt, list, window.text_measurer());
-      window.render(list);
+      paint_scene(rt, list, *target.text);
+      target.drawer->draw(list, theme::kBackground);
       const double draw_ms = ms_since(draw_start);
       if (frame < kWarmUpFrames) continue;
       f.step_ms.push_back(step_ms);
@@ -154,22 +185,18 @@ int main(int argc, char** argv) {
     }
   }
   const int cpu = pin_to_one_core();
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  SdlWindowConfig config;
-  config.size = {1280, 720};
-  config.renderer = SdlRenderer::Software;
-  auto window = SdlWindow::open(config);
-  if (!window) {
-    std::fprintf(stderr, "cannot open an offscreen window: %s\n", window.message().c_str());
+  auto target = open_target(1280, 720);
+  if (!target) {
+    std::fprintf(stderr, "cannot draw: %s\n", target.message().c_str());
     return 1;
   }
-  std::printf("Cubezap frame at 1280x720, software renderer, %s\n",
+  std::printf("Cubezap frame drawn at 1280x720 by the software renderer, %s\n",
               cpu >= 0 ? ("pinned to core " + std::to_string(cpu)).c_str() : "not pinned");
   std::printf("%7s %10s | %9s %9s | %8s %8s | %8s %8s\n", "blocks", "fragments", "frame p50",
               "frame p99", "step p50", "step p99", "draw p50", "draw p99");
   for (int blocks : cases)
     for (float fraction : broken) {
-      const Figures f = run_case(blocks, fraction, **window);
+      const Figures f = run_case(blocks, fraction, *target);
       std::printf("%7d %10zu | %6.2f ms %6.2f ms | %5.2f ms %5.2f ms | %5.2f ms %5.2f ms\n",
                   f.blocks, f.fragments, percentile(f.frame_ms, 0.5), percentile(f.frame_ms, 0.99),
                   percentile(f.step_ms, 0.5), percentile(f.step_ms, 0.99),
