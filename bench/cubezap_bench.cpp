@@ -40,6 +40,7 @@
 #include "minigame/spawn_cube.h"
 #include "platform/box2d/box2d_physics.h"
 #include "platform/bullet/bullet_physics.h"
+#include "platform/headless/headless_window.h"
 #include "platform/prefs/memory_preferences.h"
 #include "platform/sdl/font_finder.h"
 #include "platform/sdl/sdl_draw_list_renderer.h"
@@ -52,6 +53,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr float kFrame_s = 1.0f / 60.0f;
+constexpr int kWidth_px = 1280;
+constexpr int kHeight_px = 720;
 constexpr int kWarmUpFrames = 20;
 constexpr int kTimedFrames = 240;
 
@@ -105,6 +108,8 @@ Figures run_case(int blocks, float broken, Target& target) {
   services.physics = &physics_2d;
   services.physics_3d = &physics_3d;
   services.text_measurer = target.text.get();
+  HeadlessWindow window({kWidth_px, kHeight_px});  // the camera's viewport
+  services.window = &window;
   ScopedPlatform scoped(services);
   Random::seed(Random::kDefaultSeed);
   Figures f;
@@ -185,7 +190,7 @@ int main(int argc, char** argv) {
     }
   }
   const int cpu = pin_to_one_core();
-  auto target = open_target(1280, 720);
+  auto target = open_target(kWidth_px, kHeight_px);
   if (!target) {
     std::fprintf(stderr, "cannot draw: %s\n", target.message().c_str());
     return 1;
