@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/game_object.h"
+#include "core/log.h"
 #include "core/platform.h"
 #include "core/preferences.h"
 #include "core/runtime.h"
@@ -99,6 +100,11 @@ void Scoring::RestartGame() {
 
 void Scoring::GameOver() {
   AddScoreToLeaderboard(_currentScore);
+  // One line a game, for whoever reads the log: how it ended and where it ranked.
+  log_info("Cubezap: game over with " + std::to_string(_currentScore) + " points, " +
+           (_lastScoreIndex >= 0 ? "leaderboard place " + std::to_string(_lastScoreIndex + 1)
+                                 : std::string("not in the leaderboard")) +
+           " after " + std::to_string(static_cast<int>(currentTime)) + " s");
   reset_game();
 }
 
