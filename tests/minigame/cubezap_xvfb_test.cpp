@@ -153,13 +153,17 @@ TEST(CubezapScreenshotsUnderX, APhonePlaysAWholeGameThroughTheRealPointer) {
   ::setenv("DISPLAY", server.display().c_str(), 1);
   ::unsetenv("SDL_VIDEODRIVER");
   ::unsetenv("WAYLAND_DISPLAY");
+  // The desktop trusts this phone, so the game meets no pairing prompt.
+  const auto phone_key = instance_fingerprint("phone", dir / "phone.prefs");
+  ASSERT_TRUE(phone_key) << phone_key.message();
   auto desktop = start_serving_desktop(
       [&](const LanPorts& ports) {
         auto a = instance_args("desktop", dir / "desktop.log", dir / "desktop.prefs", ports);
         std::erase(a, std::string("--headless"));
         for (const std::string& extra :
              {std::string("--injector"), std::string("xtest"), std::string("--script"),
-              dir.write("desktop.script", desktop_script).string()})
+              dir.write("desktop.script", desktop_script).string(), std::string("--trust"),
+              *phone_key})
           a.push_back(extra);
         return a;
       },
