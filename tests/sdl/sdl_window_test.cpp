@@ -14,8 +14,18 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
+#include "core/build_role.h"
+#include "core/game_object.h"
+#include "core/runtime.h"
+#include "core/ui/canvas.h"
+#include "core/ui/canvas_scaler.h"
+#include "core/ui/image.h"
 #include "core/ui/pictures.h"
+#include "core/ui/rect_transform.h"
 #include "core/ui/theme.h"
+#include "core/wait_source.h"
 #include "platform/posix/descriptor_wait.h"
 #include "support/picture.h"
 #include "support/xvfb_server.h"
@@ -165,6 +175,56 @@ TEST_F(OffscreenWindow, EventsReachTheInputModelTheLeftButtonAsATouch) {
   SDL_PushEvent(&quit);
   window->pump_events(input);
   EXPECT_TRUE(window->close_requested());
+}
+
+// A source whose descriptor is readable while a byte waits in its pipe: a position that came
+// in during the frame.
+class PipeSource final : public WaitSource {
+ public:
+  PipeSource() {
+    if (::pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
+  }
+  ~PipeSource() override {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  void arrive() { EXPECT_EQ(::write(fds_[1], "p", 1), 1); }
+  void take() {
+    char c = 0;
+    EXPECT_EQ(::read(fds_[0], &c, 1), 1);
+  }
+  int wait_descriptor() const override { return fds_[0]; }
+  int dispatch() override { return 0; }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+TEST_F(OffscreenWindow, DrawingWaitsWhileAPositionWaitsButAtMostThreeFramesInARow) {
+  Runtime runtime;
+  GameObject& canvas = runtime.create_object("Canvas");
+  canvas.add_component<Canvas>();
+  GameObject& panel = canvas.create_child("Panel");
+  panel.add_component<RectTransform>().size_delta = {100.0f, 100.0f};
+  Image& image = panel.add_component<Image>();
+  // Something changes every frame, so every frame has something to present.
+  runtime.add_pre_frame_hook([&] {
+    image.colour.r = static_cast<float>(runtime.time().frame_count) / 100.0f;
+    apply_canvas_sizes(runtime, window->size_px(), theme::of(BuildRole::Desktop).canvas);
+  });
+  PipeSource network;
+  window->draw_after_each_frame(runtime, &network);
+
+  runtime.step(0.02f);
+  EXPECT_EQ(window->presents(), 1) << "nothing waiting: drawn";
+  network.arrive();
+  for (int i = 0; i < SdlWindow::kMaxDeferredFrames; ++i) runtime.step(0.02f);
+  EXPECT_EQ(window->presents(), 1) << "a position waiting: the drawing waits";
+  runtime.step(0.02f);
+  EXPECT_EQ(window->presents(), 2) << "never more than three frames in a row";
+  network.take();
+  runtime.step(0.02f);
+  EXPECT_EQ(window->presents(), 3);
 }
 
 class XvfbWindow : public ::testing::Test {
