@@ -88,8 +88,10 @@ struct NetworkConfig {
   // pending request included); more are closed at once.
   int max_unverified_per_address = 4;
   // Server: transport peers kept beyond max_connections, so that connections in their
-  // handshake never fill the table that a trusted phone needs to get in.
-  int spare_peers = 64;
+  // handshake never fill the table that a trusted phone needs to get in: at
+  // max_unverified_per_address each, a whole /24 network of strangers (and the peers that
+  // vanished ones leave behind until their deadline) still leaves room. ENet allows 4095 in all.
+  int spare_peers = 1024;
   // A deliberate stop waits at most this many seconds for queued reliable messages to arrive.
   double stop_flush_timeout_s = 0.5;
   // Builds the components of a new player object (the NetworkIdentity is already on it). The
