@@ -21,7 +21,6 @@
 namespace tiltaim {
 namespace {
 
-
 Runtime* runtime_or_null() {
   return Runtime::exists() ? &Runtime::current() : nullptr;
 }
@@ -478,12 +477,21 @@ void NetworkLayer::client_receive(const Message& message, Arrival arrival) {
       drop(stats_.malformed, "dropped a message that the server sent before its handshake");
     return;
   }
+  if (!client_accepted_ && !established) {
+    // The pairing code and the welcome only mean something once the server has proved its key:
+    // unsealed, they would name a server this client has not met.
+    if (const auto* reply = std::get_if<HandshakeReplyMessage>(&message);
+        reply && !server_identity_)
+      client_reply(*reply);
+    else if (const auto* refusal = std::get_if<RefuseMessage>(&message))
+      client_refused(*refusal);
+    else
+      drop(stats_.malformed, "dropped a message that the server sent before its handshake");
+    return;
+  }
   if (!client_accepted_) {
-    if (const auto* reply = std::get_if<HandshakeReplyMessage>(&message)) {
-      if (!established && !server_identity_)
-        client_reply(*reply);
-      else
-        drop(stats_.malformed, "dropped a second handshake message from the server");
+    if (std::holds_alternative<HandshakeReplyMessage>(message)) {
+      drop(stats_.malformed, "dropped a second handshake message from the server");
     } else if (const auto* code = std::get_if<PairingCodeMessage>(&message)) {
       client_pairing_code(*code);
     } else if (std::holds_alternative<WelcomeMessage>(message)) {
