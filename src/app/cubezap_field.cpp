@@ -10,7 +10,6 @@
 #include "core/render/world_painter.h"
 #include "core/runtime.h"
 #include "core/ui/animator.h"
-#include "core/ui/theme.h"
 #include "minigame/cube.h"
 #include "minigame/cubezap_manager.h"
 #include "minigame/game_over.h"
@@ -25,6 +24,8 @@ namespace {
 
 // Warm surface colours for the blocks, in turn; the tint (white to black) multiplies them, and
 // each keeps a full red channel so the red of the block that ended the game shows as red.
+constexpr Colour kBackWallColour{0.20f, 0.24f, 0.33f, 1.0f};
+
 constexpr Colour kBlockColours[] = {
     {1.0f, 0.62f, 0.22f, 1.0f},  // orange
     {1.0f, 0.86f, 0.30f, 1.0f},  // yellow
@@ -148,8 +149,8 @@ Field build_field(Runtime& runtime) {
   for (float x : {-0.5f, kFieldWidth_wu + 0.5f})
     add_box(root, "Wall", {x, kWallHeight_wu * 0.5f, 0.0f}, {1.0f, kWallHeight_wu, 8.0f}, stone)
         .add_component<BoxCollider2D>();
-  add_box(root, "BackWall", {centre_x, 10.0f, 4.25f}, {kFieldWidth_wu + 8.0f, 30.0f, 0.5f},
-          material({0.20f, 0.24f, 0.33f, 1.0f}));
+  // The back wall is the camera's background (build_camera): one flat face that fills the
+  // picture costs a whole screen of triangle filling in the software renderer.
 
   const float zone_height = kLossZoneTop_wu - kLossZoneBottom_wu;
   GameObject& zone = root.create_child("LossZone");
@@ -181,8 +182,10 @@ GameObject& build_camera(Runtime& runtime) {
   camera_object.transform().local_position = {kCameraX_wu, kCameraY_wu, kCameraZ_wu};
   auto& camera = camera_object.add_component<Camera>();
   camera.field_of_view_deg = kCameraFieldOfView_deg;
-  camera.background = theme::kBackground;
-  camera_object.add_component<WorldPainter>();
+  // The field's back wall, facing the camera: it lies behind everything, fills the picture and
+  // is lit the same everywhere.
+  const auto& painter = camera_object.add_component<WorldPainter>();
+  camera.background = painter.lit(kBackWallColour, {0.0f, 0.0f, -1.0f});
   return camera_object;
 }
 

@@ -1,6 +1,7 @@
 // The world painter: what the camera sees becomes one triangle command, front faces only,
 // sorted far to near, lit from the light's side; hidden renderers and things behind the camera
-// draw nothing; a two-sided triangle shows from either side.
+// draw nothing, and so do triangles wholly beyond an edge of the picture; a two-sided triangle
+// shows from either side.
 #include <gtest/gtest.h>
 
 #include <variant>
@@ -69,6 +70,13 @@ TEST_F(WorldPainterTest, ATwoSidedTriangleShowsFromBothSidesAndHiddenThingsDrawN
   r.set_enabled(true);
   r.game_object().transform().local_position = {0, 0, -20};
   EXPECT_EQ(triangles().size(), 0u) << "behind the camera";
+  // Above the picture: the camera sees about 4 units up from its axis at 10 units' distance.
+  r.game_object().transform().local_position = {0, 8, 0};
+  EXPECT_EQ(triangles().size(), 0u) << "beyond the top edge";
+  // A triangle whose corners all lie outside but which crosses the picture still shows.
+  tri->vertices = {{-30, -1, 0}, {30, -1, 0}, {0, 30, 0}};
+  r.game_object().transform().local_position = {0, 0, 0};
+  EXPECT_EQ(triangles().size(), 3u) << "across the picture";
 }
 
 }  // namespace

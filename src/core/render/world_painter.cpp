@@ -53,7 +53,24 @@ struct Projector {
   }
 };
 
+// Whether the triangle lies wholly beyond one edge of the window (nothing of it would show).
+template <class T>
+bool outside(const T& t, Vec2 size) {
+  const Vec2 a = t.v[0].position_px, b = t.v[1].position_px, c = t.v[2].position_px;
+  return (a.x < 0 && b.x < 0 && c.x < 0) || (a.y < 0 && b.y < 0 && c.y < 0) ||
+         (a.x > size.x && b.x > size.x && c.x > size.x) ||
+         (a.y > size.y && b.y > size.y && c.y > size.y);
+}
+
 }  // namespace
+
+Colour WorldPainter::lit(Colour colour, Vec3 normal) const {
+  const Vec3 to_light = normalised(light_direction) * -1.0f;
+  const float lambert = std::max(0.0f, dot(normalised(normal), to_light));
+  const float light = ambient + (1.0f - ambient) * lambert;
+  const float shine = sheen * lambert;
+  return {colour.r * light + shine, colour.g * light + shine, colour.b * light + shine, colour.a};
+}
 
 void WorldPainter::paint(PaintContext& context) const {
   const Camera* camera = game_object().get_component<Camera>();
@@ -64,7 +81,6 @@ void WorldPainter::paint(PaintContext& context) const {
   context.list().add_rect({0.0f, 0.0f, size.x, size.y}, camera->background);
 
   triangles_.clear();
-  const Vec3 to_light = normalised(light_direction) * -1.0f;
   std::vector<MeshRenderer*> renderers;
   for (const auto& root : game_object().runtime().roots())
     root->get_components_in_children(renderers);
@@ -95,11 +111,8 @@ void WorldPainter::paint(PaintContext& context) const {
             !projector.project(b, t.v[1].position_px, db) ||
             !projector.project(c, t.v[2].position_px, dc))
           continue;
-        const float lambert = std::max(0.0f, dot(normalised(n), to_light));
-        const float light = ambient + (1.0f - ambient) * lambert;
-        const float shine = sheen * lambert;
-        const Colour shaded{colour.r * light + shine, colour.g * light + shine,
-                            colour.b * light + shine, colour.a};
+        if (outside(t, size)) continue;
+        const Colour shaded = lit(colour, n);
         for (DrawVertex& v : t.v) v.colour = shaded;
         t.depth = (da + db + dc) * (1.0f / 3.0f);
         triangles_.push_back(t);

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "core/colour.h"
 #include "core/ui/custom_paint.h"
 #include "core/vector.h"
 
@@ -26,6 +27,9 @@ class WorldPainter : public CustomPaint {
   Vec3 light_direction{0.3f, -0.5f, 0.8f};
   float ambient = 0.5f;  // 0 to 1: light on faces turned away
   float sheen = 0.14f;   // added to the lit faces' channels, 0 to 1
+
+  // A face of that colour turned towards `normal` (world frame, any length), as drawn.
+  Colour lit(Colour colour, Vec3 normal) const;
 
   void paint(PaintContext& context) const override;
 
