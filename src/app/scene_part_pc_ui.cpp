@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/desktop_widgets.h"
+#include "app/pairing_dialog_part.h"
 #include "app/scene_names.h"
 #include "app/scene_parts.h"
 #include "app/ui_debug.h"
@@ -273,6 +274,7 @@ void add_pc_ui_objects(Runtime& runtime, std::string_view scene) {
   } else {
     canvas.create_child("ScreenSizeCheck").add_component<ScreenSizeCheck>();
   }
+  add_pairing_dialog(canvas);
 }
 
 }  // namespace tiltaim

@@ -97,9 +97,11 @@ void UINetworkScrollView::client_update(const AnnouncementTable& table) {
       CurrentTutorialState(TutorialState::ConnectionInProgress);
       return;
     }
-    if (Text* text = _pairingCodeText.get())
-      text->text = "Waiting for the desktop to accept\nCode " + code +
-                   ": check that the desktop shows the same";
+    // Grouped as the desktop's dialog shows it ("123 456"); rewritten only when it changes, so
+    // a drawing cache stays valid.
+    const std::string shown = "Waiting for the desktop to accept\nCode " + code.substr(0, 3) + " " +
+                              code.substr(3) + ": check that the desktop shows the same";
+    if (Text* text = _pairingCodeText.get(); text && text->text != shown) text->text = shown;
     CurrentTutorialState(TutorialState::WaitingForAccept);
     return;
   }

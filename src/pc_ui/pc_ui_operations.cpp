@@ -2,6 +2,7 @@
 
 #include "core/operations.h"
 #include "pc_ui/ui_ask_full_screen.h"
+#include "pc_ui/ui_pairing_dialog.h"
 #include "pc_ui/ui_server_menu.h"
 #include "pc_ui/ui_short_options_server.h"
 
@@ -24,6 +25,8 @@ void register_pc_ui_operations() {
   add_button("ButtonPause", &UIShortOptionsServer::ButtonPause);
   add_button("ButtonExit", &UIShortOptionsServer::ButtonExit);
   add_button("ButtonFullScreen", &UIShortOptionsServer::ButtonFullScreen);
+  add_button("ButtonAccept", &UIPairingDialog::ButtonAccept);
+  add_button("ButtonRefuse", &UIPairingDialog::ButtonRefuse);
 }
 
 }  // namespace tiltaim
