@@ -17,16 +17,18 @@ bool auto_rejoin() {
 }
 
 // Whether the listener has heard the desktop at `address` ("host" or "host:port") since its
-// table was last emptied, announcing the key of a desktop this phone paired with. Anything else
-// at that address (another desktop since, or a device posing as it) is not rejoined by itself.
-// Announcements carry the sender's IPv4 address without a port.
-bool heard_paired(const std::string& address) {
+// table was last emptied, announcing the key of a desktop this phone paired with, and the very
+// key that desktop proved when last joined (`key`; empty when none was proved yet). Anything
+// else at that address (another desktop since, or a device posing as it) is not rejoined by
+// itself. Announcements carry the sender's IPv4 address without a port.
+bool heard_paired(const std::string& address, const std::string& key) {
   const Discovery* discovery = PersonalNetworkManager::discovery;
   if (!discovery) return false;
   const Ref<const AnnouncementTable> table = discovery->table();
   if (!table) return false;
   const ReceivedAnnouncement* heard = table->find(address.substr(0, address.find(':')));
-  return heard && heard->pairing == DesktopPairing::Paired;
+  return heard && heard->pairing == DesktopPairing::Paired &&
+         (key.empty() || heard->identity_fingerprint == key);
 }
 
 }  // namespace
@@ -56,7 +58,7 @@ void NetworkReConnect::on_update() {
   }
   if (stale_table_) return;
   const std::string address = PersonalNetworkManager::lastConnectionIp;
-  if (address.empty() || !heard_paired(address)) return;
+  if (address.empty() || !heard_paired(address, PersonalNetworkManager::lastConnectionKey)) return;
   PersonalNetworkManager::Connect(address);
   attempting_ = true;
 }

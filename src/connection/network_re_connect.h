@@ -5,8 +5,9 @@
 // With the phone preference "AutoRejoin" set to 1 it also rejoins by itself: while the phone
 // waits in the lobby with a remembered desktop (the user did not leave on purpose, which clears
 // it) and no connection, an announcement heard from that desktop's address starts a connection,
-// but only when it carries the key of a desktop this phone paired with ("[paired]" in the list):
-// a device that took the address, or one posing as the desktop, is not joined without the user.
+// but only when it carries the key of a desktop this phone paired with ("[paired]" in the list)
+// and the key that desktop proved when the phone was last joined to it: a device that took the
+// address, or one posing as the desktop, is not joined without the user.
 // An attempt that fails restarts listening, so the next attempt waits for the desktop to announce
 // itself again instead of retrying in a loop. The default 0 keeps the one reconnection at the
 // scene's start.

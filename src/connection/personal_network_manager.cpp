@@ -20,6 +20,7 @@ namespace tiltaim {
 
 bool PersonalNetworkManager::ServerDesign = true;
 std::string PersonalNetworkManager::lastConnectionIp;
+std::string PersonalNetworkManager::lastConnectionKey;
 Discovery* PersonalNetworkManager::discovery = nullptr;
 bool PersonalNetworkManager::ComponentStarted = false;
 std::optional<Error> PersonalNetworkManager::server_start_failure_;
@@ -61,7 +62,14 @@ void PersonalNetworkManager::on_update() {
   // The phone's back key; the desktop leaves through its exit button only.
   const Input* input = platform().input;
   if (!ServerDesign && input && input->key_down(Key::Escape)) ManualDisconnect();
+  if (!ServerDesign) remember_connection_key();
   log_player_count();
+}
+
+void PersonalNetworkManager::remember_connection_key() {
+  const NetworkLayer* network = platform().network;
+  if (!network || !network->is_client_connected() || !network->server_identity()) return;
+  lastConnectionKey = network->server_identity()->fingerprint;
 }
 
 void PersonalNetworkManager::log_player_count() {
@@ -130,6 +138,7 @@ void PersonalNetworkManager::Connect(const std::string& ServerIp) {
     return;
   }
   if (network->active()) return;
+  if (ServerIp != lastConnectionIp) lastConnectionKey.clear();
   lastConnectionIp = ServerIp;
   network->set_network_address(ServerIp);
   if (const VoidResult started = network->start_client(); !started)
@@ -160,6 +169,7 @@ void PersonalNetworkManager::ManualDisconnect() {
       break;
     case textType::Disco:
       lastConnectionIp.clear();
+      lastConnectionKey.clear();
       if (NetworkLayer* network = platform().network) network->stop_client();
       break;
     case textType::Lobby:

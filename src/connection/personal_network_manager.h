@@ -49,6 +49,10 @@ class PersonalNetworkManager : public Component {
   // The address this phone last asked to connect to; cleared only by a confirmed disconnect.
   // Memory only, never stored.
   static std::string lastConnectionIp;
+  // The fingerprint of the key the desktop at lastConnectionIp proved in its handshake, once a
+  // connection to it was accepted; empty before that. Connecting to another address or a
+  // confirmed disconnect clears it. AutoRejoin rejoins only a desktop announcing this key.
+  static std::string lastConnectionKey;
   // The discovery facility this manager drives, taken from the platform when it starts; null
   // before that. NOTE: a platform service, not owned; it outlives every component.
   static Discovery* discovery;
@@ -91,6 +95,8 @@ class PersonalNetworkManager : public Component {
 
  private:
   void log_player_count();
+  // Phone: keeps lastConnectionKey up to date while a connection is accepted.
+  static void remember_connection_key();
 
   static std::optional<Error> server_start_failure_;
 

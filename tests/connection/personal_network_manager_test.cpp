@@ -2,6 +2,8 @@
 // discovery restarts, connecting, the leave decision table, pause and resume, reconnecting.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "connection/network_player_manager.h"
 #include "connection/network_re_connect.h"
 #include "connection/personal_network_manager.h"
@@ -309,6 +311,7 @@ TEST_P(LeaveTest, FirstPressShowsTheTextAndASecondInsideTheWindowActs) {
     case Outcome::Disconnect:
       EXPECT_FALSE(rt_.quit_requested());
       EXPECT_TRUE(Manager::lastConnectionIp.empty());
+      EXPECT_TRUE(Manager::lastConnectionKey.empty());
       EXPECT_FALSE(local_.active());
       EXPECT_EQ(rt_.active_scene(), kSceneLobby);
       frames(200);
@@ -426,29 +429,34 @@ class RejoinTest : public ManagerTest {
     Manager::Connect("127.0.0.1");
     frames(5);
     ASSERT_EQ(rt_.active_scene(), kSceneGame);
+    ASSERT_TRUE(local_.server_identity());
+    desktop_key_ = local_.server_identity()->fingerprint;
+    EXPECT_EQ(Manager::lastConnectionKey, desktop_key_) << "the key the desktop proved";
     port_ = remote_.server_port();
     remote_.stop_server();
     frames(200);  // longer than a connection attempt may take
     ASSERT_EQ(rt_.active_scene(), kSceneLobby);
     ASSERT_FALSE(local_.active()) << "nobody answered the reconnection";
   }
-  // The desktop runs again on its port and announces itself with `key`.
-  void desktop_returns(const std::string& key = kPairedKey) {
+  // The desktop runs again on its port and announces itself with `key` (its own by default).
+  void desktop_returns(std::optional<std::string> key = std::nullopt) {
     remote_.config().port = port_;
     ASSERT_TRUE(remote_.start_server());
-    discovery_.hear("127.0.0.1", "Desk", key);
+    discovery_.hear("127.0.0.1", "Desk", key.value_or(desktop_key_));
     frames(10);
   }
   void SetUp() override {
     ManagerTest::SetUp();
-    // The phone paired with the desktop whose key is kPairedKey; another key under its name is
-    // not verified.
-    discovery_.set_pairing_check([](const ReceivedAnnouncement& e) {
-      if (e.identity_fingerprint == kPairedKey) return DesktopPairing::Paired;
+    // The phone paired with this desktop and with another one (kOtherPairedKey); another key
+    // under the desktop's name is not verified.
+    discovery_.set_pairing_check([this](const ReceivedAnnouncement& e) {
+      if (e.identity_fingerprint == desktop_key_ || e.identity_fingerprint == kOtherPairedKey)
+        return DesktopPairing::Paired;
       return DesktopPairing::NotVerified;
     });
   }
-  static inline const std::string kPairedKey = std::string(64, 'a');
+  static inline const std::string kOtherPairedKey = std::string(64, 'c');
+  std::string desktop_key_;
   std::uint16_t port_ = 0;
 };
 
@@ -465,7 +473,8 @@ TEST_F(RejoinTest, WithAutoRejoinThePhoneRejoinsWhenTheDesktopAnnouncesItselfAga
 TEST_F(RejoinTest, AnAnnouncementWithoutThePairedKeyIsNotRejoined) {
   prefs_.set_int(NetworkReConnect::kAutoRejoinKey, 1);
   ASSERT_NO_FATAL_FAILURE(lose_the_desktop());
-  for (const std::string& key : {std::string(64, 'b'), std::string()}) {
+  // Not verified, announcing no key, or paired but another desktop than the one last joined.
+  for (const std::string& key : {std::string(64, 'b'), std::string(), kOtherPairedKey}) {
     ASSERT_NO_FATAL_FAILURE(desktop_returns(key));
     EXPECT_FALSE(local_.active()) << "key \"" << key << "\"";
     remote_.stop_server();
@@ -482,6 +491,7 @@ TEST_F(RejoinTest, WithoutItOrAfterLeavingOnPurposeThePhoneStaysInTheLobby) {
 
   prefs_.set_int(NetworkReConnect::kAutoRejoinKey, 1);
   Manager::lastConnectionIp.clear();  // what a confirmed leave does
+  Manager::lastConnectionKey.clear();
   frames(10);
   EXPECT_FALSE(local_.active());
   EXPECT_EQ(rt_.active_scene(), kSceneLobby);
