@@ -202,14 +202,25 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1)))];
 }
 
+// One side's process: a runtime with the ENet networking layer as its platform's.
+struct StreamProcess {
+  StreamProcess() { layer.attach(runtime); }
+  static Platform with_network(NetworkLayer& network) {
+    Platform services;
+    services.network = &network;
+    return services;
+  }
+  Runtime runtime;
+  NetworkLayer layer{std::make_unique<EnetTransport>(), stream_config()};
+  Platform services = with_network(layer);
+  ScopedPlatform scoped{services};
+};
+
 void desktop_body(const std::string& ns, ChildReport& report) {
   if (!report.check(enter_namespace(ns), "enter the desktop namespace")) return;
-  Runtime runtime;
-  NetworkLayer layer(std::make_unique<EnetTransport>(), stream_config());
-  Platform services;
-  services.network = &layer;
-  ScopedPlatform scoped(services);
-  layer.attach(runtime);
+  StreamProcess process;
+  Runtime& runtime = process.runtime;
+  NetworkLayer& layer = process.layer;
   if (!report.check(layer.start_server().ok(), "start_server")) return;
   report.say("port " + std::to_string(layer.server_port()));
   runtime.add_pre_frame_hook([&] {
@@ -233,12 +244,9 @@ void desktop_body(const std::string& ns, ChildReport& report) {
 
 void phone_body(const std::string& ns, std::uint16_t port, ChildReport& report) {
   if (!report.check(enter_namespace(ns), "enter the phone namespace")) return;
-  Runtime runtime;
-  NetworkLayer layer(std::make_unique<EnetTransport>(), stream_config());
-  Platform services;
-  services.network = &layer;
-  ScopedPlatform scoped(services);
-  layer.attach(runtime);
+  StreamProcess process;
+  Runtime& runtime = process.runtime;
+  NetworkLayer& layer = process.layer;
   layer.set_network_address("10.77.0.1:" + std::to_string(port));
   if (!report.check(layer.start_client().ok(), "start_client")) return;
   // At 20 % loss each way a connection attempt fails now and then (ENet's first retransmits of
