@@ -252,7 +252,7 @@ TEST_F(Reload, CalibratingFromFarOffTheScreenDoesNotClick) {
   ASSERT_GT(GyroToMouseConvertor::MediumMouseCoordinate.x, 3.5f);
   GyroToMouseConvertor::DoCalibrate();
   frames(10);
-  EXPECT_EQ(reloads(), 0);
+  EXPECT_EQ(commands_sent(), Strings{}) << "no reload, no click of any kind";
   for (Vec2 p : positions_sent()) EXPECT_NEAR(p.x, 0.5f, 1e-3f) << "no position of the old centre";
 }
 

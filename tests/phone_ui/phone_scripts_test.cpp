@@ -4,6 +4,8 @@
 // timing, the aspect-ratio list as stored, the tutorial's walk-through and the role visibility.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "aim/gyro_to_mouse_convertor.h"
 #include "core/operations.h"
 #include "core/ui/slider.h"
@@ -12,6 +14,7 @@
 #include "phone_ui/phone_app_fixture.h"
 #include "phone_ui/special_action_do.h"
 #include "phone_ui/ui_ask_comment.h"
+#include "phone_ui/ui_calibration.h"
 #include "phone_ui/ui_tutorial_game.h"
 
 namespace tiltaim::test {
@@ -144,6 +147,53 @@ TEST_F(PhoneScripts, OneReloadInTheThirdFramePastTheBandAndNoneOnItsEdge) {
   ASSERT_EQ(reloaded.size(), 1u) << "one excursion, one reload";
   EXPECT_EQ(reloaded[0] - past, 3) << "the third frame that sees it, not counting its own";
   EXPECT_EQ(commands_named("CmdReload"), 1);
+}
+
+// The first calibration of a phone held far off its default centre (it computes about
+// (3.5, 2.0) before it), then a recalibration after the phone drifted off the screen: neither
+// clicks on the desktop, and every position after each calibration is the new centre's.
+TEST_F(PhoneScripts, CalibratingWhileAimingFarOffTheScreenClicksNothing) {
+  static const char* const kClicks[] = {
+      "CmdFire",         "CmdLeftClic", "CmdLeftRelease",       "CmdRightClic",
+      "CmdRightRelease", "CmdReload",   "CmdSpecialActionClic", "CmdSpecialActionRelease"};
+  auto clicks = [&] {
+    int n = 0;
+    for (const char* name : kClicks) n += commands_named(name);
+    return n;
+  };
+  ASSERT_NO_FATAL_FAILURE(connect_to_game());
+  hold(144, -40);
+  frames(10);
+  ASSERT_GT(GyroToMouseConvertor::MediumMouseCoordinate.x, 3.0f);
+  ASSERT_GT(std::abs(GyroToMouseConvertor::MediumMouseCoordinate.y - 0.5f), 1.0f);
+  calibrate();
+  frames(10);
+  EXPECT_EQ(clicks(), 0);
+  for (const SeenCall& c : desktop_.commands_named("CmdUpdateMousePosition")) {
+    EXPECT_NEAR(c.f32(0), 0.5f, 1e-3f);
+    EXPECT_NEAR(c.f32(1), 0.5f, 1e-3f);
+  }
+
+  hold(0, 0);  // an excursion far past the left edge: its one reload
+  frames(10);
+  EXPECT_EQ(commands_named("CmdReload"), 1);
+  tap_each({"MenuToggle"});
+  forget_received();
+  std::int64_t calibrated_at = 0;
+  component_of<UICalibration>("Calibration").on_calibrated.subscribe(carousel(), [&] {
+    calibrated_at = runtime().time().frame_count;
+  });
+  tap_each({"CalibrateButton"});
+  frames(10);
+  ASSERT_NE(calibrated_at, 0);
+  EXPECT_EQ(clicks(), 0) << "the recalibration clicks nothing either";
+  const auto sent = desktop_.commands_named("CmdUpdateMousePosition");
+  ASSERT_GE(sent.size(), 10u);
+  // The positions of the frames after the calibration: the last ten at least.
+  for (size_t i = sent.size() - 10; i < sent.size(); ++i) {
+    EXPECT_NEAR(sent[i].f32(0), 0.5f, 1e-3f) << i;
+    EXPECT_NEAR(sent[i].f32(1), 0.5f, 1e-3f) << i;
+  }
 }
 
 class AspectRatios : public PhoneScripts,
