@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
     SdlWindowConfig window_config;
     window_config.title = "tiltaim " + std::string(role_name(options.role));
     window_config.size = window_size;
+    window_config.position = options.window_position;
     Result<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(window_config);
     if (opened)
       sdl_window = std::move(*opened);

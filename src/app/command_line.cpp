@@ -25,6 +25,18 @@ bool parse_seconds(const std::string& text, double& out) {
   return true;
 }
 
+// "X,Y", each may be negative (a screen left of or above the primary one).
+bool parse_position(const std::string& text, std::optional<WindowPosition>& out) {
+  const auto comma = text.find(',');
+  if (comma == std::string::npos) return false;
+  WindowPosition p;
+  if (!parse_int(text.substr(0, comma), -65535, 65535, p.x) ||
+      !parse_int(text.substr(comma + 1), -65535, 65535, p.y))
+    return false;
+  out = p;
+  return true;
+}
+
 bool parse_display(const std::string& text, int& w, int& h) {
   const auto x = text.find('x');
   if (x == std::string::npos) return false;
@@ -65,6 +77,8 @@ Options:
                            Nth in the system's order; remembered as the "Monitor" preference
   --window WxH             window size in pixels (default phone 540x960, desktop 1280x720;
                            with --headless, the size the screens are laid out for)
+  --window-position X,Y    where the window's top-left corner goes on the screen (default:
+                           centred)
   --print-fingerprint      print this device's fingerprint (its key file is beside --prefs)
                            and exit
   --list-trusted           print the trusted phones (desktop) or paired desktops (phone), exit
@@ -146,6 +160,8 @@ Result<CommandLine> parse_command_line(const std::vector<std::string>& args) {
        [&](const std::string& v) {
          return valid(parse_display(v, o.window_width_px, o.window_height_px));
        }},
+      {"--window-position",
+       [&](const std::string& v) { return valid(parse_position(v, o.window_position)); }},
       {"--monitor", [&](const std::string& v) { return valid(parse_int(v, 0, 64, o.monitor)); }},
       {"--forget",
        [&](const std::string& v) {

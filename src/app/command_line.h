@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/build_role.h"
+#include "core/display.h"
 #include "core/result.h"
 
 namespace tiltaim {
@@ -33,6 +34,9 @@ struct Options {
   // role's default.
   int window_width_px = 0;
   int window_height_px = 0;
+  // Where the window's top-left corner goes on the screen, in screen pixels; not
+  // given: the system centres it.
+  std::optional<WindowPosition> window_position;
   // --display was given: the phones aim at a screen of that size, whatever the injector's real
   // screen is (headless runs and tests).
   bool display_override = false;

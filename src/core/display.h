@@ -8,6 +8,12 @@ struct Resolution {
   int height_px = 0;
 };
 
+// A window's top-left corner on the screen, in screen pixels.
+struct WindowPosition {
+  int x = 0;
+  int y = 0;
+};
+
 class Display {
  public:
   virtual ~Display() = default;

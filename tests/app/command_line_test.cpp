@@ -24,6 +24,11 @@ TEST(CommandLine, ParsesRoleAndOptions) {
   EXPECT_TRUE(o.display_override);
   EXPECT_EQ(o.orientation, "replay:r.txt");
   EXPECT_EQ(parse_command_line({"desktop", "--monitor", "2"})->options.monitor, 2);
+  EXPECT_FALSE(o.window_position) << "centred unless asked";
+  const auto placed = parse_command_line({"phone", "--window-position", "-1280,40"});
+  ASSERT_TRUE(placed && placed->options.window_position);
+  EXPECT_EQ(placed->options.window_position->x, -1280) << "a screen left of the primary one";
+  EXPECT_EQ(placed->options.window_position->y, 40);
 }
 
 TEST(CommandLine, DefaultsOfTheDesktopRole) {
@@ -63,6 +68,8 @@ TEST(CommandLine, BadInputNamesTheOption) {
       {{"desktop", "--display", "0x1080"}, "--display"},
       {{"desktop", "--headless=yes"}, "--headless"},
       {{"desktop", "--monitor", "-1"}, "--monitor"},
+      {{"desktop", "--window-position", "40"}, "--window-position"},
+      {{"desktop", "--window-position", "40,x"}, "--window-position"},
       // Broadcasts to these could never arrive anywhere: said at start, not at every announcement.
       {{"desktop", "--broadcast-address", "my-lan"},
        "bad value 'my-lan' for option --broadcast-address: not an IPv4 address; give one such as "

@@ -148,8 +148,10 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::open(const SdlWindowConfig& config
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.full_screen == FullScreen::On || on_a_phone_system())
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, size.width_px, size.height_px, flags);
+  // The position is in screen pixels, as the system places windows.
+  const int x = config.position ? config.position->x : SDL_WINDOWPOS_CENTERED;
+  const int y = config.position ? config.position->y : SDL_WINDOWPOS_CENTERED;
+  w->window_ = SDL_CreateWindow(config.title.c_str(), x, y, size.width_px, size.height_px, flags);
   if (!w->window_) return Error{std::string("cannot open a window: ") + SDL_GetError()};
   w->windowed_w_ = size.width_px;
   w->windowed_h_ = size.height_px;

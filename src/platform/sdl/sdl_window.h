@@ -42,7 +42,8 @@ enum class SdlRenderer {
 
 struct SdlWindowConfig {
   std::string title = "tiltaim";
-  Resolution size{1280, 720};  // pixels at 96 dpi: see window_size.h
+  Resolution size{1280, 720};              // pixels at 96 dpi: see window_size.h
+  std::optional<WindowPosition> position;  // its top-left corner, screen pixels; not set: centred
   FullScreen full_screen = FullScreen::Off;
   SdlRenderer renderer = SdlRenderer::Accelerated;
   std::string font_file;   // empty: DejaVu Sans (fontconfig or Debian's path)
