@@ -2,6 +2,7 @@
 
 #include "aim/gyro_to_mouse_convertor.h"
 #include "core/game_object.h"
+#include "core/log.h"
 #include "core/platform.h"
 #include "core/preferences.h"
 #include "core/ui/animator.h"
@@ -53,6 +54,7 @@ void UITutorialGame::Start() {
   trigger(0, "Tutorial");
   show(0, true);
   running_ = true;
+  log_info("tutorial showing: step 0, calibrate");
 }
 
 void UITutorialGame::ButtonShowAgain() {

@@ -3,6 +3,7 @@
 // skips; showing it again.
 #include <gtest/gtest.h>
 
+#include "core/log.h"
 #include "phone_ui/phone_ui_fixture.h"
 #include "phone_ui/ui_tutorial_game.h"
 
@@ -84,8 +85,10 @@ using Steps = std::vector<int>;
 
 TEST_F(Tutorial, AFirstTimeUserIsWalkedFromCalibrationToLetsPlay) {
   hold(20, 0);
+  LogCapture log;
   UITutorialGame& t = build();
   EXPECT_TRUE(t.running());
+  EXPECT_EQ(log.count(LogLevel::Info, "tutorial showing: step 0, calibrate"), 1);
   EXPECT_EQ(panels(), Steps{0});
   EXPECT_TRUE(t._menuPanel->is_in_state("PanelMenuOption Hidden")) << "the menu panel closed";
 
@@ -125,8 +128,10 @@ TEST_F(Tutorial, AFirstTimeUserIsWalkedFromCalibrationToLetsPlay) {
 TEST_F(Tutorial, ACalibratedPhoneSeesNoTutorialAndItsCalibrationsKeepStreaming) {
   hold(20, 0);
   GyroToMouseConvertor::DoCalibrate();
+  LogCapture log;
   UITutorialGame& t = build();
   EXPECT_FALSE(t.running());
+  EXPECT_EQ(log.count_containing(LogLevel::Info, "tutorial"), 0);
   EXPECT_EQ(panels(), Steps{});
   EXPECT_EQ(t.currentPanel, 0);
   EXPECT_TRUE(t._menuPanel->is_in_state("PanelMenuOption Hidden"));
