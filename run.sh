@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tiltaim's one entry point: ./run.sh desktop|phone|test|bench|build [ARGS...]
+# tiltaim's one entry point: ./run.sh desktop|phone|demo|test|bench|build [ARGS...]
 # Each verb first makes sure the Debian packages it needs are installed, then configures and builds
 # (Release, into build/), then runs.
 set -euo pipefail
@@ -50,6 +50,11 @@ case "$verb" in
     configure_build build
     exec build/tiltaim "$verb" "$@"
     ;;
+  demo)
+    need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]:0:3}" "${BENCH_PACKAGES[@]}" x11-utils
+    configure_build build
+    exec "$ROOT/tools/demo.sh" "$@"
+    ;;
   build)
     need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]:0:3}" "${BENCH_PACKAGES[@]}"
     configure_build build
@@ -64,7 +69,7 @@ case "$verb" in
     exec "$ROOT/tools/run_benchmarks.sh" "$@"
     ;;
   *)
-    echo "usage: ./run.sh desktop|phone [tiltaim options] | test | bench | build" >&2
+    echo "usage: ./run.sh desktop|phone [tiltaim options] | demo [demo options] | test | bench | build" >&2
     exit 2
     ;;
 esac
