@@ -10,8 +10,8 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libenet-dev
                 libbox2d-dev libbullet-dev libx11-dev libxtst-dev libsodium-dev libxrandr-dev
                 libsdl2-image-dev libfontconfig-dev fonts-dejavu-core)
-TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xdotool xinput x11-utils nftables iproute2
-               clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine64)
+TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xdotool xinput x11-utils x11-xserver-utils
+               nftables iproute2 clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine64)
 BENCH_PACKAGES=(libbenchmark-dev)
 
 need_packages() {
@@ -51,7 +51,8 @@ case "$verb" in
     exec build/tiltaim "$verb" "$@"
     ;;
   demo)
-    need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]:0:3}" "${BENCH_PACKAGES[@]}" x11-utils
+    need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]:0:3}" "${BENCH_PACKAGES[@]}" x11-utils \
+      x11-xserver-utils
     configure_build build
     exec "$ROOT/tools/demo.sh" "$@"
     ;;

@@ -66,19 +66,31 @@ if [ -z "${WAYLAND_DISPLAY:-}" ] && command -v xdpyinfo >/dev/null; then
   if [ -n "$dims" ]; then read -r screen_w screen_h <<<"$dims"; fi
 fi
 
-# Side by side: the desktop (16:9, at most 1280x720) on the left, the phone (9:16, at most
-# 540x960) on its right, both below a band left for a title bar or a panel.
+# The desktop's scale, times 2: on X11 the windows open larger by the Xft.dpi resource's scale, in
+# halves from 144 dpi, so the layout below is made in screen pixels and the sizes asked for are
+# divided by it.
+scale2=2
+if [ -z "${WAYLAND_DISPLAY:-}" ] && command -v xrdb >/dev/null; then
+  dpi=$(xrdb -query 2>/dev/null | sed -n 's/^Xft\.dpi:[[:space:]]*\([0-9]*\).*/\1/p' | head -n 1)
+  if [ -n "$dpi" ] && [ "$dpi" -ge 144 ]; then scale2=$((dpi * 2 / 96)); fi
+fi
+
+# Side by side: the desktop (16:9, at most 1280x720 at 96 dpi) on the left, the phone (9:16, at
+# most 540x960) on its right, both below a band left for a title bar or a panel.
 gap=16
 top=48
 phone_h=$((screen_h - top - 2 * gap))
-[ "$phone_h" -gt 960 ] && phone_h=960
+[ "$phone_h" -gt $((960 * scale2 / 2)) ] && phone_h=$((960 * scale2 / 2))
 [ "$phone_h" -lt 320 ] && phone_h=320
 phone_w=$((phone_h * 9 / 16))
 desktop_w=$((screen_w - phone_w - 3 * gap))
-[ "$desktop_w" -gt 1280 ] && desktop_w=1280
+[ "$desktop_w" -gt $((1280 * scale2 / 2)) ] && desktop_w=$((1280 * scale2 / 2))
 [ "$desktop_w" -lt 480 ] && desktop_w=480
 desktop_h=$((desktop_w * 9 / 16))
 phone_x=$((gap + desktop_w + gap))
+# The sizes to ask for, in pixels at 96 dpi.
+phone_size="$((phone_w * 2 / scale2))x$((phone_h * 2 / scale2))"
+desktop_size="$((desktop_w * 2 / scale2))x$((desktop_h * 2 / scale2))"
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/tiltaim-demo.XXXXXX")
 desktop_pid=
@@ -120,14 +132,22 @@ wait 15 scene Game
 wait 10 log tutorial showing
 EOF
 
+# The two trust each other for this run (their keys are new, made in the throwaway folder), so
+# the demo meets no pairing prompt.
+if ! phone_key=$("$BINARY" phone --prefs "$dir/phone.prefs" --print-fingerprint 2>"$dir/key.out") ||
+  ! desktop_key=$("$BINARY" desktop --prefs "$dir/desktop.prefs" --print-fingerprint 2>"$dir/key.out"); then
+  echo "run.sh demo: cannot make the demo's keys: $(cat "$dir/key.out")" >&2
+  exit 1
+fi
+
 common=(--verbose --port "$port" --discovery-port "$discovery_port" "${run_for[@]}")
 "$BINARY" desktop "${common[@]}" --prefs "$dir/desktop.prefs" \
-  --broadcast-address 127.255.255.255 --injector "$injector" \
-  --window "${desktop_w}x${desktop_h}" --window-position "$gap,$top" >"$dir/desktop.out" 2>&1 &
+  --broadcast-address 127.255.255.255 --injector "$injector" --trust "$phone_key" \
+  --window "$desktop_size" --window-position "$gap,$top" >"$dir/desktop.out" 2>&1 &
 desktop_pid=$!
 "$BINARY" phone "${common[@]}" --prefs "$dir/phone.prefs" --orientation emulated \
-  --script "$dir/phone_script.txt" \
-  --window "${phone_w}x${phone_h}" --window-position "$phone_x,$top" >"$dir/phone.out" 2>&1 &
+  --script "$dir/phone_script.txt" --trust "$desktop_key" \
+  --window "$phone_size" --window-position "$phone_x,$top" >"$dir/phone.out" 2>&1 &
 phone_pid=$!
 echo "demo: desktop window ${desktop_w}x${desktop_h} at $gap,$top; phone window" \
   "${phone_w}x${phone_h} at $phone_x,$top; preferences and logs in $dir (removed at the end)"

@@ -58,7 +58,12 @@ Placed window_on(const std::string& display, const std::string& title,
   return placed;
 }
 
-class Demo : public ::testing::TestWithParam<std::pair<int, int>> {
+struct Screen {
+  int width, height;
+  int xft_dpi;  // the desktop's Xft.dpi resource; 0: not set (96 dpi)
+};
+
+class Demo : public ::testing::TestWithParam<Screen> {
  protected:
   void SetUp() override {
     if (test::tiltaim_binary().empty()) GTEST_SKIP() << "TILTAIM_BINARY is not set";
@@ -73,12 +78,20 @@ class Demo : public ::testing::TestWithParam<std::pair<int, int>> {
 };
 
 TEST_P(Demo, BothWindowsOpenSideBySideWithThePhoneInItsTutorial) {
-  const auto [width, height] = GetParam();
+  const auto [width, height, xft_dpi] = GetParam();
   ASSERT_FALSE(on_path("xwininfo").empty()) << "xwininfo (x11-utils) is needed to see the windows";
   XvfbServer server(width, height);
   if (server.skipped()) GTEST_SKIP() << server.error();
   ASSERT_FALSE(server.display().empty()) << server.error();
   ::setenv("DISPLAY", server.display().c_str(), 1);
+  if (xft_dpi) {
+    // A high-density desktop: the windows open larger by its scale, and must still fit.
+    ASSERT_FALSE(on_path("xrdb").empty()) << "xrdb (x11-xserver-utils) sets the desktop's scale";
+    const auto resources = dir.write("resources", "Xft.dpi: " + std::to_string(xft_dpi) + "\n");
+    ChildProcess xrdb(on_path("xrdb"), {"-display", server.display(), "-merge", resources.string()},
+                      dir / "xrdb.txt");
+    ASSERT_EQ(xrdb.wait_exit(10s), 0) << xrdb.output();
+  }
   const test::LanPorts ports = test::LanPorts::pick();
   // The run-for bound only ends a demo that this test failed to end.
   ChildProcess demo(
@@ -120,10 +133,12 @@ TEST_P(Demo, BothWindowsOpenSideBySideWithThePhoneInItsTutorial) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Demo,
-                         ::testing::Values(std::pair{1920, 1080}, std::pair{1366, 768}),
+                         ::testing::Values(Screen{1920, 1080, 0}, Screen{1366, 768, 0},
+                                           Screen{2880, 1620, 192}),
                          [](const auto& info) {
-                           return std::to_string(info.param.first) + "x" +
-                                  std::to_string(info.param.second);
+                           const Screen& s = info.param;
+                           return std::to_string(s.width) + "x" + std::to_string(s.height) +
+                                  (s.xft_dpi ? "At" + std::to_string(s.xft_dpi) + "Dpi" : "");
                          });
 
 TEST(DemoWithoutADisplay, SaysSoInOneLineAndStartsNothing) {
