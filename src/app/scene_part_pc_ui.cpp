@@ -132,13 +132,14 @@ void add_connection_card(GameObject& canvas, Vec2 anchor_min, Vec2 anchor_max) {
   GameObject& card = add_card(canvas, "ConnectionCard", anchor_min, anchor_max);
   add_text_row(card, "Title", "Connect a phone", 24.0f, 64.0f, kLook.font_heading_px);
   auto& status = card.add_component<UIServerStatus>();
-  status._textConnectTo = Ref<Text>(&add_text_row(card, "ConnectTo", "", 104.0f, 120.0f));
+  // Room for a computer on several networks (a docker bridge, a VPN): the addresses wrap.
+  status._textConnectTo = Ref<Text>(&add_text_row(card, "ConnectTo", "", 100.0f, 156.0f));
   // Room for a failed start's reason and what to do, in the small size.
-  status._textServerState = Ref<Text>(&add_text_row(card, "ServerState", "", 236.0f, 128.0f,
+  status._textServerState = Ref<Text>(&add_text_row(card, "ServerState", "", 264.0f, 112.0f,
                                                     kLook.font_small_px, theme::kTextMuted));
-  status._textPhones = Ref<Text>(&add_text_row(card, "Phones", "", 376.0f, 152.0f));
+  status._textPhones = Ref<Text>(&add_text_row(card, "Phones", "", 384.0f, 152.0f));
 
-  GameObject& guide = add_row(card, "DesktopGuide", 540.0f, 136.0f);
+  GameObject& guide = add_row(card, "DesktopGuide", 544.0f, 136.0f);
   auto& view = guide.add_component<UINetworkScrollView>();
   view._tutorialPanelNoNetwork = Ref<GameObject>(
       &add_guide_panel(guide, "NoNetwork",

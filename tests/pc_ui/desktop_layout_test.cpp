@@ -65,6 +65,14 @@ TEST_P(DesktopLayout, EveryScreenIsCleanWhateverItShows) {
   get("DeveloperPanel").set_active(true);
   expect_clean("the developer panel");
   get("DeveloperPanel").set_active(false);
+  component_of<UIShortOptionsServer>("OptionsBar").ButtonExit();
+  frame();
+  expect_clean("the exit banner");
+
+  // A computer on several networks: its card lists every address.
+  app_.addresses = {"192.168.178.120", "10.200.30.40", "172.31.255.254"};
+  run_until(runtime().time().unscaled_time_s + 1.1);
+  expect_clean("three addresses");
 
   app_.addresses.clear();
   first.leave();

@@ -2,7 +2,7 @@
 // first-start panel, role visibility in both roles, the connection card and its guide reaching
 // Connected, the options bar's status and exit with its banner, the way into the mini-game
 // behind the full-screen question, the back key that the desktop ignores, and the developer
-// panel's two buttons.
+// panel's two buttons, and a phone's click through a paused mini-game.
 #include <gtest/gtest.h>
 
 #include "app/ui_confirmation_display.h"
@@ -279,6 +279,37 @@ TEST_F(DesktopScreens, TheDeveloperPanelErasesEverySettingAndGoesBackToTheLobbyW
       << "the lobby's card still shows the phone";
   EXPECT_EQ(desktop_guide().CurrentTutorialState(), TutorialState::Connected);
   (void)phone;
+}
+
+TEST_F(DesktopScreens, APhoneClicksThroughAPausedMiniGameInRealTime) {
+  script(
+      "2.0 call UIServerMenu.ButtonStartCubezap\n"
+      "2.1 call UIAskFullScreen.ButtonYes\n"
+      "2.3 call UICubezapMenu.ButtonStart\n"
+      "2.5 call UICubezapMenu.ButtonPause\n");
+  ASSERT_NO_FATAL_FAILURE(boot_desktop());
+  FakePhone& phone = connect_phone();
+  run_until(2.6);
+  ASSERT_EQ(runtime().active_scene(), kSceneCubezap);
+  ASSERT_EQ(runtime().time().time_scale, 0.0f) << "the mini-game's clock stands still";
+  injector_.calls.clear();
+  phone.position(0.25f, 0.5f);
+  phone.command("CmdFire");
+  // The command comes in with the next frame's network input; the release 0.05 s of real time
+  // later, by the fifth frame of 0.02 s. A wait in the game's standing time would never end.
+  frames(6);
+  std::vector<std::string> buttons;
+  for (const std::string& call : injector_.calls) {
+    if (call.rfind("mouse_event", 0) == 0)
+      buttons.push_back(call);
+    else
+      EXPECT_EQ(call, "SetCursorPos 480 540") << "the pointer follows the phone while paused";
+  }
+  ASSERT_FALSE(injector_.calls.empty());
+  EXPECT_EQ(injector_.calls.front(), "SetCursorPos 480 540") << "it moves before it clicks";
+  EXPECT_EQ(buttons, (std::vector<std::string>{kLeftDown, kLeftUp}))
+      << "the click ends while the game is paused";
+  EXPECT_EQ(phone.fire_dones(), 1);
 }
 
 }  // namespace
