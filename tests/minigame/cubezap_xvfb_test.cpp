@@ -123,7 +123,8 @@ TEST(CubezapScreenshotsUnderX, APhonePlaysAWholeGameThroughTheRealPointer) {
 
   // Times count from the moment the phone is in: the desktop's "players 1", the phone's "scene
   // Game". The block drops about 1.8 s later, lands on the floor about 2 s after that and turns
-  // to stone a second later: the phone fires four times while it lies there.
+  // to stone a second later: the phone fires a whole magazine, one shot every 0.2 s, from just
+  // before it lands until it would be stone.
   const std::string desktop_script =
       "wait 30 players 1\n"
       "0.5 call UIServerMenu.ButtonStartCubezap\n"
@@ -148,7 +149,8 @@ TEST(CubezapScreenshotsUnderX, APhonePlaysAWholeGameThroughTheRealPointer) {
       "\n"
       "0.7 quit\n";
   std::string fires;
-  for (double at : {3.95, 4.15, 4.35, 4.55}) fires += seconds(at) + " call ClientCursor.CmdFire\n";
+  for (double at : {3.9, 4.1, 4.3, 4.5, 4.7, 4.9})
+    fires += seconds(at) + " call ClientCursor.CmdFire\n";
 
   ::setenv("DISPLAY", server.display().c_str(), 1);
   ::unsetenv("SDL_VIDEODRIVER");
