@@ -10,7 +10,9 @@
 
 #include "app/scene_names.h"
 #include "app/scenes.h"
+#include "connection/announced_pairing.h"
 #include "connection/personal_network_manager.h"
+#include "connection/trusted_devices.h"
 #include "connection/ui_network_scroll_view.h"
 #include "core/app_services.h"
 #include "core/build_role.h"
@@ -84,8 +86,16 @@ class QuietApp final : public AppServices {
   bool local_network_reachable() const override { return true; }
 };
 
-void BM_ForgedAnnouncementIntoAFullTable(benchmark::State& state) {
-  AnnouncementTable table({.capacity = 64, .lifetime_s = 4.0, .count_interval_s = 0.5});
+// With `paired`, the table asks the phone's real known-desktops list (three desktops, in the
+// preference store) about every announcement, as the phone does.
+void forged_into_full_table(benchmark::State& state, bool paired) {
+  MemoryPreferences prefs;
+  TrustedDevices known(prefs, TrustedList::Desktops);
+  for (char c : {'a', 'b', 'c'}) known.remember(std::string("Desk ") + c, std::string(64, c));
+  AnnouncementTable table({.capacity = 64,
+                           .lifetime_s = 4.0,
+                           .pairing_check = paired ? pairing_check_for(known) : nullptr,
+                           .count_interval_s = 0.5});
   const std::vector<std::uint8_t> name = encode_utf16le("Office");
   const std::string key(64, 'f');
   // A full table of desktops that keep announcing.
@@ -101,7 +111,16 @@ void BM_ForgedAnnouncementIntoAFullTable(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_ForgedAnnouncementIntoAFullTable(benchmark::State& state) {
+  forged_into_full_table(state, false);
+}
 BENCHMARK(BM_ForgedAnnouncementIntoAFullTable);
+
+void BM_ForgedAnnouncementIntoAFullTableCheckingPairings(benchmark::State& state) {
+  forged_into_full_table(state, true);
+}
+BENCHMARK(BM_ForgedAnnouncementIntoAFullTableCheckingPairings);
 
 // One lobby frame of the phone with 64 heard desktops; with `redraw`, a forger replaced one
 // since the last frame, so the list is rebuilt.
