@@ -1,15 +1,15 @@
-// libFuzzer target: what a phone can send to the desktop. A fresh server accepts one hand-driven
-// connection (hello, player object with the networked test component), then every message cut
-// from the input goes to it, and the server runs two frames. Nothing may crash or read out of
-// bounds, whatever arrives.
+// libFuzzer target: what a phone can send to the desktop. A fresh server accepts one
+// hand-driven connection that finishes its handshake (a trusted key) and gets its player object
+// (the networked test component); then every message cut from the input goes to it, sealed with
+// the session's key or plain as the input's first byte of each message says, and the server
+// runs two frames. Nothing may crash or read out of bounds, whatever arrives.
 
 #include <cstdint>
 
 #include "core/log.h"
 #include "core/net/network.h"
 #include "core/runtime.h"
-#include "loopback_peer.h"
-#include "network/wire_messages.h"
+#include "session_peer.h"
 
 using namespace tiltaim;
 
@@ -21,15 +21,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NetworkLayer server(std::make_unique<LoopbackTransport>(wire), fuzz::layer_config());
   server.attach(runtime);
   if (!server.start_server()) return 0;
-  fuzz::LoopbackPeer phone(wire);
+  fuzz::SessionPeer phone(wire, HandshakeRole::Initiator);
   ConnectSettings settings;
   settings.port = server.server_port();
   (void)phone.transport.connect(settings);
   phone.service();
   server.service(0);
-  phone.send(test::hello_message().bytes());
-  server.service(0);
-  for (const auto& message : fuzz::split_messages(data, size)) phone.send(message);
+  if (phone.peer) phone.send_plain(phone.sessions.hello(phone.peer).bytes());
+  // Hello, reply, finish, welcome and spawn.
+  for (int i = 0; i < 3; ++i) {
+    server.service(0);
+    phone.service();
+  }
+  // The fuzzer's messages must meet an accepted connection, not one still in its handshake.
+  if (!server.connection_slots()[0]) __builtin_trap();
+  for (const auto& message : fuzz::split_messages(data, size)) phone.send_fuzzed(message);
   server.service(0);
   runtime.step(1.0f / 60.0f);
   runtime.step(1.0f / 60.0f);
