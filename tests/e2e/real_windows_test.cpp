@@ -157,10 +157,16 @@ class RealWindows : public ::testing::Test {
     return tool.output();
   }
   // The window of that title on `display`, once it is shown.
-  std::string window_on(const std::string& display, const std::string& title) {
+  // At the size the clicks were laid out for (the role's default: the servers leave room).
+  std::string window_on(const std::string& display, const std::string& title, Resolution size) {
     const std::string out =
         xdotool(display, {"search", "--sync", "--onlyvisible", "--name", title});
-    return out.substr(0, out.find('\n'));
+    const std::string window = out.substr(0, out.find('\n'));
+    const std::string geometry = xdotool(display, {"getwindowgeometry", window});
+    const std::string want =
+        "Geometry: " + std::to_string(size.width_px) + "x" + std::to_string(size.height_px);
+    EXPECT_NE(geometry.find(want), std::string::npos) << geometry;
+    return window;
   }
   void click(const std::string& display, const std::string& window, Point at) {
     // No --sync: it would wait for a move that never comes when the pointer is there already.
@@ -239,7 +245,8 @@ class RealWindows : public ::testing::Test {
   // Exit twice in the desktop's options bar: the first press shows the banner and the desktop
   // runs on; the second ends it.
   void desktop_exits() {
-    const std::string window = window_on(desktop_x_->display(), "tiltaim desktop");
+    const std::string window = window_on(desktop_x_->display(), "tiltaim desktop",
+                                         default_window_size(BuildRole::Desktop));
     ASSERT_FALSE(window.empty());
     click(desktop_x_->display(), window, exit_button_);
     ASSERT_TRUE(wait_for_file_text(dir_ / "desktop.log", "banner: Press Exit again to quit", 20s))
@@ -302,7 +309,8 @@ TEST_F(RealWindows, AClickOnThePhonesFireAreaClicksOnTheDesktopsServerAndExitAsk
   for (const XiEvent& e : parse_xi2(xi2.output()))
     EXPECT_EQ(e.type.find("Button"), std::string::npos) << "no button before the click";
 
-  const std::string phone_window = window_on(phone_x_->display(), "tiltaim phone");
+  const std::string phone_window =
+      window_on(phone_x_->display(), "tiltaim phone", default_window_size(BuildRole::Phone));
   ASSERT_FALSE(phone_window.empty());
   click(phone_x_->display(), phone_window, fire_area_);
   const std::vector<XiEvent> buttons = events_of(xi2, before_click, 2, [](const XiEvent& e) {
@@ -345,7 +353,8 @@ TEST_F(RealWindows, TheSameClickThroughTheLogInjectorWritesTheSamePixelAndButton
   const std::string up = injector_log_line_for_button(MouseButton::Left, ButtonState::Up);
   EXPECT_EQ(read_file(injected_log_).find(down), std::string::npos) << "no button before";
 
-  const std::string phone_window = window_on(phone_x_->display(), "tiltaim phone");
+  const std::string phone_window =
+      window_on(phone_x_->display(), "tiltaim phone", default_window_size(BuildRole::Phone));
   ASSERT_FALSE(phone_window.empty());
   click(phone_x_->display(), phone_window, fire_area_);
   ASSERT_TRUE(wait_for_file_text(injected_log_, up, 10s)) << read_file(injected_log_);
