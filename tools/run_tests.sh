@@ -47,7 +47,7 @@ step "sanitizer build (address, undefined) and tests"
 build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILTAIM_SANITIZE=address,undefined \
   -DTILTAIM_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export LSAN_OPTIONS=suppressions=$ROOT/tools/lsan_suppressions.txt
+export LSAN_OPTIONS=suppressions=$ROOT/tools/lsan_suppressions.txt:print_suppressions=0
 # Mesa's GL drivers, which SDL loads for an accelerated renderer and unloads at exit, leak; once
 # unloaded they cannot be named in a suppression. Under the sanitizers SDL draws in software; the
 # release run above covers the accelerated path.
