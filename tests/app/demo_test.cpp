@@ -15,6 +15,7 @@
 #include <string>
 
 #include "support/process.h"
+#include "support/scoped_environment.h"
 #include "support/xvfb_server.h"
 
 namespace tiltaim {
@@ -67,14 +68,15 @@ class Demo : public ::testing::TestWithParam<Screen> {
  protected:
   void SetUp() override {
     if (test::tiltaim_binary().empty()) GTEST_SKIP() << "TILTAIM_BINARY is not set";
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::unsetenv("SDL_VIDEODRIVER");
-    ::unsetenv("XDG_CONFIG_HOME");
+    env.unset("WAYLAND_DISPLAY");
+    env.unset("SDL_VIDEODRIVER");
+    env.unset("XDG_CONFIG_HOME");
     // The user's own configuration: the demo must leave it as it was (empty).
     std::filesystem::create_directories(dir / "home");
-    ::setenv("HOME", (dir / "home").c_str(), 1);
+    env.set("HOME", (dir / "home").string());
   }
   test::TempDir dir;
+  test::ScopedEnvironment env;
 };
 
 TEST_P(Demo, BothWindowsOpenSideBySideWithThePhoneInItsTutorial) {
@@ -83,7 +85,7 @@ TEST_P(Demo, BothWindowsOpenSideBySideWithThePhoneInItsTutorial) {
   XvfbServer server(width, height);
   if (server.skipped()) GTEST_SKIP() << server.error();
   ASSERT_FALSE(server.display().empty()) << server.error();
-  ::setenv("DISPLAY", server.display().c_str(), 1);
+  env.set("DISPLAY", server.display());
   if (xft_dpi) {
     // A high-density desktop: the windows open larger by its scale, and must still fit.
     ASSERT_FALSE(on_path("xrdb").empty()) << "xrdb (x11-xserver-utils) sets the desktop's scale";
@@ -142,10 +144,11 @@ INSTANTIATE_TEST_SUITE_P(Screens, Demo,
                          });
 
 TEST(DemoWithoutADisplay, SaysSoInOneLineAndStartsNothing) {
-  ::unsetenv("DISPLAY");
-  ::unsetenv("WAYLAND_DISPLAY");
   test::TempDir dir;
-  ::setenv("TMPDIR", dir.path().c_str(), 1);
+  test::ScopedEnvironment env;  // put back before `dir` goes: TMPDIR names it
+  env.unset("DISPLAY");
+  env.unset("WAYLAND_DISPLAY");
+  env.set("TMPDIR", dir.path().string());
   ChildProcess demo(on_path("bash"), {kDemo}, dir / "demo.txt");
   EXPECT_EQ(demo.wait_exit(20s), 1);
   const std::string said = demo.output();
