@@ -26,12 +26,22 @@ btTransform to_bt(const Pose3D& pose) {
 constexpr float kMinHalf_wu = 0.01f;
 constexpr float kMaxMargin_wu = 0.04f;
 
+// The tree broadphase, finding new pairs once a step, tree against tree, rather than once for every
+// body that moved: with a thousand fragments in flight, every one moves out of its fattened box
+// each step, and a query per body costs several times the single pass. The pairs found are the
+// same.
+std::unique_ptr<btBroadphaseInterface> make_broadphase() {
+  auto broadphase = std::make_unique<btDbvtBroadphase>();
+  broadphase->m_deferedcollide = true;
+  return broadphase;
+}
+
 }  // namespace
 
 BulletPhysics::BulletPhysics(Physics3DConfig config)
     : configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
-      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      broadphase_(make_broadphase()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                        solver_.get(), configuration_.get())),
