@@ -17,7 +17,10 @@
 
 namespace tiltaim {
 
+class Canvas;
+class CustomPaint;
 class GameObject;
+class Graphic;
 class Runtime;
 
 // Gives a component class its type name, used by the log, the one-instance base and scripts.
@@ -34,12 +37,20 @@ class Component : public Trackable {
 
   virtual std::string_view type_name() const = 0;
 
+  // This component as what the painter draws, or null: asked of every component of every shown
+  // object each frame, where a type look-up per component would cost more than the drawing.
+  virtual const CustomPaint* as_custom_paint() const { return nullptr; }
+  virtual const Graphic* as_graphic() const { return nullptr; }
+  virtual const Canvas* as_canvas() const { return nullptr; }
+
   GameObject& game_object() const { return *object_; }
   bool enabled() const { return enabled_; }
   void set_enabled(bool enabled);
   bool is_active_and_enabled() const;
   bool woken() const { return woken_; }
   bool started() const { return started_; }
+  // Whether its destruction has begun (look-ups no longer find it).
+  bool destroying() const { return destroying_; }
   // "ObjectName (TypeName)".
   std::string description() const;
 

@@ -7,4 +7,17 @@ Material& MeshRenderer::material() {
   return *materials.front();
 }
 
+const LiveList<MeshRenderer>& MeshRenderer::live() {
+  LiveList<MeshRenderer>::instance().compact();
+  return LiveList<MeshRenderer>::instance();
+}
+
+void MeshRenderer::on_enable() {
+  live_slot_ = LiveList<MeshRenderer>::instance().add(this);
+}
+
+void MeshRenderer::on_disable() {
+  LiveList<MeshRenderer>::instance().remove(this, live_slot_);
+}
+
 }  // namespace tiltaim

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/component.h"
+#include "core/physics/live_list.h"
 #include "core/render/material.h"
 #include "core/render/mesh.h"
 
@@ -26,6 +27,18 @@ class MeshRenderer : public Component {
 
   // The first material, made (white) when there is none.
   Material& material();
+
+  // Every active and enabled renderer, in the order they went live (the world painter walks
+  // this rather than the whole tree).
+  static const LiveList<MeshRenderer>& live();
+
+ protected:
+  void on_enable() override;
+  void on_disable() override;
+
+ private:
+  friend class LiveList<MeshRenderer>;
+  size_t live_slot_ = 0;
 };
 
 }  // namespace tiltaim

@@ -39,6 +39,20 @@ float ParticleSystem::size_of(const Particle& p) const {
   return emission.size_start_wu + (emission.size_end_wu - emission.size_start_wu) * t;
 }
 
+const LiveList<ParticleSystem>& ParticleSystem::live() {
+  LiveList<ParticleSystem>::instance().compact();
+  return LiveList<ParticleSystem>::instance();
+}
+
+void ParticleSystem::on_enable() {
+  live_slot_ = LiveList<ParticleSystem>::instance().add(this);
+  play();
+}
+
+void ParticleSystem::on_disable() {
+  LiveList<ParticleSystem>::instance().remove(this, live_slot_);
+}
+
 void ParticleSystem::play() {
   particles_.clear();
   play_time_s_ = 0.0f;

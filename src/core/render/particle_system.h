@@ -11,6 +11,7 @@
 
 #include "core/colour.h"
 #include "core/component.h"
+#include "core/physics/live_list.h"
 #include "core/vector.h"
 
 namespace tiltaim {
@@ -56,11 +57,17 @@ class ParticleSystem : public Component {
   // Advances by `dt_s` seconds (the per-frame update does this with the scaled frame time).
   void advance(float dt_s);
 
+  // Every active and enabled emitter, in the order they went live.
+  static const LiveList<ParticleSystem>& live();
+
  protected:
-  void on_enable() override { play(); }
+  void on_enable() override;
+  void on_disable() override;
   void on_update() override;
 
  private:
+  friend class LiveList<ParticleSystem>;
+  size_t live_slot_ = 0;
   void emit(int count);
 
   std::vector<Particle> particles_;

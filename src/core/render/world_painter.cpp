@@ -81,12 +81,11 @@ void WorldPainter::paint(PaintContext& context) const {
   context.list().add_rect({0.0f, 0.0f, size.x, size.y}, camera->background);
 
   triangles_.clear();
-  std::vector<MeshRenderer*> renderers;
-  for (const auto& root : game_object().runtime().roots())
-    root->get_components_in_children(renderers);
-
-  for (const MeshRenderer* renderer : renderers) {
-    if (!renderer->enabled()) continue;
+  const Runtime& runtime = game_object().runtime();
+  const LiveList<MeshRenderer>& renderers = MeshRenderer::live();
+  for (size_t r = 0; r < renderers.size(); ++r) {
+    const MeshRenderer* renderer = renderers.at(r);
+    if (!renderer || &renderer->game_object().runtime() != &runtime) continue;
     const auto* filter = renderer->game_object().get_component<MeshFilter>();
     if (!filter || !filter->mesh) continue;
     const Mesh& mesh = *filter->mesh;
@@ -120,10 +119,10 @@ void WorldPainter::paint(PaintContext& context) const {
     }
   }
 
-  std::vector<ParticleSystem*> emitters;
-  for (const auto& root : game_object().runtime().roots())
-    root->get_components_in_children(emitters);
-  for (const ParticleSystem* emitter : emitters) {
+  const LiveList<ParticleSystem>& emitters = ParticleSystem::live();
+  for (size_t e = 0; e < emitters.size(); ++e) {
+    const ParticleSystem* emitter = emitters.at(e);
+    if (!emitter || &emitter->game_object().runtime() != &runtime) continue;
     for (const Particle& p : emitter->particles()) {
       Vec2 centre;
       float depth;

@@ -15,6 +15,8 @@ namespace tiltaim {
 class Canvas : public Component {
   TILTAIM_COMPONENT(Canvas)
  public:
+  const Canvas* as_canvas() const final { return this; }
+
   // Canvas pixels (the units of every rectangle below it).
   Vec2 size_px{1920.0f, 1080.0f};
   // Window pixels per canvas pixel.

@@ -46,6 +46,7 @@ class PaintContext {
 class CustomPaint : public Component {
  public:
   virtual void paint(PaintContext& context) const = 0;
+  const CustomPaint* as_custom_paint() const final { return this; }
 };
 
 }  // namespace tiltaim

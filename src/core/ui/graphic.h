@@ -9,6 +9,8 @@ namespace tiltaim {
 
 class Graphic : public Component {
  public:
+  const Graphic* as_graphic() const final { return this; }
+
   Colour colour;  // opaque white by default; multiplies the picture or the glyphs
   // Whether a pointer over this graphic hits it (and so goes to the nearest pointer handler on
   // its object or above it, and not to what lies below). A graphic that draws nothing (alpha 0)

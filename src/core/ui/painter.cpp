@@ -40,12 +40,12 @@ class Painter final : public WidgetVisitor {
     bool rect_known = false;
     for (const auto& component : object.components()) {
       if (!component->enabled()) continue;
-      if (const auto* custom = dynamic_cast<const CustomPaint*>(component.get())) {
+      if (const CustomPaint* custom = component->as_custom_paint()) {
         PaintContext context(list_, canvas_, measurer_);
         custom->paint(context);
         continue;
       }
-      const auto* graphic = dynamic_cast<const Graphic*>(component.get());
+      const Graphic* graphic = component->as_graphic();
       if (!graphic || !canvas_) continue;
       const Colour colour = graphic->shown_colour();
       if (colour.a <= 0.0f) continue;

@@ -15,9 +15,14 @@ bool shows(const GameObject& o) {
   return o.active_self() && !o.destroy_requested();
 }
 
+// The object's first canvas, if enabled (as get_component<Canvas>, without a type look-up per
+// component: the walk asks this of every object in the tree each frame).
 const Canvas* canvas_on(const GameObject& o) {
-  const Canvas* c = o.get_component<Canvas>();
-  return c && c->enabled() ? c : nullptr;
+  for (const auto& component : o.components()) {
+    if (component->destroying()) continue;
+    if (const Canvas* c = component->as_canvas()) return c->enabled() ? c : nullptr;
+  }
+  return nullptr;
 }
 
 void collect_canvases(GameObject& o, std::vector<CanvasEntry>& out) {
