@@ -2,7 +2,8 @@
 // Pieces shared by the pointer-road benchmarks: the program's player template and the
 // networking settings of both ends, the phone's services, a scripted head-tracking service,
 // memory shared with a forked process, a monotonic clock, a transport that notes when packets
-// arrive and leave, an injector that notes when it is called, and percentiles.
+// arrive and leave, an injector that notes when it is called, counts in a window of time, and
+// percentiles.
 
 #include <algorithm>
 #include <chrono>
@@ -103,14 +104,17 @@ class SharedMapping {
 };
 
 // Forwards to another transport, noting when the last packet was handed to the layer and when
-// the last flush began (the moment queued packets go out).
+// the last flush began (the moment queued packets go out); with `note_every_arrival`, also the
+// time of every packet handed to the layer.
 class TimedTransport final : public Transport {
  public:
-  explicit TimedTransport(std::unique_ptr<Transport> inner) : inner_(std::move(inner)) {}
+  explicit TimedTransport(std::unique_ptr<Transport> inner, bool note_every_arrival = false)
+      : inner_(std::move(inner)), note_every_arrival_(note_every_arrival) {}
 
   double last_arrival_s = 0.0;
   double last_flush_s = 0.0;
   std::uint64_t packets_received = 0;
+  std::vector<double> arrivals_s;  // empty unless every arrival is noted
 
   VoidResult listen(const ListenSettings& s) override { return inner_->listen(s); }
   VoidResult connect(const ConnectSettings& s) override { return inner_->connect(s); }
@@ -146,6 +150,7 @@ class TimedTransport final : public Transport {
     void on_received(PeerId peer, std::span<const std::uint8_t> bytes) override {
       owner_.last_arrival_s = now_s();
       ++owner_.packets_received;
+      if (owner_.note_every_arrival_) owner_.arrivals_s.push_back(owner_.last_arrival_s);
       inner_.on_received(peer, bytes);
     }
 
@@ -155,9 +160,11 @@ class TimedTransport final : public Transport {
   };
 
   std::unique_ptr<Transport> inner_;
+  bool note_every_arrival_;
 };
 
-// Notes every cursor move: when, where, and when the packet that preceded it arrived.
+// Notes every cursor move: when it returned, where, and when the packet that preceded it
+// arrived; with an `inner` injector (XTEST), the move is made there first.
 class TimedInjector final : public MouseInjector {
  public:
   struct Move {
@@ -165,10 +172,12 @@ class TimedInjector final : public MouseInjector {
     double after_arrival_s;  // arrival of the latest packet before this move
     int x;
   };
-  explicit TimedInjector(const TimedTransport* transport) : transport_(transport) {}
+  explicit TimedInjector(const TimedTransport* transport, MouseInjector* inner = nullptr)
+      : transport_(transport), inner_(inner) {}
   std::vector<Move> moves;
 
-  VoidResult move_to(int x_px, int) override {
+  VoidResult move_to(int x_px, int y_px) override {
+    if (inner_) (void)inner_->move_to(x_px, y_px);
     moves.push_back({now_s(), transport_ ? transport_->last_arrival_s : 0.0, x_px});
     return {};
   }
@@ -176,7 +185,14 @@ class TimedInjector final : public MouseInjector {
 
  private:
   const TimedTransport* transport_;
+  MouseInjector* inner_;
 };
+
+// How many of `times_s` fall in [from_s, to_s).
+inline long count_within(const std::vector<double>& times_s, double from_s, double to_s) {
+  return static_cast<long>(std::count_if(times_s.begin(), times_s.end(),
+                                         [&](double t) { return t >= from_s && t < to_s; }));
+}
 
 struct Percentiles {
   double p50 = 0, p99 = 0, max = 0;

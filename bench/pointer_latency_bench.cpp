@@ -11,29 +11,26 @@
 // injection call. Also: how soon after arrival every position is injected once the stream has
 // run for a second, the desktop's frame rate while the phone streams, and its CPU use idle.
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "aim/gyro_to_mouse_convertor.h"
 #include "connection/personal_network_manager.h"
 #include "core/build_role.h"
 #include "core/frame_loop.h"
-#include "core/head_tracking.h"
 #include "core/input.h"
 #include "core/log.h"
 #include "core/net/network.h"
 #include "core/platform.h"
+#include "core/result.h"
 #include "core/runtime.h"
 #include "core/ui/canvas.h"
 #include "core/ui/canvas_scaler.h"
@@ -41,13 +38,12 @@
 #include "core/ui/text.h"
 #include "core/ui/theme.h"
 #include "core/window.h"
-#include "desktop/server_cursor_command.h"
 #include "desktop/server_cursor_select.h"
 #include "platform/enet/enet_transport.h"
 #include "platform/headless/headless_display.h"
 #include "platform/posix/descriptor_wait.h"
-#include "platform/prefs/memory_preferences.h"
 #include "platform/sdl/sdl_window.h"
+#include "pointer_bench_runs.h"
 #include "pointer_bench_support.h"
 #include "window_bench_support.h"
 
@@ -96,61 +92,36 @@ class StaircaseTracking final : public ScriptedTracking {
 };
 
 [[noreturn]] void run_phone(Shared& shared, int fps) {
-  LogCapture quiet;
-  PersonalNetworkManager::ServerDesign = false;
-  MemoryPreferences prefs;
   StaircaseTracking tracking(shared);
-  auto owned = std::make_unique<TimedTransport>(std::make_unique<EnetTransport>());
-  TimedTransport* transport = owned.get();
-  NetworkLayer layer(std::move(owned), loopback_config());
-  ScopedPlatform scoped(phone_services(prefs, tracking, layer));
-  {
-    Runtime runtime;
-    layer.attach(runtime);
-    runtime.create_object("Aim").add_component<GyroToMouseConvertor>();
-    const double give_up_s = now_s() + 10.0;
-    while (!shared.port.load() && now_s() < give_up_s)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    layer.set_network_address("127.0.0.1:" + std::to_string(shared.port.load()));
-    (void)layer.start_client();
-
-    bool calibrated = false;
-    int recorded = -1;
-    runtime.add_pre_frame_hook([&] { tracking.poll(); });
-    runtime.add_post_update_hook([&] {
-      ClientCursor* cursor = ClientCursor::InstanceLocal();
-      if (!calibrated) {
-        if (!cursor) return;
-        GyroToMouseConvertor::DoCalibrate();
-        calibrated = true;
-        // The stream runs for a second before the first step. Steps come 1/30 s apart plus a
-        // random part of a frame, so they fall at every phase of the phone's frames.
-        std::mt19937 random(12345);
-        std::uniform_real_distribution<double> jitter(0.0, 1.0 / fps);
-        const double first = now_s() + 1.0;
-        for (int i = 0; i < kChanges; ++i) shared.change_s[i] = first + i / 30.0 + jitter(random);
-        shared.schedule_ready.store(1);
-        return;
-      }
-      // This frame's packet (flushed just before, by the layer's own post-update step) carries
-      // the step the frame's poll saw.
-      if (cursor && tracking.step() > recorded) {
-        recorded = tracking.step();
-        shared.sent_s[recorded] = transport->last_flush_s;
-        shared.sent_x[recorded] = cursor->_currentMousePosPercentX;
-      }
-      if (recorded == kChanges - 1 && now_s() > shared.change_s[kChanges - 1] + 0.5)
-        runtime.request_quit();
-    });
-    FrameLoopConfig loop_config;
-    loop_config.fps = fps;
-    loop_config.run_for_s = 120.0;
-    FrameLoop loop(runtime, loop_config, [&](double t) { layer.service(t); });
-    loop.run();
-    shared.phone_frames = loop.stats().frames;
-    shared.phone_elapsed_s = loop.stats().elapsed_s;
-    layer.stop_client();
-  }
+  bool calibrated = false;
+  int recorded = -1;
+  const FrameLoopStats stats = run_bench_phone(
+      shared.port, tracking, fps, 120.0,
+      [&](Runtime& runtime, ClientCursor* cursor, const TimedTransport& transport) {
+        if (!calibrated) {
+          if (!cursor) return;
+          GyroToMouseConvertor::DoCalibrate();
+          calibrated = true;
+          // The stream runs for a second before the first step. Steps come 1/30 s apart plus a
+          // random part of a frame, so they fall at every phase of the phone's frames.
+          std::mt19937 random(12345);
+          std::uniform_real_distribution<double> jitter(0.0, 1.0 / fps);
+          const double first = now_s() + 1.0;
+          for (int i = 0; i < kChanges; ++i) shared.change_s[i] = first + i / 30.0 + jitter(random);
+          shared.schedule_ready.store(1);
+          return;
+        }
+        // This frame's packet carries the step the frame's poll saw.
+        if (cursor && tracking.step() > recorded) {
+          recorded = tracking.step();
+          shared.sent_s[recorded] = transport.last_flush_s;
+          shared.sent_x[recorded] = cursor->_currentMousePosPercentX;
+        }
+        if (recorded == kChanges - 1 && now_s() > shared.change_s[kChanges - 1] + 0.5)
+          runtime.request_quit();
+      });
+  shared.phone_frames = stats.frames;
+  shared.phone_elapsed_s = stats.elapsed_s;
   shared.phone_done.store(1);
   _exit(0);
 }
@@ -232,9 +203,7 @@ DesktopRecord run_desktop(Shared& shared, DesktopWindow window_mode = DesktopWin
       window->draw_after_each_frame(runtime, &layer);
       wait.add(*window);
     }
-    GameObject& o = runtime.create_object("ServerCursor");
-    auto& command = o.add_component<ServerCursorCommand>();
-    o.add_component<ServerCursorSelect>()._serverCursorCommand = Ref(&command);
+    add_server_cursor(runtime);
     (void)layer.start_server();
     shared.port.store(layer.server_port());
 
@@ -319,10 +288,9 @@ void BM_MotionToCursor(benchmark::State& state) {
       if (move.after_arrival_s >= shared.change_s[0])
         every_position.push_back(move.at_s - move.after_arrival_s);
     }
-    long frames = 0;
-    for (double t : desktop.frame_starts_s)
-      frames += (t >= shared.change_s[0] && t < shared.change_s[kChanges - 1]) ? 1 : 0;
-    const double fps = frames / (shared.change_s[kChanges - 1] - shared.change_s[0]);
+    const double fps =
+        count_within(desktop.frame_starts_s, shared.change_s[0], shared.change_s[kChanges - 1]) /
+        (shared.change_s[kChanges - 1] - shared.change_s[0]);
 
     state.SetIterationTime(now_s() - started_s);
     const char* window_names[] = {"no window", "desktop menu window open",
@@ -344,9 +312,8 @@ void BM_MotionToCursor(benchmark::State& state) {
     std::printf("  desktop frame rate while streaming: %.2f fps (target %d, %+.2f %%)\n", fps,
                 kDesktopFps, (fps / kDesktopFps - 1.0) * 100.0);
     std::printf("  phone frame rate: %.2f fps\n", shared.phone_frames / shared.phone_elapsed_s);
-    long idle_frames = 0;
-    for (double t : desktop.frame_starts_s)
-      idle_frames += (t >= desktop.idle_from_s && t < desktop.idle_from_s + 1.0) ? 1 : 0;
+    const long idle_frames =
+        count_within(desktop.frame_starts_s, desktop.idle_from_s, desktop.idle_from_s + 1.0);
     state.counters["desktop_fps_after_stream"] = static_cast<double>(idle_frames);
     std::printf("  desktop frame rate in the second after the phone left: %ld fps\n", idle_frames);
     std::printf("  desktop CPU while idle: %.2f %% of one core\n\n",
@@ -367,66 +334,13 @@ BENCHMARK(BM_MotionToCursor)
 // The floor: a datagram of a position's size from this process to another one waiting in
 // poll() on loopback, and one injection call there.
 void BM_LoopbackFloor(benchmark::State& state) {
-  constexpr int kDatagrams = 1000;
-  struct FloorShared {
-    std::atomic<int> port{0};
-    std::atomic<int> received{0};
-    double latency_s[kDatagrams];
-  };
   for (auto _ : state) {
-    SharedMapping<FloorShared> mapping;
-    if (!mapping.get()) {
-      state.SkipWithError("cannot map shared memory");
-      return;
-    }
-    FloorShared& shared = *mapping.get();
     const double started_s = now_s();
-    const pid_t receiver = fork();
-    if (receiver == 0) {
-      const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-      socklen_t len = sizeof a;
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-      TimedInjector injector(nullptr);
-      MouseInjector& call = injector;
-      shared.port.store(ntohs(a.sin_port));
-      for (int i = 0; i < kDatagrams; ++i) {
-        pollfd p{fd, POLLIN, 0};
-        poll(&p, 1, 2000);
-        double sent_s = 0;
-        char buffer[64];
-        if (recv(fd, buffer, sizeof buffer, 0) >= static_cast<ssize_t>(sizeof sent_s))
-          std::memcpy(&sent_s, buffer, sizeof sent_s);
-        (void)call.move_to(960, 540);
-        shared.latency_s[i] = injector.moves.back().at_s - sent_s;
-        shared.received.store(i + 1);
-      }
-      _exit(0);
-    }
-    while (!shared.port.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(static_cast<std::uint16_t>(shared.port.load()));
-    char datagram[24] = {};  // about an ENet packet carrying one position
-    for (int i = 0; i < kDatagrams; ++i) {
-      // Spaced out, so that every datagram finds the receiver asleep, as a frame's does.
-      std::this_thread::sleep_for(std::chrono::microseconds(2000));
-      const double sent_s = now_s();
-      std::memcpy(datagram, &sent_s, sizeof sent_s);
-      sendto(fd, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    }
-    int status = 0;
-    waitpid(receiver, &status, 0);
-    close(fd);
-    std::vector<double> latency(shared.latency_s, shared.latency_s + shared.received.load());
+    const Result<std::vector<double>> latency = loopback_floor_s();
+    if (!latency) return state.SkipWithError(latency.message().c_str());
     state.SetIterationTime(now_s() - started_s);
     std::printf("\nFloor:\n");
-    report(state, "floor", "one loopback datagram + injection call", percentiles_us(latency));
+    report(state, "floor", "one loopback datagram + injection call", percentiles_us(*latency));
   }
 }
 BENCHMARK(BM_LoopbackFloor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
