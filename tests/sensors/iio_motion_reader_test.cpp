@@ -19,6 +19,25 @@ void write_axes(const ScratchTree& tree, const std::string& device, const std::s
     tree.write(device + "/in_" + kind + "_" + axes[i] + "_raw", values[i] + "\n");
 }
 
+// A device with both sensors, each with its raw axes and one scale for all three.
+void write_gyro_and_accel(const ScratchTree& tree, const std::string& device,
+                          const std::vector<std::string>& anglvel, const std::string& anglvel_scale,
+                          const std::vector<std::string>& accel, const std::string& accel_scale) {
+  write_axes(tree, device, "anglvel", anglvel);
+  tree.write(device + "/in_anglvel_scale", anglvel_scale);
+  write_axes(tree, device, "accel", accel);
+  tree.write(device + "/in_accel_scale", accel_scale);
+}
+
+// The first sample of a reader opened on `tree`; failing to open or to read fails the test.
+void read_first(const ScratchTree& tree, MotionSample& sample) {
+  auto reader = IioMotionReader::open(tree.root());
+  ASSERT_TRUE(reader) << reader.message();
+  const auto read = (*reader)->read();
+  ASSERT_TRUE(read) << read.message();
+  sample = *read;
+}
+
 void expect_vec(Vec3 actual, Vec3 expected) {
   EXPECT_NEAR(actual.x, expected.x, 1e-5f);
   EXPECT_NEAR(actual.y, expected.y, 1e-5f);
@@ -28,10 +47,8 @@ void expect_vec(Vec3 actual, Vec3 expected) {
 TEST(IioMotionReaderTest, ReadsScaledValuesFromOneDevice) {
   ScratchTree tree;
   tree.write("iio:device0/name", "imu\n");
-  write_axes(tree, "iio:device0", "anglvel", {"100", "-200", "0"});
-  tree.write("iio:device0/in_anglvel_scale", "0.001065264\n");
-  write_axes(tree, "iio:device0", "accel", {"0", "0", "16384"});
-  tree.write("iio:device0/in_accel_scale", "0.000598550\n");
+  write_gyro_and_accel(tree, "iio:device0", {"100", "-200", "0"}, "0.001065264\n",
+                       {"0", "0", "16384"}, "0.000598550\n");
   auto reader = IioMotionReader::open(tree.root());
   ASSERT_TRUE(reader) << reader.message();
   const auto read = (*reader)->read();
@@ -45,17 +62,11 @@ TEST(IioMotionReaderTest, ReadsScaledValuesFromOneDevice) {
 TEST(IioMotionReaderTest, TheMountMatrixTakesChipAxesToPhoneAxes) {
   ScratchTree tree;
   // A chip turned a quarter about z: its x is the phone's y, its y the phone's -x.
-  write_axes(tree, "iio:device0", "anglvel", {"1", "2", "3"});
-  tree.write("iio:device0/in_anglvel_scale", "1");
+  write_gyro_and_accel(tree, "iio:device0", {"1", "2", "3"}, "1", {"4", "5", "6"}, "1");
   tree.write("iio:device0/in_anglvel_mount_matrix", "0, -1, 0; 1, 0, 0; 0, 0, 1\n");
-  write_axes(tree, "iio:device0", "accel", {"4", "5", "6"});
-  tree.write("iio:device0/in_accel_scale", "1");
   tree.write("iio:device0/mount_matrix", "-1, 0, 0; 0, -1, 0; 0, 0, 1");
-  auto reader = IioMotionReader::open(tree.root());
-  ASSERT_TRUE(reader) << reader.message();
-  const auto read = (*reader)->read();
-  ASSERT_TRUE(read) << read.message();
-  const MotionSample& sample = *read;
+  MotionSample sample;
+  ASSERT_NO_FATAL_FAILURE(read_first(tree, sample));
   expect_vec(sample.angular_velocity_rad_s, {-2.0f, 1.0f, 3.0f});
   expect_vec(sample.acceleration_m_s2, {-4.0f, -5.0f, 6.0f});
 
@@ -76,11 +87,8 @@ TEST(IioMotionReaderTest, PerAxisScaleAndOffsetWinOverTheSharedOnes) {
   tree.write("iio:device3/in_accel_x_scale", "1");
   tree.write("iio:device3/in_accel_y_scale", "1");
   tree.write("iio:device3/in_accel_z_scale", "1");
-  auto reader = IioMotionReader::open(tree.root());
-  ASSERT_TRUE(reader) << reader.message();
-  const auto read = (*reader)->read();
-  ASSERT_TRUE(read) << read.message();
-  const MotionSample& sample = *read;
+  MotionSample sample;
+  ASSERT_NO_FATAL_FAILURE(read_first(tree, sample));
   // (raw + offset) * scale.
   expect_vec(sample.angular_velocity_rad_s, {3.0f, 5.5f, 12.0f});
   expect_vec(sample.acceleration_m_s2, {1.0f, 2.0f, 3.0f});
@@ -106,10 +114,7 @@ TEST(IioMotionReaderTest, GyroscopeAndAccelerometerMayBeSeparateDevicesInNumberO
 
 TEST(IioMotionReaderTest, EveryReadSeesTheCurrentValue) {
   ScratchTree tree;
-  write_axes(tree, "iio:device0", "anglvel", {"0", "0", "0"});
-  tree.write("iio:device0/in_anglvel_scale", "0.01");
-  write_axes(tree, "iio:device0", "accel", {"0", "0", "981"});
-  tree.write("iio:device0/in_accel_scale", "0.01");
+  write_gyro_and_accel(tree, "iio:device0", {"0", "0", "0"}, "0.01", {"0", "0", "981"}, "0.01");
   auto reader = IioMotionReader::open(tree.root());
   ASSERT_TRUE(reader) << reader.message();
   for (int value : {5, -12345, 7}) {
@@ -159,10 +164,7 @@ TEST(IioMotionReaderTest, MissingPiecesAreNamed) {
 
 TEST(IioMotionReaderTest, AValueThatIsNotANumberFailsTheRead) {
   ScratchTree tree;
-  write_axes(tree, "iio:device0", "anglvel", {"0", "0", "0"});
-  tree.write("iio:device0/in_anglvel_scale", "1");
-  write_axes(tree, "iio:device0", "accel", {"0", "0", "9"});
-  tree.write("iio:device0/in_accel_scale", "1");
+  write_gyro_and_accel(tree, "iio:device0", {"0", "0", "0"}, "1", {"0", "0", "9"}, "1");
   auto reader = IioMotionReader::open(tree.root());
   ASSERT_TRUE(reader) << reader.message();
   tree.write("iio:device0/in_accel_y_raw", "busy\n");
