@@ -102,6 +102,30 @@ TEST_F(OffscreenWindow, DrawsRectanglesPicturesTextAndClipsAndTheScreenshotShows
   std::filesystem::remove(path);
 }
 
+TEST_F(OffscreenWindow, ASlicedPictureAtFractionalPixelsHasNoSeams) {
+  DrawList list;
+  ImageCommand card;
+  card.rect = {10.4f, 10.6f, 201.3f, 101.7f};
+  card.colour = {1, 1, 1, 1};
+  card.picture = pictures::kRounded;
+  card.border_window_px = {24.6f, 24.6f, 24.6f, 24.6f};
+  card.border_picture_px = {24, 24, 24, 24};
+  list.add_image(card);
+  ASSERT_TRUE(window->draw(list));
+  const std::string path = temp_png("sliced");
+  ASSERT_TRUE(window->save_screenshot(path).ok());
+  Picture shot(path);
+  ASSERT_TRUE(shot.ok());
+  // Across the middle band (clear of the rounded corners) every pixel is the picture's white.
+  int seams = 0;
+  for (int x = 12; x < 210; ++x)
+    for (int y : {40, 60, 90}) seams += shot.at(x, y).r < 230 ? 1 : 0;
+  for (int y = 40; y < 90; ++y)
+    for (int x : {20, 110, 200}) seams += shot.at(x, y).r < 230 ? 1 : 0;
+  EXPECT_EQ(seams, 0);
+  std::filesystem::remove(path);
+}
+
 TEST_F(OffscreenWindow, AnUnchangedFramePresentsNothingAndTextRendersOncePerStringAndSize) {
   DrawList list;
   list.add_text({{10, 10}, "Score 10", 30.0f, {1, 1, 1, 1}});

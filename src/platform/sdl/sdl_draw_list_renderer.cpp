@@ -28,6 +28,15 @@ SDL_Rect pixel_rect(const WindowRect& r) {
   return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+// The rectangle between its edges rounded to whole pixels. Neighbouring slices round their
+// shared edge the same way, so no pixel column between them is left undrawn or drawn twice
+// (the software renderer rounds each rectangle's position and size on its own otherwise).
+WindowRect snapped(const WindowRect& r) {
+  const float x0 = std::round(r.x);
+  const float y0 = std::round(r.y);
+  return {x0, y0, std::round(r.right()) - x0, std::round(r.bottom()) - y0};
+}
+
 }  // namespace
 
 void SdlDrawListRenderer::draw(const DrawList& list, Colour background) {
@@ -68,12 +77,14 @@ void SdlDrawListRenderer::draw_image(const ImageCommand& image) {
   }
   const SDL_Color c = to_sdl(image.colour);
   if (!picture) {
-    for (const ImageQuad& q : quads_) fill(q.rect, c);
+    for (const ImageQuad& q : quads_) fill(snapped(q.rect), c);
     return;
   }
   SDL_SetTextureColorMod(picture->texture, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(picture->texture, c.a);
-  for (const ImageQuad& q : quads_) {
+  for (const ImageQuad& quad : quads_) {
+    const ImageQuad q{snapped(quad.rect), quad.uv_min, quad.uv_max};
+    if (q.rect.w <= 0.0f || q.rect.h <= 0.0f) continue;
     // Whole source pixels: a slice's edge lands on a pixel boundary of the picture.
     const SDL_Rect from{static_cast<int>(std::lround(q.uv_min.x * picture_size.x)),
                         static_cast<int>(std::lround(q.uv_min.y * picture_size.y)),
