@@ -39,29 +39,31 @@ bool inject(ServerCursorCommand& via, Operation operation, std::string_view wher
 
 void CursorButtons::press(MouseButton button, ServerCursorCommand* via, std::string_view where) {
   if (!via) return;
-  if (inject(*via, kOperations[index_of(button)].press, where))
-    held_via_[index_of(button)] = Ref(via);
+  if (!inject(*via, kOperations[index_of(button)].press, where)) return;
+  Held& held = held_[index_of(button)];
+  held.via = Ref(via);
+  ++held.presses;
 }
 
 void CursorButtons::release(MouseButton button, ServerCursorCommand* via, std::string_view where) {
-  Ref<ServerCursorCommand>& held = held_via_[index_of(button)];
-  ServerCursorCommand* through = via ? via : held.get();
-  held.reset();
+  Held& held = held_[index_of(button)];
+  if (held.presses <= 0) return;
+  ServerCursorCommand* through = via ? via : held.via.get();
+  if (--held.presses == 0) held.via.reset();
   if (through) inject(*through, kOperations[index_of(button)].release, where);
 }
 
 void CursorButtons::release_all(std::string_view where) {
   for (MouseButton button : {MouseButton::Left, MouseButton::Right, MouseButton::Middle}) {
-    Ref<ServerCursorCommand>& held = held_via_[index_of(button)];
-    if (ServerCursorCommand* through = held.get()) {
-      held.reset();
-      inject(*through, kOperations[index_of(button)].release, where);
-    }
+    Held& held = held_[index_of(button)];
+    ServerCursorCommand* through = held.presses > 0 ? held.via.get() : nullptr;
+    held = Held{};
+    if (through) inject(*through, kOperations[index_of(button)].release, where);
   }
 }
 
 bool CursorButtons::held(MouseButton button) const {
-  return static_cast<bool>(held_via_[index_of(button)]);
+  return held_[index_of(button)].presses > 0;
 }
 
 }  // namespace tiltaim

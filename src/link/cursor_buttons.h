@@ -5,8 +5,11 @@
 // click (its phone disconnected during the 0.05 s of a fire) lets go of what it pressed instead
 // of leaving the button held in the operating system.
 //
-// A button counts as held from a press until the next release of that button, like the
-// operating system's own button state: two presses and one release leave it released.
+// Every release matches a press that went down through this object: a release of a button
+// whose press never reached the desktop (it came before the phone had a back-link, while it was
+// paused, or the phone lost it) injects nothing, since a lone button-up would end a press that
+// the physical mouse or another phone holds. Presses are counted, so two overlapping clicks
+// still give down, down, up, up.
 // Injection errors (NotSupportedError) are reported through the runtime's error log under
 // `where` and never thrown; a press that failed is not counted as held.
 
@@ -24,15 +27,19 @@ class CursorButtons {
  public:
   // Presses through `via`; with no component nothing is injected.
   void press(MouseButton button, ServerCursorCommand* via, std::string_view where);
-  // Releases through `via`; without one, through the component that pressed the button while it
-  // is held, else nothing is injected.
+  // Releases one press of `button` that went down, through `via`, or without one through the
+  // component that pressed it; with no press outstanding nothing is injected.
   void release(MouseButton button, ServerCursorCommand* via, std::string_view where);
-  // Releases every button still held, each through the component that pressed it.
+  // Releases every button still held, once each, through the component that pressed it.
   void release_all(std::string_view where);
   bool held(MouseButton button) const;
 
  private:
-  std::array<Ref<ServerCursorCommand>, 3> held_via_;
+  struct Held {
+    Ref<ServerCursorCommand> via;  // the component of the latest press
+    int presses = 0;               // presses that went down and are not yet released
+  };
+  std::array<Held, 3> held_;
 };
 
 }  // namespace tiltaim

@@ -63,6 +63,17 @@ TEST_F(Pause, WhatThePhoneHeldWhenThePauseCameIsLetGoOnTime) {
   EXPECT_EQ(phone.fire_dones(), 1);
 }
 
+TEST_F(Pause, APressMadeWhilePausedIsNotReleasedAfterPlay) {
+  FakePhone& phone = connect_phone();
+  bar_->ButtonPause();
+  phone.command("CmdLeftClic");
+  frame();
+  bar_->ButtonPause();
+  phone.command("CmdLeftRelease");
+  frame();
+  EXPECT_TRUE(buttons().empty()) << "no lone button-up: " << buttons().front();
+}
+
 TEST_F(Pause, OnlyTheDrivingPhoneIsPausedAndANewConnectionDrives) {
   FakePhone& first = connect_phone();
   bar_->ButtonPause();

@@ -184,8 +184,9 @@ TEST_F(DesktopCursor, AnInjectorThatCannotInjectIsReportedOnceAndTheFireStillAns
   }
   EXPECT_EQ(phone.fire_dones(), 3) << "a failing press does not end the click";
   EXPECT_EQ(log.count_containing(LogLevel::Error, "mouse_event is not supported here"), 1);
+  // Three presses tried; a press that did not go down is not released.
   EXPECT_EQ(runtime_.error_count("ClientCursor.DoFire", "mouse_event is not supported here: test"),
-            6);
+            3);
   EXPECT_EQ(log.count(LogLevel::Error,
                       "ServerCursorSelect.update: SetCursorPos is not supported here: test"),
             1);
@@ -211,6 +212,65 @@ TEST_F(DesktopCursor, TheClickWaitsOnRealTimeWhileTheGameClockStands) {
   frames(4);
   EXPECT_EQ(buttons(), (std::vector<std::string>{kLeftDown, kLeftUp}));
   EXPECT_EQ(phone.fire_dones(), 1);
+}
+
+// A phone that finishes its handshake and, in the same burst, sends `press` for the object the
+// desktop is about to give it: the desktop admits it and handles the press in one network
+// service, before the next frame starts the new cursor. Then `release`, a frame later.
+struct EarlyPress {
+  const char* press;
+  const char* release;  // nullptr for a click the desktop releases by itself
+  std::vector<std::string> injected;
+};
+
+class PressWithTheAdmission : public DesktopCursor,
+                              public ::testing::WithParamInterface<EarlyPress> {};
+
+TEST_P(PressWithTheAdmission, IsPressedAndReleasedInOrder) {
+  phones_.push_back(std::make_unique<FakePhone>(wire_, layer_.server_port()));
+  FakePhone& phone = *phones_.back();
+  for (int i = 0;
+       i < 10 && (phone.peer.connected.empty() || !phone.peer.sessions.established(phone.server()));
+       ++i) {
+    phone.progress();
+    layer_.service(0.0);
+    phone.peer.service();
+  }
+  ASSERT_TRUE(phone.peer.sessions.established(phone.server()));
+  ASSERT_TRUE(NetworkPlayerManager::GetAllPlayerGameObject().empty()) << "not admitted yet";
+  phone.own = 1;  // the first object this desktop makes
+  phone.command(GetParam().press);
+  layer_.service(0.0);
+  ASSERT_NE(cursor_of(phone), nullptr) << "admitted in this service";
+  EXPECT_FALSE(cursor_of(phone)->started()) << "the cursor starts with the next frame";
+  frame();
+  if (GetParam().release) phone.command(GetParam().release);
+  frames(4);
+  EXPECT_EQ(buttons(), GetParam().injected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, PressWithTheAdmission,
+    ::testing::Values(EarlyPress{"CmdLeftClic", "CmdLeftRelease", {kLeftDown, kLeftUp}},
+                      EarlyPress{"CmdRightClic", "CmdRightRelease", {kRightDown, kRightUp}},
+                      EarlyPress{"CmdFire", nullptr, {kLeftDown, kLeftUp}}));
+
+TEST_F(DesktopWithoutSelector, AReleaseWhosePressWentNowhereInjectsNothing) {
+  FakePhone& phone = connect_phone();
+  phone.command("CmdLeftClic");
+  phone.command("CmdRightClic");
+  frame();
+  add_selector();
+  frame();  // the selector starts and links the phone, which now drives
+  ASSERT_NE(cursor_of(phone)->ServerOnlyServerCursorSelect_.get(), nullptr);
+  phone.command("CmdLeftRelease");
+  phone.command("CmdRightRelease");
+  frame();
+  EXPECT_TRUE(buttons().empty()) << "no lone button-up: " << buttons().front();
+  phone.command("CmdLeftClic");
+  phone.command("CmdLeftRelease");
+  frame();
+  EXPECT_EQ(buttons(), (std::vector<std::string>{kLeftDown, kLeftUp}));
 }
 
 }  // namespace
