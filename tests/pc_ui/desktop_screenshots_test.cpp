@@ -1,7 +1,8 @@
 // Every desktop screen as the program draws it, taken through the script action `screenshot` on
 // SDL's offscreen driver: the lobby with a taken port, the first-start and normal menus with a
 // phone connected and paused, the full-screen question, the developer panel (opened by a held
-// touch), the exit banner and the mini-game's bar. A few pixels are checked against the theme.
+// touch), the exit banner, the pairing dialog for a phone it does not know and the mini-game's
+// bar. A few pixels are checked against the theme.
 //
 // The pictures go to a temporary folder, or to $TILTAIM_SCREENS_DIR when it is set
 // (tools/update_screens.sh sets it to docs/screens/).
@@ -174,6 +175,36 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
       << log;
 
   {
+    // A phone the desktop does not know asks to pair: the dialog shows its name and code until
+    // the desktop's user refuses it.
+    const auto pairing =
+        write_script("pairing.txt", {
+                                        "wait 10 scene Game",
+                                        "wait 20 log pairing request from",
+                                        "0.5 screenshot " + shot("desktop_pairing.png"),
+                                        "0.6 call Pairing.Refuse",
+                                        "0.8 quit",
+                                    });
+    auto asked = start_serving_desktop(
+        [&](const LanPorts& ports) { return desktop_args(ports, ports.game, pairing); },
+        dir_ / "desktop.log", dir_ / "pairing.out");
+    ASSERT_TRUE(asked) << asked.message();
+    auto stranger_args =
+        instance_args("phone", dir_ / "stranger.log", dir_ / "stranger.prefs", asked->ports);
+    stranger_args.insert(stranger_args.end(),
+                         {"--orientation", "none", "--run-for", "40", "--script"});
+    stranger_args.push_back(write_script("stranger.txt",
+                                         {
+                                             "wait 15 guide ServerFound",
+                                             "call UINetworkScrollView.ButtonConnectToSelected",
+                                         })
+                                .string());
+    ChildProcess stranger(tiltaim_binary(), stranger_args, dir_ / "stranger.out");
+    ASSERT_EQ(asked->process->wait_exit(40s), 0)
+        << asked->process->output() << read_file(dir_ / "desktop.log");
+  }
+
+  {
     // The offscreen driver's GL renderer keeps drawing into the windowed size after the switch
     // to full screen; SDL's software renderer follows it.
     ::setenv("SDL_RENDER_DRIVER", "software", 1);
@@ -200,7 +231,7 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
   for (const char* name :
        {"desktop_lobby_port_taken.png", "desktop_first_start.png", "desktop_phone_connected.png",
         "desktop_paused.png", "desktop_full_screen_question.png", "desktop_developer_panel.png",
-        "desktop_exit_banner.png"}) {
+        "desktop_exit_banner.png", "desktop_pairing.png"}) {
     Picture picture(shot(name));
     ASSERT_TRUE(picture.ok()) << name;
     EXPECT_EQ(picture.width(), 1280) << name;
