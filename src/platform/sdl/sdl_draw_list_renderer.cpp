@@ -37,14 +37,31 @@ WindowRect snapped(const WindowRect& r) {
   return {x0, y0, std::round(r.right()) - x0, std::round(r.bottom()) - y0};
 }
 
+// Whether the list starts by painting the whole target opaque (the world's background does), so
+// clearing first would only fill every pixel twice: in software, a full pass over the picture.
+bool starts_opaque_over(const DrawList& list, float width_px, float height_px) {
+  if (list.commands().empty()) return false;
+  const auto* rect = std::get_if<RectCommand>(&list.commands().front());
+  return rect && to_sdl(rect->colour).a == 255 && rect->rect.x <= 0.0f && rect->rect.y <= 0.0f &&
+         rect->rect.right() >= width_px && rect->rect.bottom() >= height_px;
+}
+
 }  // namespace
 
 void SdlDrawListRenderer::draw(const DrawList& list, Colour background) {
   clips_.clear();
   SDL_RenderSetClipRect(renderer_, nullptr);
   const SDL_Color bg = to_sdl(background);
-  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-  SDL_RenderClear(renderer_);
+  // The target's size in the list's pixels (the renderer may scale them).
+  int output_w = 0, output_h = 0;
+  float scale_x = 1.0f, scale_y = 1.0f;
+  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+  SDL_RenderGetScale(renderer_, &scale_x, &scale_y);
+  if (!starts_opaque_over(list, static_cast<float>(output_w) / scale_x,
+                          static_cast<float>(output_h) / scale_y)) {
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(renderer_);
+  }
   for (const DrawCommand& command : list.commands()) {
     // An empty clip hides everything up to its pop; the pops themselves must still run.
     const bool hidden = !clips_.empty() && (clips_.back().w <= 0.0f || clips_.back().h <= 0.0f);
