@@ -79,5 +79,42 @@ TEST_F(WorldPainterTest, ATwoSidedTriangleShowsFromBothSidesAndHiddenThingsDrawN
   EXPECT_EQ(triangles().size(), 3u) << "across the picture";
 }
 
+// Boxes whose nearest edge lies a little inside or outside one edge of the picture: a box is
+// drawn exactly when some of it shows, however large, flat or far off it is.
+TEST_F(WorldPainterTest, ABoxJustInsideAnEdgeShowsAndOneJustBeyondItDoesNot) {
+  struct Case {
+    const char* name;
+    Vec3 scale;
+    Vec2 side;  // the edge: (1, 0) right, (-1, 0) left, (0, 1) top, (0, -1) bottom
+  };
+  const Case cases[] = {
+      {"unit cube, right", {1, 1, 1}, {1, 0}},   {"unit cube, left", {1, 1, 1}, {-1, 0}},
+      {"unit cube, top", {1, 1, 1}, {0, 1}},     {"unit cube, bottom", {1, 1, 1}, {0, -1}},
+      {"wide slab, right", {12, 1, 4}, {1, 0}},  {"tall column, top", {1, 12, 4}, {0, 1}},
+      {"deep bar, bottom", {2, 2, 12}, {0, -1}}, {"far block, left", {3, 3, 3}, {-1, 0}},
+  };
+  MeshRenderer& r = add(unit_cube_mesh(), {0, 0, 0}, {1, 1, 1, 1});
+  Transform& t = r.game_object().transform();
+  const Camera::View view = camera.view();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float z = c.side.x < 0 ? 25.0f : 0.0f;  // the far block stands further off
+    // The edge furthest from the camera reaches furthest into the picture: at its depth the
+    // picture is widest.
+    const float depth = z + 10.0f + c.scale.z * 0.5f;
+    const Vec2 half{c.scale.x * 0.5f, c.scale.y * 0.5f};
+    for (const float inside : {0.05f, -0.05f}) {
+      const Vec2 edge{view.half_width * depth, view.half_height * depth};
+      t.local_scale = c.scale;
+      t.local_position = {c.side.x * (edge.x + half.x - inside),
+                          c.side.y * (edge.y + half.y - inside), z};
+      if (inside > 0)
+        EXPECT_GT(triangles().size(), 0u) << "its edge just inside the picture";
+      else
+        EXPECT_EQ(triangles().size(), 0u) << "its edge just beyond the picture";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tiltaim

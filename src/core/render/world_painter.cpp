@@ -43,6 +43,19 @@ struct Projector {
         cx(v.viewport_px.x * 0.5f),
         cy(v.viewport_px.y * 0.5f) {}
 
+  // Whether a sphere lies wholly beyond one side of the view (left, right, top or bottom): then
+  // every point of it projects beyond that edge of the window, and nothing of it would show.
+  bool beyond_a_side(Vec3 centre, float radius) const {
+    const Vec3 d = centre - view.position;
+    const float depth = dot(d, view.forward);
+    const float x = dot(d, view.right), y = dot(d, view.up);
+    // Signed distances to the side planes through the eye, outward positive.
+    const float across = std::abs(x) - view.half_width * depth;
+    const float upwards = std::abs(y) - view.half_height * depth;
+    return across > radius * std::sqrt(1.0f + view.half_width * view.half_width) ||
+           upwards > radius * std::sqrt(1.0f + view.half_height * view.half_height);
+  }
+
   // Window pixels and depth; false behind the near plane.
   bool project(Vec3 p, Vec2& px, float& depth) const {
     const Vec3 d = p - view.position;
@@ -90,6 +103,15 @@ void WorldPainter::paint(PaintContext& context) const {
     if (!filter || !filter->mesh) continue;
     const Mesh& mesh = *filter->mesh;
     const Affine place(world_pose(renderer->game_object()));
+    // Most blocks wait above the view or lie beyond its sides: one test for the object instead
+    // of one for each of its triangles. The sphere holds the mesh's box as placed (each column
+    // of the placement as long as its scale), with a little room for rounding.
+    Vec3 centre, extents;
+    mesh.bounds(centre, extents);
+    const float radius = std::sqrt(dot(place.cx, place.cx)) * extents.x +
+                         std::sqrt(dot(place.cy, place.cy)) * extents.y +
+                         std::sqrt(dot(place.cz, place.cz)) * extents.z;
+    if (projector.beyond_a_side(place(centre), radius * 1.001f + 1e-4f)) continue;
     for (size_t s = 0; s < mesh.submeshes.size(); ++s) {
       Colour colour{1, 1, 1, 1};
       if (!renderer->materials.empty()) {
