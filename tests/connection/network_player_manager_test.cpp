@@ -7,6 +7,7 @@
 #include "core/runtime.h"
 #include "link/desktop_fixture.h"
 #include "link/phone_fixture.h"
+#include "support/subscriptions.h"
 
 namespace tiltaim {
 namespace {
@@ -16,11 +17,12 @@ TEST(NetworkPlayerManager, ListsInConnectionOrderAndNotifiesAfterEachChange) {
   auto& a = rt.create_object("A");
   auto& b = rt.create_object("B");
   std::vector<std::string> seen;
-  NetworkPlayerManager::ConnectedPlayerCallback.subscribe([&](GameObject* p) {
+  test::Subscriptions subscriptions;
+  subscriptions.add(NetworkPlayerManager::ConnectedPlayerCallback, [&](GameObject* p) {
     seen.push_back("+" + p->name() + " size " +
                    std::to_string(NetworkPlayerManager::AllPlayerGameObject.size()));
   });
-  NetworkPlayerManager::DisconectedPlayerCallback.subscribe([&](GameObject* p) {
+  subscriptions.add(NetworkPlayerManager::DisconectedPlayerCallback, [&](GameObject* p) {
     const auto& all = NetworkPlayerManager::GetAllPlayerGameObject();
     seen.push_back("-" + p->name() + " first " +
                    (all.empty() ? std::string("none") : all[0]->name()));
@@ -42,7 +44,9 @@ TEST(NetworkPlayerManager, RemovingAnAbsentObjectStillNotifies) {
   Runtime rt;
   auto& a = rt.create_object("A");
   int removed = 0;
-  NetworkPlayerManager::DisconectedPlayerCallback.subscribe([&](GameObject*) { ++removed; });
+  test::Subscriptions subscriptions;
+  subscriptions.add(NetworkPlayerManager::DisconectedPlayerCallback,
+                    [&](GameObject*) { ++removed; });
   NetworkPlayerManager::RemovePlayer(a);
   EXPECT_EQ(removed, 1);
   EXPECT_TRUE(NetworkPlayerManager::AllPlayerGameObject.empty());
@@ -56,13 +60,14 @@ using DesktopRegistry = DesktopFixture;
 
 TEST_F(DesktopRegistry, APlayerObjectRegistersBeforeAnyOtherStartUpStepAndLeavesWithItsConnection) {
   std::vector<std::string> seen;
-  NetworkPlayerManager::ConnectedPlayerCallback.subscribe([&](GameObject* p) {
+  test::Subscriptions subscriptions;
+  subscriptions.add(NetworkPlayerManager::ConnectedPlayerCallback, [&](GameObject* p) {
     const auto* cursor = p->get_component<ClientCursor>();
     seen.push_back(std::string("+ listed ") +
                    (NetworkPlayerManager::AllPlayerGameObject.back().get() == p ? "yes" : "no") +
                    ", cursor " + (cursor && !cursor->woken() ? "not woken yet" : "?"));
   });
-  NetworkPlayerManager::DisconectedPlayerCallback.subscribe([&](GameObject* p) {
+  subscriptions.add(NetworkPlayerManager::DisconectedPlayerCallback, [&](GameObject* p) {
     seen.push_back(std::string("- listed ") +
                    (NetworkPlayerManager::AllPlayerGameObject.empty() ? "no" : "yes") + ", " +
                    p->name());
@@ -81,8 +86,10 @@ using PhoneRegistry = PhoneFixture;
 TEST_F(PhoneRegistry, MyPlayerIsSetByTheLocalPlayerEventAndClearedWithItsObject) {
   start_client();
   std::vector<bool> my_player_at_creation;
-  NetworkPlayerManager::ConnectedPlayerCallback.subscribe(
-      [&](GameObject*) { my_player_at_creation.push_back(bool(NetworkPlayerManager::MyPlayer)); });
+  test::Subscriptions subscriptions;
+  subscriptions.add(NetworkPlayerManager::ConnectedPlayerCallback, [&](GameObject*) {
+    my_player_at_creation.push_back(bool(NetworkPlayerManager::MyPlayer));
+  });
   desktop_.spawn(3, false);  // another phone's object
   desktop_.spawn(kOwn, true);
   frame();
