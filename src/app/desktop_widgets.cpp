@@ -55,17 +55,17 @@ Text& add_text(GameObject& object, std::string_view text, float font_size_px, Al
   return label;
 }
 
-Button& add_button(GameObject& parent, const ButtonSpec& spec, const Trackable& owner,
+Button& add_button(GameObject& parent, const ButtonLayout& layout, const Trackable& owner,
                    std::function<void()> on_click) {
-  GameObject& object = parent.create_child(std::string(spec.name));
-  place(object, spec.anchor, spec.anchor, spec.size_px).anchored_position = spec.offset_px;
-  add_rounded(object, spec.colour);
+  GameObject& object = parent.create_child(std::string(layout.name));
+  place(object, layout.anchor, layout.anchor, layout.size_px).anchored_position = layout.offset_px;
+  add_rounded(object, layout.colour);
   auto& button = object.add_component<Button>();
   button.on_click.subscribe(owner, std::move(on_click));
-  if (!spec.caption.empty()) {
+  if (!layout.caption.empty()) {
     GameObject& label = object.create_child("Caption");
     place(label, {0.0f, 0.0f}, {1.0f, 1.0f});
-    add_text(label, spec.caption, kLook.font_body_px, Alignment::MiddleCentre);
+    add_text(label, layout.caption, kLook.font_body_px, Alignment::MiddleCentre);
   }
   return button;
 }

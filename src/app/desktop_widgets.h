@@ -40,7 +40,7 @@ Text& add_text(GameObject& object, std::string_view text, float font_size_px,
                Alignment alignment = Alignment::MiddleLeft, Colour colour = theme::kText);
 
 // What a push button looks like and where it sits.
-struct ButtonSpec {
+struct ButtonLayout {
   std::string_view name{};
   std::string_view caption{};  // empty: no caption (a picture child shows instead)
   Vec2 anchor{0.5f, 0.5f};     // where it is pinned, fractions of the parent
@@ -50,7 +50,7 @@ struct ButtonSpec {
 };
 // A child of `parent`: a rounded background that is the button, the caption on top of it.
 // `on_click` runs on every accepted click while `owner` lives.
-Button& add_button(GameObject& parent, const ButtonSpec& spec, const Trackable& owner,
+Button& add_button(GameObject& parent, const ButtonLayout& layout, const Trackable& owner,
                    std::function<void()> on_click);
 // A hidden modal: a dimmed layer over the whole canvas (it takes every pointer outside the
 // dialog) with a dialog card of `size_px` in the middle. Returns the layer; the card is its

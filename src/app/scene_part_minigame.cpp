@@ -222,7 +222,7 @@ UICubezapMenu& add_menu(GameObject& controls, GameObject& menu, GameObject& hud)
   view._leaderboard = Ref<GameObject>(&lines);
   view._scoreText = score_line_template();
 
-  ButtonSpec play;
+  ButtonLayout play;
   play.name = "Start";
   play.caption = "Play";
   play.anchor = {0.5f, 0.0f};
@@ -257,7 +257,7 @@ void add_minigame_objects(Runtime& runtime, std::string_view scene) {
   UICubezapMenu& view = add_menu(controls, menu, hud);
 
   // Beside the score card, so the middle of the field's top stays clear.
-  ButtonSpec pause;
+  ButtonLayout pause;
   pause.name = "Pause";
   pause.caption = "Pause";
   pause.anchor = {0.0f, 1.0f};

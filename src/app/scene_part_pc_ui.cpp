@@ -213,19 +213,19 @@ GameObject& add_developer_panel(GameObject& canvas) {
   GameObject& card = modal_card(modal,
                                 "Developer tools. Erasing the settings also forgets the "
                                 "first-start panel and the scores.");
-  const ButtonSpec lobby{.name = "Lobby",
-                         .caption = "Back to the lobby",
-                         .anchor = {0.5f, 0.0f},
-                         .offset_px = {0.0f, 248.0f},
-                         .size_px = {480.0f, 72.0f}};
+  const ButtonLayout lobby{.name = "Lobby",
+                           .caption = "Back to the lobby",
+                           .anchor = {0.5f, 0.0f},
+                           .offset_px = {0.0f, 248.0f},
+                           .size_px = {480.0f, 72.0f}};
   add_button(card, lobby, debug, [&debug] { debug.ButtonDebug(); });
-  ButtonSpec erase = lobby;
+  ButtonLayout erase = lobby;
   erase.name = "EraseSettings";
   erase.caption = "Erase all settings";
   erase.offset_px.y = 160.0f;
   erase.colour = theme::kDanger;
   add_button(card, erase, debug, [&debug] { debug.ButtonDebugRAZ(); });
-  ButtonSpec close = lobby;
+  ButtonLayout close = lobby;
   close.name = "Close";
   close.caption = "Close";
   close.offset_px.y = 72.0f;
