@@ -25,9 +25,7 @@ class CubezapLayout : public CubezapSceneTest, public ::testing::WithParamInterf
     frames(2);
     const auto problems =
         LayoutCheck::problems(rt, theme::kDesktop.touch_target_px, WideTextMeasurer());
-    std::string all;
-    for (const auto& p : problems) all += "\n  " + p;
-    EXPECT_TRUE(problems.empty()) << screen << ":" << all;
+    EXPECT_TRUE(problems.empty()) << screen << ":" << listed(problems);
   }
 };
 
@@ -48,10 +46,7 @@ TEST_P(CubezapLayout, EveryScreenIsClean) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, CubezapLayout,
                          ::testing::Values(Resolution{1280, 720}, Resolution{1920, 1080}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.width_px) + "x" +
-                                  std::to_string(info.param.height_px);
-                         });
+                         window_size_name);
 
 }  // namespace
 }  // namespace tiltaim::test

@@ -26,10 +26,8 @@ class DesktopLayout : public DesktopApp, public ::testing::WithParamInterface<Re
     frame();  // lay out what the last step changed
     const auto problems =
         LayoutCheck::problems(runtime(), theme::kDesktop.touch_target_px, WideTextMeasurer());
-    std::string all;
-    for (const auto& p : problems) all += "\n  " + p;
     EXPECT_TRUE(problems.empty()) << screen << " at " << GetParam().width_px << "x"
-                                  << GetParam().height_px << ":" << all;
+                                  << GetParam().height_px << ":" << listed(problems);
   }
 };
 
@@ -86,10 +84,7 @@ TEST_P(DesktopLayout, EveryScreenIsCleanWhateverItShows) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, DesktopLayout,
                          ::testing::Values(Resolution{1280, 720}, Resolution{1920, 1080}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.width_px) + "x" +
-                                  std::to_string(info.param.height_px);
-                         });
+                         window_size_name);
 
 }  // namespace
 }  // namespace tiltaim::test

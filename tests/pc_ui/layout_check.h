@@ -8,10 +8,13 @@
 // - a button smaller than `min_button_px` (canvas pixels) on either side.
 // Each problem is one line naming the objects, so a failing test says what to move.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/display.h"
 #include "core/game_object.h"
 #include "core/runtime.h"
 #include "core/ui/button.h"
@@ -24,6 +27,18 @@
 #include "core/ui/widget_walk.h"
 
 namespace tiltaim::test {
+
+// A window-size parameter's test name, such as "1280x720".
+inline std::string window_size_name(const ::testing::TestParamInfo<Resolution>& info) {
+  return std::to_string(info.param.width_px) + "x" + std::to_string(info.param.height_px);
+}
+
+// The problems one to a line, indented, for a failing test's message; empty when there are none.
+inline std::string listed(const std::vector<std::string>& problems) {
+  std::string all;
+  for (const auto& p : problems) all += "\n  " + p;
+  return all;
+}
 
 inline std::string path_of(const GameObject& o) {
   return o.parent() ? path_of(*o.parent()) + "/" + o.name() : o.name();

@@ -105,10 +105,7 @@ TEST_P(PhoneLayout, EveryScreenIsCleanWhateverItShows) {
 INSTANTIATE_TEST_SUITE_P(Phones, PhoneLayout,
                          ::testing::Values(Resolution{540, 960}, Resolution{720, 1280},
                                            Resolution{1080, 2400}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.width_px) + "x" +
-                                  std::to_string(info.param.height_px);
-                         });
+                         window_size_name);
 
 }  // namespace
 }  // namespace tiltaim::test
