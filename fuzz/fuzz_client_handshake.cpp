@@ -23,12 +23,6 @@ namespace {
 
 enum class Reached : std::uint8_t { Hello, Finish, kCount };
 
-bool any_player(Runtime& runtime) {
-  for (auto& root : runtime.roots())
-    if (root->get_component<test::TestPlayer>()) return true;
-  return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -69,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   phone.service(0);
   runtime.step(1.0f / 60.0f);
   runtime.step(1.0f / 60.0f);
-  if (phone.is_client_connected() || any_player(runtime) || !phone.pairing_code().empty())
+  if (phone.is_client_connected() || fuzz::any_player(runtime) || !phone.pairing_code().empty())
     std::abort();
   return 0;
 }

@@ -29,12 +29,6 @@ class TrustNobody final : public PeerTrust {
 
 enum class Reached : std::uint8_t { Nothing, Hello, PendingPairing, kCount };
 
-bool any_player(Runtime& runtime) {
-  for (auto& root : runtime.roots())
-    if (root->get_component<test::TestPlayer>()) return true;
-  return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,11 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   server.attach(runtime);
   if (!server.start_server()) return 0;
   fuzz::SessionPeer phone(wire, HandshakeRole::Initiator);
-  ConnectSettings settings;
-  settings.port = server.server_port();
-  (void)phone.transport.connect(settings);
-  phone.service();
-  server.service(0);
+  phone.connect_to(server);
   const int fires_before = test::TestPlayer::fires_in_process;
   auto say_hello = [&] {
     if (phone.peer) phone.send_plain(phone.sessions.hello(phone.peer).bytes());
@@ -84,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   runtime.step(1.0f / 60.0f);
   runtime.step(1.0f / 60.0f);
   server.service(0);
-  if (any_player(runtime) || test::TestPlayer::fires_in_process != fires_before) std::abort();
+  if (fuzz::any_player(runtime) || test::TestPlayer::fires_in_process != fires_before) std::abort();
   return 0;
 }

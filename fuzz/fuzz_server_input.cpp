@@ -22,11 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   server.attach(runtime);
   if (!server.start_server()) return 0;
   fuzz::SessionPeer phone(wire, HandshakeRole::Initiator);
-  ConnectSettings settings;
-  settings.port = server.server_port();
-  (void)phone.transport.connect(settings);
-  phone.service();
-  server.service(0);
+  phone.connect_to(server);
   if (phone.peer) phone.send_plain(phone.sessions.hello(phone.peer).bytes());
   // Hello, reply, finish, welcome and spawn.
   for (int i = 0; i < 3; ++i) {

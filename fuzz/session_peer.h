@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "core/net/network.h"
+#include "core/runtime.h"
 #include "loopback_peer.h"
 #include "support/wire_sessions.h"
 
@@ -26,6 +28,14 @@ struct SessionPeer final : TransportEvents {
     for (const Writer& reply : replies) transport.send(p, reply.bytes(), Delivery::Reliable);
   }
   void service() { transport.service(0.0, *this); }
+  // Connects to the desktop and lets both sides see the connection; nothing is said yet.
+  void connect_to(NetworkLayer& desktop) {
+    ConnectSettings settings;
+    settings.port = desktop.server_port();
+    (void)transport.connect(settings);
+    service();
+    desktop.service(0);
+  }
   // Sealed once the handshake ended, as a real peer sends it.
   void send(std::span<const std::uint8_t> bytes, Delivery delivery = Delivery::Reliable) {
     if (peer) transport.send(peer, sessions.outgoing(peer, bytes), delivery);
@@ -45,5 +55,12 @@ struct SessionPeer final : TransportEvents {
       send_plain(rest);
   }
 };
+
+// Whether any object of the runtime carries the networked test player.
+inline bool any_player(Runtime& runtime) {
+  for (auto& root : runtime.roots())
+    if (root->get_component<test::TestPlayer>()) return true;
+  return false;
+}
 
 }  // namespace tiltaim::fuzz
