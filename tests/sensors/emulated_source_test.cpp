@@ -56,18 +56,28 @@ TEST_F(EmulatedSourceTest, ArrowKeysTurnNinetyDegreesPerSecond) {
   EXPECT_NEAR(source_.pitch_deg(), 0.0f, 0.01f);
 }
 
-TEST_F(EmulatedSourceTest, DraggingWithTheLeftButtonTurnsByThePixel) {
+TEST_F(EmulatedSourceTest, DraggingWithTheRightButtonTurnsByThePixelTheLeftButtonIsTheFinger) {
   input_.set_mouse_position({100, 100});
   frame();
-  input_.set_mouse_position({300, 100});  // moving without the button: nothing
+  input_.set_mouse_position({300, 100});  // moving without a button: nothing
   frame();
-  input_.press_mouse_button(MouseButton::Left);
+  input_.press_mouse_button(MouseButton::Left);  // a touch on the phone's controls: nothing
+  frame();
+  input_.set_mouse_position({200, 0});
+  frame();
+  input_.release_mouse_button(MouseButton::Left);
+  input_.set_mouse_position({300, 100});
+  frame();
+  EXPECT_EQ(source_.yaw_deg(), 0.0f);
+  EXPECT_EQ(source_.pitch_deg(), 0.0f);
+
+  input_.press_mouse_button(MouseButton::Right);
   frame();
   input_.set_mouse_position({350, 80});  // 50 px right, 20 px up
   frame();
   input_.set_mouse_position({340, 80});
   frame();
-  input_.release_mouse_button(MouseButton::Left);
+  input_.release_mouse_button(MouseButton::Right);
   input_.set_mouse_position({0, 0});
   frame();
   EXPECT_NEAR(source_.yaw_deg(), 0.2f * 40, 1e-4f);

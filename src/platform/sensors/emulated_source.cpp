@@ -29,7 +29,9 @@ void EmulatedSource::poll() {
   pitch_deg_ += axis(Key::Down, Key::Up) * config_.key_rate_deg_s * dt_s;
 
   const Vec2 mouse_px = input->mouse_position_px();
-  const bool held = input->mouse_button_held(MouseButton::Left);
+  // The left button is the phone window's finger (presses, drags of a slider, a precise drag);
+  // steering with it too would move the aim whenever a control is used.
+  const bool held = input->mouse_button_held(MouseButton::Right);
   if (held && dragging_) {
     // Window pixels grow downwards: dragging up raises the pointer.
     const Vec2 drag_px = mouse_px - last_mouse_px_;

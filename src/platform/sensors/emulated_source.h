@@ -1,6 +1,6 @@
 #pragma once
 // The `emulated` orientation source, for trying the phone role on a desktop: the arrow keys turn
-// (left, right) and tilt (up, down) the pointing direction, and dragging the mouse with the left
+// (left, right) and tilt (up, down) the pointing direction, and dragging the mouse with the right
 // button held turns it by the drag. Reads platform().input at every poll.
 // Supports: yaw and pitch. Does not: roll (the aim ignores it anyway), touch drags.
 
@@ -11,7 +11,7 @@ namespace tiltaim {
 struct EmulatedSourceConfig {
   // Turn while an arrow key is held, degrees per second of unscaled time (default 90).
   float key_rate_deg_s = 90.0f;
-  // Turn per pixel of drag with the left mouse button held, degrees (default 0.2).
+  // Turn per pixel of drag with the right mouse button held, degrees (default 0.2).
   float drag_deg_per_px = 0.2f;
   // The tilt stops short of straight up and down, where the aim is degenerate, degrees
   // (default 85).
