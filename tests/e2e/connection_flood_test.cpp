@@ -21,7 +21,12 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-class ConnectionFlood : public ::testing::TestWithParam<int> {};
+class ConnectionFlood : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    if (tiltaim_binary().empty()) GTEST_SKIP() << "TILTAIM_BINARY is not set";
+  }
+};
 
 TEST_P(ConnectionFlood, ATrustedPhoneDrivesWithin3sWhileConnectionsThatNeverPairComeAndGo) {
   const int count = GetParam();

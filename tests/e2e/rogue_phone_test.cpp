@@ -45,6 +45,9 @@ bool serve_until(DocClient& client, const std::function<bool()>& done,
 
 class RoguePhone : public ::testing::Test {
  protected:
+  void SetUp() override {
+    if (tiltaim_binary().empty()) GTEST_SKIP() << "TILTAIM_BINARY is not set";
+  }
   // A headless desktop whose injector writes to injected.log; `extra` are more options.
   void start_desktop(std::vector<std::string> extra) {
     auto serving = start_serving_desktop(
