@@ -12,7 +12,9 @@
 //
 // Figures, per case: p50 and p99 of the whole frame (physics + game + draw) in milliseconds, and
 // of its two parts: step (physics and game components) and draw (painting and rendering).
-// Options: --blocks N runs one count only, --broken F shoots that fraction of N only.
+// Options: --blocks N runs one count only, --broken F shoots that fraction of N only, --save
+// PATH writes each case's last frame there as PNG (a "%d" in it becomes the block count), so a
+// change to the drawing can be compared picture against picture.
 #include <sched.h>
 #include <stdlib.h>
 
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include "app/cubezap_scene.h"
 #include "core/game_object.h"
 #include "core/physics/physics_step.h"
@@ -99,7 +102,7 @@ Result<Target> open_target(int width_px, int height_px) {
   return t;
 }
 
-Figures run_case(int blocks, float broken, Target& target) {
+Figures run_case(int blocks, float broken, Target& target, const std::string& save_as) {
   MemoryPreferences prefs;
   Box2DPhysics physics_2d;
   BulletPhysics physics_3d;
@@ -158,6 +161,12 @@ Figures run_case(int blocks, float broken, Target& target) {
       f.frame_ms.push_back(step_ms + draw_ms);
     }
     f.fragments = physics_3d.body_count();
+    if (!save_as.empty()) {
+      char path[512];
+      std::snprintf(path, sizeof path, save_as.c_str(), blocks);
+      if (IMG_SavePNG(target.surface, path) != 0)
+        std::fprintf(stderr, "cannot save %s: %s\n", path, IMG_GetError());
+    }
   }
   return f;
 }
@@ -179,13 +188,17 @@ int main(int argc, char** argv) {
   using namespace tiltaim;
   std::vector<int> cases = {250, 1000, 4000};
   std::vector<float> broken = {0.1f, 0.25f};
+  std::string save_as;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--blocks") == 0 && i + 1 < argc) {
       cases = {std::atoi(argv[++i])};
     } else if (std::strcmp(argv[i], "--broken") == 0 && i + 1 < argc) {
       broken = {static_cast<float>(std::atof(argv[++i]))};
+    } else if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc) {
+      save_as = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--blocks N] [--broken FRACTION]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--blocks N] [--broken FRACTION] [--save PNG_PATH]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -201,7 +214,7 @@ int main(int argc, char** argv) {
               "frame p99", "step p50", "step p99", "draw p50", "draw p99");
   for (int blocks : cases)
     for (float fraction : broken) {
-      const Figures f = run_case(blocks, fraction, *target);
+      const Figures f = run_case(blocks, fraction, *target, save_as);
       std::printf("%7d %10zu | %6.2f ms %6.2f ms | %5.2f ms %5.2f ms | %5.2f ms %5.2f ms\n",
                   f.blocks, f.fragments, percentile(f.frame_ms, 0.5), percentile(f.frame_ms, 0.99),
                   percentile(f.step_ms, 0.5), percentile(f.step_ms, 0.99),
