@@ -49,7 +49,10 @@ GameObject& add_box(GameObject& parent, const char* name, Vec3 at_wu, Vec3 size_
   o.transform().local_position = at_wu;
   o.transform().local_scale = size_wu;
   o.add_component<MeshFilter>().mesh = unit_cube_mesh();
-  o.add_component<MeshRenderer>().materials.push_back(std::move(look));
+  auto& renderer = o.add_component<MeshRenderer>();
+  renderer.materials.push_back(std::move(look));
+  // The field's boxes never move, and the camera looks into the room they make.
+  renderer.is_static = true;
   return o;
 }
 

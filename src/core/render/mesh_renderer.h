@@ -24,6 +24,10 @@ class MeshRenderer : public Component {
  public:
   // One per sub-mesh; a sub-mesh without one is drawn with the first, or white without any.
   std::vector<std::shared_ptr<Material>> materials;
+  // Part of the room the world is seen in (its floor and walls): it never moves nor changes
+  // colour, and what moves is in front of it. The world painter draws it first, with the
+  // camera's background, as the draw list's static layer (core/render/world_painter.h).
+  bool is_static = false;
 
   // The first material, made (white) when there is none.
   Material& material();

@@ -75,6 +75,15 @@ bool outside(const T& t, Vec2 size) {
          (a.y > size.y && b.y > size.y && c.y > size.y);
 }
 
+// Whether the point lies within the triangle (either way round) or on its edge.
+bool covers(const std::array<Vec2, 3>& t, Vec2 p) {
+  const auto side = [](Vec2 a, Vec2 b, Vec2 p) {
+    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+  };
+  const float s0 = side(t[0], t[1], p), s1 = side(t[1], t[2], p), s2 = side(t[2], t[0], p);
+  return (s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0);
+}
+
 }  // namespace
 
 Colour WorldPainter::lit(Colour colour, Vec3 normal) const {
@@ -85,24 +94,53 @@ Colour WorldPainter::lit(Colour colour, Vec3 normal) const {
   return {colour.r * light + shine, colour.g * light + shine, colour.b * light + shine, colour.a};
 }
 
+// How far behind a face of the room a triangle must lie to be hidden by it, in world units: a
+// block resting on the floor sinks into it by a few thousandths (the physics' contact slop).
+constexpr float kBehindRoom_wu = 0.02f;
+
 void WorldPainter::paint(PaintContext& context) const {
   const Camera* camera = game_object().get_component<Camera>();
   if (!camera) camera = Camera::main();
   if (!camera) return;
   const Projector projector(camera->view());
   const Vec2 size = projector.view.viewport_px;
-  context.list().add_rect({0.0f, 0.0f, size.x, size.y}, camera->background);
+  DrawList& list = context.list();
+  list.begin_static_layer();
+  list.add_rect({0.0f, 0.0f, size.x, size.y}, camera->background);
 
-  triangles_.clear();
+  // Whether the room hides every corner of a triangle (in the world, and on the picture): each
+  // lies behind the plane of one of the room's drawn faces and within that face on the picture,
+  // so the line from the eye to it passes through the face. The faces that hide the corners
+  // meet (the floor's two halves, the floor and a wall), so they hide the triangle between.
+  //
+  // In the mini-game the fragments have no floor in their 3D world (the field's floor and walls
+  // collide in 2D only): they fall through the floor and fly through the walls. Once wholly
+  // past a face they are not drawn; while they cross it they are drawn whole, over it, for
+  // those few frames (the depth sort drew them so too, whenever they were nearer than the
+  // face's centre).
+  const auto hidden_by_room = [&](const Vec3* corners, const Vec2* corners_px, size_t count) {
+    for (size_t k = 0; k < count; ++k) {
+      bool hidden = false;
+      for (const Occluder& o : occluders_)
+        if (dot(o.normal, corners[k]) < o.offset_wu - kBehindRoom_wu &&
+            covers(o.corners_px, corners_px[k])) {
+          hidden = true;
+          break;
+        }
+      if (!hidden) return false;
+    }
+    return true;
+  };
+
   const Runtime& runtime = game_object().runtime();
   const LiveList<MeshRenderer>& renderers = MeshRenderer::live();
-  for (size_t r = 0; r < renderers.size(); ++r) {
-    const MeshRenderer* renderer = renderers.at(r);
-    if (!renderer || &renderer->game_object().runtime() != &runtime) continue;
-    const auto* filter = renderer->game_object().get_component<MeshFilter>();
-    if (!filter || !filter->mesh) continue;
+  // One renderer's front faces in view, appended to triangles_; the static ones' planes become
+  // occluders, the others are left out when the room hides them.
+  const auto gather = [&](const MeshRenderer& renderer, bool is_static) {
+    const auto* filter = renderer.game_object().get_component<MeshFilter>();
+    if (!filter || !filter->mesh) return;
     const Mesh& mesh = *filter->mesh;
-    const Affine place(world_pose(renderer->game_object()));
+    const Affine place(world_pose(renderer.game_object()));
     // Most blocks wait above the view or lie beyond its sides: one test for the object instead
     // of one for each of its triangles. The sphere holds the mesh's box as placed (each column
     // of the placement as long as its scale), with a little room for rounding.
@@ -111,34 +149,59 @@ void WorldPainter::paint(PaintContext& context) const {
     const float radius = std::sqrt(dot(place.cx, place.cx)) * extents.x +
                          std::sqrt(dot(place.cy, place.cy)) * extents.y +
                          std::sqrt(dot(place.cz, place.cz)) * extents.z;
-    if (projector.beyond_a_side(place(centre), radius * 1.001f + 1e-4f)) continue;
+    if (projector.beyond_a_side(place(centre), radius * 1.001f + 1e-4f)) return;
     for (size_t s = 0; s < mesh.submeshes.size(); ++s) {
       Colour colour{1, 1, 1, 1};
-      if (!renderer->materials.empty()) {
-        const Material& m = *renderer->materials[std::min(s, renderer->materials.size() - 1)];
+      if (!renderer.materials.empty()) {
+        const Material& m = *renderer.materials[std::min(s, renderer.materials.size() - 1)];
         colour = times(m.base, m.colour);
       }
       if (colour.a <= 0.0f) continue;
       const std::vector<int>& indices = mesh.submeshes[s];
       for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-        const Vec3 a = place(mesh.vertices[static_cast<size_t>(indices[i])]);
-        const Vec3 b = place(mesh.vertices[static_cast<size_t>(indices[i + 1])]);
-        const Vec3 c = place(mesh.vertices[static_cast<size_t>(indices[i + 2])]);
-        const Vec3 n = cross(b - a, c - a);
+        const Vec3 corners[3] = {place(mesh.vertices[static_cast<size_t>(indices[i])]),
+                                 place(mesh.vertices[static_cast<size_t>(indices[i + 1])]),
+                                 place(mesh.vertices[static_cast<size_t>(indices[i + 2])])};
+        const Vec3& a = corners[0];
+        const Vec3 n = cross(corners[1] - a, corners[2] - a);
         if (dot(n, projector.view.position - a) <= 0.0f) continue;  // its back faces us
         Triangle t;
         float da, db, dc;
         if (!projector.project(a, t.v[0].position_px, da) ||
-            !projector.project(b, t.v[1].position_px, db) ||
-            !projector.project(c, t.v[2].position_px, dc))
+            !projector.project(corners[1], t.v[1].position_px, db) ||
+            !projector.project(corners[2], t.v[2].position_px, dc))
           continue;
         if (outside(t, size)) continue;
+        const Vec2 corners_px[3] = {t.v[0].position_px, t.v[1].position_px, t.v[2].position_px};
+        if (is_static) {
+          const Vec3 unit = normalised(n);
+          occluders_.push_back({unit, dot(unit, a), {corners_px[0], corners_px[1], corners_px[2]}});
+        } else if (!occluders_.empty() && hidden_by_room(corners, corners_px, 3)) {
+          continue;
+        }
         const Colour shaded = lit(colour, n);
         for (DrawVertex& v : t.v) v.colour = shaded;
         t.depth = (da + db + dc) * (1.0f / 3.0f);
         triangles_.push_back(t);
       }
     }
+  };
+
+  triangles_.clear();
+  occluders_.clear();
+  for (size_t r = 0; r < renderers.size(); ++r) {
+    const MeshRenderer* renderer = renderers.at(r);
+    if (renderer && renderer->is_static && &renderer->game_object().runtime() == &runtime)
+      gather(*renderer, true);
+  }
+  sort_and_add(triangles_, context);
+  list.end_static_layer();
+
+  triangles_.clear();
+  for (size_t r = 0; r < renderers.size(); ++r) {
+    const MeshRenderer* renderer = renderers.at(r);
+    if (renderer && !renderer->is_static && &renderer->game_object().runtime() == &runtime)
+      gather(*renderer, false);
   }
 
   const LiveList<ParticleSystem>& emitters = ParticleSystem::live();
@@ -151,6 +214,7 @@ void WorldPainter::paint(PaintContext& context) const {
       if (!projector.project(p.position_wu, centre, depth)) continue;
       const float half = emitter->size_of(p) * 0.5f / depth * projector.fy;
       if (half <= 0.1f) continue;
+      if (!occluders_.empty() && hidden_by_room(&p.position_wu, &centre, 1)) continue;
       const Colour colour = emitter->colour_of(p);
       const Vec2 corner[4] = {{centre.x - half, centre.y - half},
                               {centre.x + half, centre.y - half},
@@ -164,15 +228,18 @@ void WorldPainter::paint(PaintContext& context) const {
       }
     }
   }
+  sort_and_add(triangles_, context);
+}
 
+void WorldPainter::sort_and_add(std::vector<Triangle>& triangles, PaintContext& context) const {
   order_.clear();
-  for (std::uint32_t i = 0; i < triangles_.size(); ++i) order_.push_back({triangles_[i].depth, i});
+  for (std::uint32_t i = 0; i < triangles.size(); ++i) order_.push_back({triangles[i].depth, i});
   // Far first; equal depths keep the scene's order, so a frame looks like the last one.
   std::stable_sort(order_.begin(), order_.end(),
                    [](const auto& x, const auto& y) { return x.first > y.first; });
   sorted_.clear();
   for (const auto& [depth, i] : order_)
-    sorted_.insert(sorted_.end(), std::begin(triangles_[i].v), std::end(triangles_[i].v));
+    sorted_.insert(sorted_.end(), std::begin(triangles[i].v), std::end(triangles[i].v));
   if (!sorted_.empty()) context.add_triangles(sorted_, TriangleSpace::Window);
 }
 

@@ -9,8 +9,14 @@
 // (ambient + diffuse) plus a faint sheen on lit faces, so black stone still shows its faces.
 // Particles are camera-facing squares in their own colour, unlit.
 //
+// Static meshes (MeshRenderer::is_static: the room the world is seen in) are drawn first, with
+// the background, sorted among themselves, as the draw list's static layer; everything else is
+// drawn over them. So that nothing shows through the room, a triangle whose corners all lie
+// behind drawn faces of the room, where those faces cover them on the picture, is not drawn.
+//
 // Put it on the camera's object, under no canvas: the world then draws behind every canvas.
 
+#include <array>
 #include <vector>
 
 #include "core/colour.h"
@@ -38,8 +44,18 @@ class WorldPainter : public CustomPaint {
     float depth;
     DrawVertex v[3];
   };
+  // A drawn face of the room: its plane (unit normal towards the camera's side, world frame) and
+  // its corners on the picture (window pixels).
+  struct Occluder {
+    Vec3 normal;
+    float offset_wu;  // dot(normal, a point of the face)
+    std::array<Vec2, 3> corners_px;
+  };
+  void sort_and_add(std::vector<Triangle>& triangles, PaintContext& context) const;
+
   // Scratch kept between frames so a frame does not allocate.
   mutable std::vector<Triangle> triangles_;
+  mutable std::vector<Occluder> occluders_;
   mutable std::vector<std::pair<float, std::uint32_t>> order_;
   mutable std::vector<DrawVertex> sorted_;
 };

@@ -8,6 +8,24 @@ void DrawList::clear() {
   commands_.clear();
   vertices_.clear();
   clips_.clear();
+  static_layer_ = {};
+  layer_state_ = Layer::None;
+}
+
+void DrawList::begin_static_layer() {
+  assert(layer_state_ == Layer::None && clips_.empty() &&
+         "DrawList::begin_static_layer: one static layer per list, outside every clip");
+  if (layer_state_ != Layer::None || !clips_.empty()) return;
+  layer_state_ = Layer::Open;
+  static_layer_ = {commands_.size(), 0};
+}
+
+void DrawList::end_static_layer() {
+  assert(layer_state_ == Layer::Open && clips_.empty() &&
+         "DrawList::end_static_layer without begin_static_layer, or inside a clip");
+  if (layer_state_ != Layer::Open || !clips_.empty()) return;
+  layer_state_ = Layer::Closed;
+  static_layer_.count = commands_.size() - static_layer_.first;
 }
 
 void DrawList::add_rect(const WindowRect& rect, Colour colour) {

@@ -8,6 +8,11 @@
 // (clamp when drawing). Pictures are named, not loaded: the backend resolves names to its
 // textures. A clip applies to the commands after its push until the matching pop, and a pushed
 // clip is already the overlap with the enclosing one.
+//
+// A run of commands may be marked as the list's static layer: what its producer expects to look
+// the same frame after frame (the world's background and the room it is seen in). The commands
+// are in the list like any others and say exactly what is drawn; the mark only lets a backend
+// keep their picture and, while they are unchanged, draw it again with one copy.
 
 #include <cstdint>
 #include <span>
@@ -74,6 +79,13 @@ struct TrianglesCommand {
   friend bool operator==(const TrianglesCommand&, const TrianglesCommand&) = default;
 };
 
+// Commands [first, first + count) of a list.
+struct CommandRange {
+  size_t first = 0;
+  size_t count = 0;
+  friend bool operator==(const CommandRange&, const CommandRange&) = default;
+};
+
 using DrawCommand = std::variant<RectCommand, ImageCommand, TextCommand, ClipPushCommand,
                                  ClipPopCommand, TrianglesCommand>;
 
@@ -92,6 +104,14 @@ class DrawList {
   // Copies `vertices` (window pixels; a multiple of three) into the store.
   void add_triangles(std::span<const DrawVertex> vertices, std::string_view picture = {});
 
+  // The commands added between these two form the static layer (one per list, not inside a
+  // clip). NOTE: a second layer, or an end without a begin, is a programmer error (asserts, then
+  // is ignored).
+  void begin_static_layer();
+  void end_static_layer();
+  // The static layer's commands; count 0 when the list has none.
+  CommandRange static_layer() const { return static_layer_; }
+
   const std::vector<DrawCommand>& commands() const { return commands_; }
   const std::vector<DrawVertex>& vertices() const { return vertices_; }
   std::span<const DrawVertex> vertices_of(const TrianglesCommand& triangles) const;
@@ -105,13 +125,16 @@ class DrawList {
   std::string all_text() const;
 
   friend bool operator==(const DrawList& a, const DrawList& b) {
-    return a.commands_ == b.commands_ && a.vertices_ == b.vertices_;
+    return a.commands_ == b.commands_ && a.vertices_ == b.vertices_ &&
+           a.static_layer_ == b.static_layer_;
   }
 
  private:
   std::vector<DrawCommand> commands_;
   std::vector<DrawVertex> vertices_;
   std::vector<WindowRect> clips_;
+  CommandRange static_layer_;
+  enum class Layer { None, Open, Closed } layer_state_ = Layer::None;
 };
 
 }  // namespace tiltaim

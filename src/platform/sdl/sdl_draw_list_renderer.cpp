@@ -48,6 +48,22 @@ bool starts_opaque_over(const DrawList& list, float width_px, float height_px) {
 
 }  // namespace
 
+SdlDrawListRenderer::SdlDrawListRenderer(SDL_Renderer* renderer, SdlText& text,
+                                         SdlPictures& pictures)
+    : renderer_(renderer), text_(text), pictures_(pictures) {
+  // A window's renderer draws into the window's format; the software renderer on a picture in
+  // memory has no window, and the pictures made for it here are RGB888 (bench, tests).
+  SDL_Window* window = SDL_RenderGetWindow(renderer);
+  const Uint32 window_format =
+      window ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
+  layer_format_ =
+      window_format != SDL_PIXELFORMAT_UNKNOWN ? window_format : Uint32{SDL_PIXELFORMAT_RGB888};
+}
+
+SdlDrawListRenderer::~SdlDrawListRenderer() {
+  if (layer_) SDL_DestroyTexture(layer_);
+}
+
 void SdlDrawListRenderer::draw(const DrawList& list, Colour background) {
   clips_.clear();
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -57,12 +73,25 @@ void SdlDrawListRenderer::draw(const DrawList& list, Colour background) {
   float scale_x = 1.0f, scale_y = 1.0f;
   SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
   SDL_RenderGetScale(renderer_, &scale_x, &scale_y);
-  if (!starts_opaque_over(list, static_cast<float>(output_w) / scale_x,
-                          static_cast<float>(output_h) / scale_y)) {
+  const float width_px = static_cast<float>(output_w) / scale_x;
+  const float height_px = static_cast<float>(output_h) / scale_y;
+  const bool opaque = starts_opaque_over(list, width_px, height_px);
+  const CommandRange layer = list.static_layer();
+  size_t first = 0;
+  if (opaque && layer.first == 0 && layer.count > 0 &&
+      draw_static_layer(list, output_w, output_h, scale_x, scale_y)) {
+    first = layer.count;
+  } else if (!opaque) {
     SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
     SDL_RenderClear(renderer_);
   }
-  for (const DrawCommand& command : list.commands()) {
+  draw_commands(list, first, list.commands().size());
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SdlDrawListRenderer::draw_commands(const DrawList& list, size_t first, size_t end) {
+  for (size_t i = first; i < end; ++i) {
+    const DrawCommand& command = list.commands()[i];
     // An empty clip hides everything up to its pop; the pops themselves must still run.
     const bool hidden = !clips_.empty() && (clips_.back().w <= 0.0f || clips_.back().h <= 0.0f);
     if (const auto* rect = std::get_if<RectCommand>(&command)) {
@@ -79,7 +108,55 @@ void SdlDrawListRenderer::draw(const DrawList& list, Colour background) {
       pop_clip();
     }
   }
-  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+bool SdlDrawListRenderer::same_layer(const DrawList& list) {
+  const CommandRange layer = list.static_layer();
+  next_layer_commands_.assign(
+      list.commands().begin() + static_cast<std::ptrdiff_t>(layer.first),
+      list.commands().begin() + static_cast<std::ptrdiff_t>(layer.first + layer.count));
+  next_layer_vertices_.clear();
+  for (const DrawCommand& command : next_layer_commands_)
+    if (const auto* triangles = std::get_if<TrianglesCommand>(&command)) {
+      const std::span<const DrawVertex> v = list.vertices_of(*triangles);
+      next_layer_vertices_.insert(next_layer_vertices_.end(), v.begin(), v.end());
+    }
+  return next_layer_commands_ == layer_commands_ && next_layer_vertices_ == layer_vertices_;
+}
+
+bool SdlDrawListRenderer::draw_static_layer(const DrawList& list, int width_px, int height_px,
+                                            float scale_x, float scale_y) {
+  if (layer_failed_) return false;
+  const bool same_target = layer_ && width_px == layer_w_px_ && height_px == layer_h_px_ &&
+                           scale_x == layer_scale_x_ && scale_y == layer_scale_y_;
+  if (!same_layer(list) || !same_target) {
+    if (!same_target) {
+      if (layer_) SDL_DestroyTexture(layer_);
+      layer_ = SDL_CreateTexture(renderer_, layer_format_, SDL_TEXTUREACCESS_TARGET, width_px,
+                                 height_px);
+      layer_w_px_ = width_px;
+      layer_h_px_ = height_px;
+      layer_scale_x_ = scale_x;
+      layer_scale_y_ = scale_y;
+    }
+    if (!layer_ || SDL_SetRenderTarget(renderer_, layer_) != 0) {
+      if (layer_) SDL_DestroyTexture(layer_);
+      layer_ = nullptr;
+      layer_failed_ = true;
+      layer_commands_.clear();
+      return false;
+    }
+    // A texture target starts at scale 1; the list's pixels are the window's.
+    SDL_RenderSetScale(renderer_, scale_x, scale_y);
+    const CommandRange layer = list.static_layer();
+    draw_commands(list, layer.first, layer.first + layer.count);
+    SDL_SetRenderTarget(renderer_, nullptr);  // back to the window, its scale and clip
+    std::swap(layer_commands_, next_layer_commands_);
+    std::swap(layer_vertices_, next_layer_vertices_);
+  }
+  SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer_, layer_, nullptr, nullptr);
+  return true;
 }
 
 void SdlDrawListRenderer::draw_image(const ImageCommand& image) {

@@ -5,6 +5,11 @@
 // triangle lists through SDL_RenderGeometry, text lines from the text cache tinted by their
 // colour, clips as the renderer's clip rectangle. Rectangles go through the renderer's copy and
 // fill paths because the software renderer fills triangles several times slower.
+//
+// A static layer that starts the list and covers the target opaque (the world's background and
+// room) is drawn once into a texture of the target's size and, while its commands, the target's
+// size and scale stay the same, drawn again from there with one copy: in software, filling the
+// room's triangles costs several copies of the whole picture.
 
 #include <SDL.h>
 
@@ -21,13 +26,23 @@ class SdlText;
 
 class SdlDrawListRenderer {
  public:
-  SdlDrawListRenderer(SDL_Renderer* renderer, SdlText& text, SdlPictures& pictures)
-      : renderer_(renderer), text_(text), pictures_(pictures) {}
+  SdlDrawListRenderer(SDL_Renderer* renderer, SdlText& text, SdlPictures& pictures);
+  ~SdlDrawListRenderer();
+  SdlDrawListRenderer(const SdlDrawListRenderer&) = delete;
+  SdlDrawListRenderer& operator=(const SdlDrawListRenderer&) = delete;
 
   // Clears the target to `background`, then draws every command of `list` in order.
   void draw(const DrawList& list, Colour background);
 
  private:
+  void draw_commands(const DrawList& list, size_t first, size_t end);
+  // Draws the list's static layer from its kept picture, drawing that again first when the
+  // layer or the target changed. False when the renderer cannot keep one (nothing drawn then).
+  bool draw_static_layer(const DrawList& list, int width_px, int height_px, float scale_x,
+                         float scale_y);
+  // Whether the layer's commands and vertices are those of the kept picture; leaves them in
+  // next_layer_commands_ and next_layer_vertices_.
+  bool same_layer(const DrawList& list);
   void draw_image(const ImageCommand& image);
   void fill(const WindowRect& rect, SDL_Color colour);
   void draw_text(const TextCommand& text);
@@ -45,6 +60,15 @@ class SdlDrawListRenderer {
   std::vector<ImageQuad> quads_;          // scratch: one image's rectangles
   std::vector<DrawVertex> vertices_;      // scratch: one command's triangles
   std::vector<SDL_Vertex> sdl_vertices_;  // scratch: the same for SDL
+
+  // The kept picture of the static layer, and what it shows.
+  Uint32 layer_format_;  // the target's own, so the copy needs no conversion
+  SDL_Texture* layer_ = nullptr;
+  bool layer_failed_ = false;  // the renderer cannot draw into a texture: draw the layer as is
+  int layer_w_px_ = 0, layer_h_px_ = 0;
+  float layer_scale_x_ = 0.0f, layer_scale_y_ = 0.0f;
+  std::vector<DrawCommand> layer_commands_, next_layer_commands_;
+  std::vector<DrawVertex> layer_vertices_, next_layer_vertices_;
 };
 
 }  // namespace tiltaim
