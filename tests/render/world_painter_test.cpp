@@ -1,7 +1,8 @@
 // The world painter: what the camera sees becomes one triangle command, front faces only,
 // sorted far to near, lit from the light's side; hidden renderers and things behind the camera
 // draw nothing, and so do triangles wholly beyond an edge of the picture; a two-sided triangle
-// shows from either side.
+// shows from either side. The room (static meshes) comes first, with the background, as the
+// draw list's static layer, and hides what lies wholly behind it.
 #include <gtest/gtest.h>
 
 #include <variant>
@@ -113,6 +114,46 @@ TEST_F(WorldPainterTest, ABoxJustInsideAnEdgeShowsAndOneJustBeyondItDoesNot) {
       else
         EXPECT_EQ(triangles().size(), 0u) << "its edge just beyond the picture";
     }
+  }
+}
+
+// A wall across the view, 8 wide and 20 high, its front at z = 9.5, in front of the camera at
+// z = -10; blocks before, across, behind and beside it.
+TEST_F(WorldPainterTest, TheRoomIsTheStaticLayerAndHidesOnlyWhatLiesWhollyBehindIt) {
+  MeshRenderer& wall = add(unit_cube_mesh(), {0, 0, 10}, {0.5f, 0.5f, 0.5f, 1});
+  wall.game_object().transform().local_scale = {8, 20, 1};
+  wall.is_static = true;
+  MeshRenderer& block = add(unit_cube_mesh(), {0, 0, 0}, {1, 0, 0, 1});
+
+  paint_scene(rt, list);
+  const CommandRange layer = list.static_layer();
+  ASSERT_EQ(layer.first, 0u);
+  ASSERT_EQ(layer.count, 2u) << "the background and the wall";
+  EXPECT_EQ(std::get<RectCommand>(list.commands()[0]).colour, camera.background);
+  EXPECT_EQ(list.vertices_of(std::get<TrianglesCommand>(list.commands()[1])).size(), 6u)
+      << "the wall's front face";
+  ASSERT_EQ(list.commands().size(), 3u);
+  const auto after_layer = [&] {
+    paint_scene(rt, list);
+    const auto* t = std::get_if<TrianglesCommand>(&list.commands().back());
+    return list.static_layer().count < list.commands().size() && t ? list.vertices_of(*t).size()
+                                                                   : size_t{0};
+  };
+  struct Case {
+    const char* name;
+    Vec3 at;
+    size_t vertices;  // drawn after the layer
+  };
+  const Case cases[] = {
+      {"in front of the wall", {0, 0, 0}, 6},
+      {"across its face: the front and the sides that cross it", {0, 1.5f, 9.5f}, 12},
+      {"wholly behind it", {0, 0, 15}, 0},
+      {"behind its plane, beside it on the picture", {8, 0, 15}, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    block.game_object().transform().local_position = c.at;
+    EXPECT_EQ(after_layer(), c.vertices);
   }
 }
 

@@ -1,5 +1,6 @@
 // The draw list renderer on SDL's software renderer, into a picture in memory: what reaches the
-// pixels when the list does or does not cover the whole picture first.
+// pixels when the list does or does not cover the whole picture first, and a kept static layer
+// that is drawn again whenever it changes.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -90,6 +91,58 @@ TEST_F(SoftwareTarget, TheBackgroundShowsWhereverTheListsFirstRectangleLeavesOrL
     EXPECT_EQ(pixel(kWidth_px - 1, kHeight_px - 1), c.corner);
     EXPECT_EQ(pixel(kWidth_px / 2 + 1, kHeight_px / 2), c.centre);
   }
+}
+
+// Frame after frame: a static layer (a background and a triangle in the top-left corner), then a
+// square drawn over it. The square moves, and the layer's colours, triangle and scale change:
+// each frame shows exactly its own list.
+TEST_F(SoftwareTarget, AStaticLayerShowsAsItIsInEveryFrameWhetherKeptOrChanged) {
+  struct Frame {
+    const char* name;
+    Colour background, triangle;
+    float triangle_px;  // its legs, from the corner
+    float square_x_px;  // its left edge; 16 px wide, at the bottom
+    float scale = 1.0f;
+  };
+  const Frame frames[] = {
+      {"first", kRed, kGreen, 20, 40},
+      {"the same layer, the square moved", kRed, kGreen, 20, 8},
+      {"the triangle's colour changed", kRed, kBlue, 20, 8},
+      {"the triangle grew", kRed, kBlue, 40, 8},
+      {"the background changed", kGreen, kBlue, 40, 8},
+      {"the triangle shrank", kGreen, kBlue, 10, 8},
+      {"the same layer at twice the scale", kGreen, kBlue, 10, 8, 2.0f},
+      {"back at the first scale", kGreen, kBlue, 10, 8},
+  };
+  const auto hex = [](Colour c) {
+    return (Uint32{c.r > 0} * 0xff0000u) | (Uint32{c.g > 0} * 0xff00u) | (Uint32{c.b > 0} * 0xffu);
+  };
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(f.name);
+    SDL_RenderSetScale(renderer_, f.scale, f.scale);
+    const float h = kHeight_px / f.scale;
+    DrawList list;
+    list.begin_static_layer();
+    list.add_rect({0, 0, kWidth_px, kHeight_px}, f.background);  // more than enough at scale 2
+    const DrawVertex corner[3] = {{{0, 0}, f.triangle, {}},
+                                  {{f.triangle_px, 0}, f.triangle, {}},
+                                  {{0, f.triangle_px}, f.triangle, {}}};
+    list.add_triangles(corner);
+    list.end_static_layer();
+    list.add_rect({f.square_x_px, h - 16, 16, 16}, {1, 1, 1, 1});
+    drawer_->draw(list, kBlue);
+    const auto at = [&](float list_px) { return static_cast<int>(list_px * f.scale); };
+    EXPECT_EQ(pixel(at(f.triangle_px * 0.5f), 2), hex(f.triangle)) << "inside the triangle";
+    EXPECT_EQ(pixel(at(f.triangle_px + 4), 2), hex(f.background)) << "just past it";
+    EXPECT_EQ(pixel(kWidth_px - 1, 20), hex(f.background));
+    for (const float x : {8.0f, 40.0f}) {
+      if (at(x + 8) >= kWidth_px) continue;
+      EXPECT_EQ(pixel(at(x + 8), kHeight_px - 2),
+                x == f.square_x_px ? 0xffffffu : hex(f.background))
+          << "the square's place or the one it left, at " << x;
+    }
+  }
+  SDL_RenderSetScale(renderer_, 1, 1);
 }
 
 }  // namespace
