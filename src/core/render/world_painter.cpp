@@ -19,11 +19,16 @@ struct Affine {
   Vec3 cx, cy, cz;  // columns
   Vec3 t;
 
-  explicit Affine(const WorldPose& p)
-      : cx(rotate(p.rotation, {p.scale.x, 0, 0})),
-        cy(rotate(p.rotation, {0, p.scale.y, 0})),
-        cz(rotate(p.rotation, {0, 0, p.scale.z})),
-        t(p.position) {}
+  // The rotation's matrix straight from the (unit) quaternion, its columns times the scale.
+  explicit Affine(const WorldPose& p) : t(p.position) {
+    const Quat& q = p.rotation;
+    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    cx = Vec3{1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)} * p.scale.x;
+    cy = Vec3{2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)} * p.scale.y;
+    cz = Vec3{2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)} * p.scale.z;
+  }
   Vec3 operator()(Vec3 v) const { return t + cx * v.x + cy * v.y + cz * v.z; }
 };
 

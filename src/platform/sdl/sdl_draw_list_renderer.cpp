@@ -166,7 +166,7 @@ void SdlDrawListRenderer::draw_image(const ImageCommand& image) {
   if (!image_quads(image, picture_size, quads_)) {
     vertices_.clear();
     image_triangles(image, picture_size, vertices_);
-    submit(picture ? picture->texture : nullptr);
+    submit(vertices_, picture ? picture->texture : nullptr);
     return;
   }
   const SDL_Color c = to_sdl(image.colour);
@@ -217,21 +217,38 @@ void SdlDrawListRenderer::draw_text(const TextCommand& text) {
 }
 
 void SdlDrawListRenderer::draw_triangles(const DrawList& list, const TrianglesCommand& triangles) {
-  const std::span<const DrawVertex> v = list.vertices_of(triangles);
-  vertices_.assign(v.begin(), v.end());
   const SdlPictures::Picture* picture = pictures_.get(triangles.picture);
-  submit(picture ? picture->texture : nullptr);
+  submit(list.vertices_of(triangles), picture ? picture->texture : nullptr);
 }
 
-void SdlDrawListRenderer::submit(SDL_Texture* texture) {
-  if (vertices_.empty()) return;
-  sdl_vertices_.resize(vertices_.size());
-  for (size_t i = 0; i < vertices_.size(); ++i) {
-    const DrawVertex& d = vertices_[i];
+void SdlDrawListRenderer::submit(std::span<const DrawVertex> vertices, SDL_Texture* texture) {
+  if (vertices.empty()) return;
+  sdl_vertices_.resize(vertices.size());
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    const DrawVertex& d = vertices[i];
     sdl_vertices_[i] = {{d.position_px.x, d.position_px.y}, to_sdl(d.colour), {d.uv.x, d.uv.y}};
   }
-  SDL_RenderGeometry(renderer_, texture, sdl_vertices_.data(),
-                     static_cast<int>(sdl_vertices_.size()), nullptr, 0);
+  if (texture) {
+    SDL_RenderGeometry(renderer_, texture, sdl_vertices_.data(),
+                       static_cast<int>(sdl_vertices_.size()), nullptr, 0);
+    return;
+  }
+  // Plain triangles take the renderer's draw blend mode: none for opaque ones, whose software
+  // fill then writes the colour, and blending only for the runs of translucent ones (in
+  // software each of those is filled on a picture of its own and blended in).
+  const auto opaque = [&](size_t t) {
+    return sdl_vertices_[t].color.a == 255 && sdl_vertices_[t + 1].color.a == 255 &&
+           sdl_vertices_[t + 2].color.a == 255;
+  };
+  for (size_t run = 0; run + 2 < sdl_vertices_.size();) {
+    const bool run_opaque = opaque(run);
+    size_t end = run + 3;
+    while (end + 2 < sdl_vertices_.size() && opaque(end) == run_opaque) end += 3;
+    SDL_SetRenderDrawBlendMode(renderer_, run_opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer_, nullptr, sdl_vertices_.data() + run, static_cast<int>(end - run),
+                       nullptr, 0);
+    run = end;
+  }
 }
 
 void SdlDrawListRenderer::push_clip(const WindowRect& rect) {

@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 
+#include <span>
 #include <vector>
 
 #include "core/colour.h"
@@ -50,15 +51,15 @@ class SdlDrawListRenderer {
   void push_clip(const WindowRect& rect);
   void pop_clip();
   void apply_clip();
-  // The triangles in `vertices_`, textured with `texture` (may be nullptr).
-  void submit(SDL_Texture* texture);
+  // The triangles, textured with `texture` (may be nullptr).
+  void submit(std::span<const DrawVertex> vertices, SDL_Texture* texture);
 
   SDL_Renderer* renderer_;
   SdlText& text_;
   SdlPictures& pictures_;
   std::vector<WindowRect> clips_;
   std::vector<ImageQuad> quads_;          // scratch: one image's rectangles
-  std::vector<DrawVertex> vertices_;      // scratch: one command's triangles
+  std::vector<DrawVertex> vertices_;      // scratch: one image's triangles
   std::vector<SDL_Vertex> sdl_vertices_;  // scratch: the same for SDL
 
   // The kept picture of the static layer, and what it shows.
