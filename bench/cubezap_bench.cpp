@@ -12,9 +12,20 @@
 //
 // Figures, per case: p50 and p99 of the whole frame (physics + game + draw) in milliseconds, and
 // of its two parts: step (physics and game components) and draw (painting and rendering).
+//
+// With an X display (DISPLAY; tools/run_benchmarks.sh starts an Xvfb when there is none), a
+// second table: the same frames drawn by SDL's OpenGL renderer into a 1280x720 window, on Mesa's
+// llvmpipe when there is no GPU, held to the calling thread (LP_NUM_THREADS=0, checked by the
+// process's threads while it draws; no shader disk cache, whose writer is a thread too), each
+// draw waiting for the GL work to finish (glFinish): a
+// desktop without a GPU, on one core. The window is presented after the timing, untimed (the
+// X server's copy is the display's affair, as above).
+//
 // Options: --blocks N runs one count only, --broken F shoots that fraction of N only, --save
-// PATH writes each case's last frame there as PNG (a "%d" in it becomes the block count), so a
-// change to the drawing can be compared picture against picture.
+// PATH writes each case's last software frame there as PNG (a "%d" in it becomes the block
+// count), so a change to the drawing can be compared picture against picture, --renderer
+// software|opengl draws with that one only.
+#include <dirent.h>
 #include <sched.h>
 #include <stdlib.h>
 
@@ -73,25 +84,24 @@ double percentile(std::vector<double> values, double p) {
 
 struct Figures {
   int blocks = 0;
-  size_t fragments = 0;  // 3D bodies in flight at the end
+  size_t fragments = 0;              // 3D bodies in flight at the end
+  std::vector<std::string> threads;  // the process's while it drew the first timed frame
   std::vector<double> frame_ms, step_ms, draw_ms;
 };
 
-// SDL's software renderer on a picture in memory, with the text and pictures it draws from.
+// A renderer with the text and pictures it draws from: SDL's software renderer on a picture in
+// memory, or SDL's OpenGL renderer in a window.
 struct Target {
   SDL_Surface* surface = nullptr;
+  SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
+  void (*gl_finish)() = nullptr;  // OpenGL: waits until the GL work is done
   std::unique_ptr<SdlText> text;
   std::unique_ptr<SdlPictures> pictures;
   std::unique_ptr<SdlDrawListRenderer> drawer;
 };
 
-Result<Target> open_target(int width_px, int height_px) {
-  Target t;
-  t.surface = SDL_CreateRGBSurfaceWithFormat(0, width_px, height_px, 32, SDL_PIXELFORMAT_RGB888);
-  if (!t.surface) return Error{std::string("no picture: ") + SDL_GetError()};
-  t.renderer = SDL_CreateSoftwareRenderer(t.surface);
-  if (!t.renderer) return Error{std::string("no software renderer: ") + SDL_GetError()};
+VoidResult open_drawing(Target& t) {
   Result<std::string> font = find_font_file();
   if (!font) return font.error();
   auto text = SdlText::open(t.renderer, *font);
@@ -99,7 +109,65 @@ Result<Target> open_target(int width_px, int height_px) {
   t.text = std::move(*text);
   t.pictures = std::make_unique<SdlPictures>(t.renderer, find_assets_dir());
   t.drawer = std::make_unique<SdlDrawListRenderer>(t.renderer, *t.text, *t.pictures);
+  return {};
+}
+
+Result<Target> open_target(int width_px, int height_px) {
+  Target t;
+  t.surface = SDL_CreateRGBSurfaceWithFormat(0, width_px, height_px, 32, SDL_PIXELFORMAT_RGB888);
+  if (!t.surface) return Error{std::string("no picture: ") + SDL_GetError()};
+  t.renderer = SDL_CreateSoftwareRenderer(t.surface);
+  if (!t.renderer) return Error{std::string("no software renderer: ") + SDL_GetError()};
+  if (VoidResult opened = open_drawing(t); !opened) return opened.error();
   return t;
+}
+
+Result<Target> open_gl_target(int width_px, int height_px) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return Error{std::string("no X display: ") + SDL_GetError()};
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  Target t;
+  t.window = SDL_CreateWindow("Cubezap bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                              width_px, height_px, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+  if (!t.window) return Error{std::string("no window: ") + SDL_GetError()};
+  t.renderer = SDL_CreateRenderer(t.window, -1, SDL_RENDERER_ACCELERATED);
+  SDL_RendererInfo info;
+  if (!t.renderer || SDL_GetRendererInfo(t.renderer, &info) != 0 ||
+      std::strcmp(info.name, "opengl") != 0)
+    return Error{std::string("no OpenGL renderer: ") + SDL_GetError()};
+  t.gl_finish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+  if (!t.gl_finish) return Error{"no glFinish"};
+  if (VoidResult opened = open_drawing(t); !opened) return opened.error();
+  return t;
+}
+
+// The GL implementation's name (GL_RENDERER), e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
+std::string gl_renderer_name() {
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get ? get(0x1F01 /* GL_RENDERER */) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "unknown";
+}
+
+// The process's threads, by name.
+std::vector<std::string> thread_names() {
+  std::vector<std::string> names;
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return names;
+  while (const dirent* e = readdir(tasks)) {
+    if (e->d_name[0] == '.') continue;
+    std::FILE* f = std::fopen(("/proc/self/task/" + std::string(e->d_name) + "/comm").c_str(), "r");
+    char name[64] = "?";
+    if (f) {
+      if (std::fgets(name, sizeof name, f)) name[std::strcspn(name, "\n")] = 0;
+      std::fclose(f);
+    }
+    names.push_back(name);
+  }
+  closedir(tasks);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 Figures run_case(int blocks, float broken, Target& target, const std::string& save_as) {
@@ -154,14 +222,20 @@ Figures run_case(int blocks, float broken, Target& target, const std::string& sa
       const Clock::time_point draw_start = Clock::now();
       paint_scene(rt, list, *target.text);
       target.drawer->draw(list, theme::kBackground);
+      if (target.gl_finish) target.gl_finish();
       const double draw_ms = ms_since(draw_start);
+      if (target.window) {
+        SDL_RenderPresent(target.renderer);
+        SDL_PumpEvents();
+      }
+      if (frame == kWarmUpFrames) f.threads = thread_names();
       if (frame < kWarmUpFrames) continue;
       f.step_ms.push_back(step_ms);
       f.draw_ms.push_back(draw_ms);
       f.frame_ms.push_back(step_ms + draw_ms);
     }
     f.fragments = physics_3d.body_count();
-    if (!save_as.empty()) {
+    if (!save_as.empty() && target.surface) {
       char path[512];
       std::snprintf(path, sizeof path, save_as.c_str(), blocks);
       if (IMG_SavePNG(target.surface, path) != 0)
@@ -184,11 +258,47 @@ int pin_to_one_core() {
 }  // namespace
 }  // namespace tiltaim
 
+namespace tiltaim {
+namespace {
+
+void print_table(const char* title, const std::vector<int>& cases, const std::vector<float>& broken,
+                 Target& target, const std::string& save_as,
+                 std::vector<std::string>* threads = nullptr) {
+  std::printf("%s\n", title);
+  std::printf("%7s %10s | %9s %9s | %8s %8s | %8s %8s\n", "blocks", "fragments", "frame p50",
+              "frame p99", "step p50", "step p99", "draw p50", "draw p99");
+  for (int blocks : cases)
+    for (float fraction : broken) {
+      const Figures f = run_case(blocks, fraction, target, save_as);
+      std::printf("%7d %10zu | %6.2f ms %6.2f ms | %5.2f ms %5.2f ms | %5.2f ms %5.2f ms\n",
+                  f.blocks, f.fragments, percentile(f.frame_ms, 0.5), percentile(f.frame_ms, 0.99),
+                  percentile(f.step_ms, 0.5), percentile(f.step_ms, 0.99),
+                  percentile(f.draw_ms, 0.5), percentile(f.draw_ms, 0.99));
+      std::fflush(stdout);
+      if (threads && threads->empty()) *threads = f.threads;
+    }
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+}  // namespace
+}  // namespace tiltaim
+
 int main(int argc, char** argv) {
   using namespace tiltaim;
+  // llvmpipe rasterises in the calling thread with no threads of its own; read when the GL
+  // context is made.
+  ::setenv("LP_NUM_THREADS", "0", 1);
+  // Nor a thread writing compiled shaders to the disk cache: one thread in all while drawing.
+  ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
   std::vector<int> cases = {250, 1000, 4000};
   std::vector<float> broken = {0.1f, 0.25f};
   std::string save_as;
+  bool software = true, opengl = true;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--blocks") == 0 && i + 1 < argc) {
       cases = {std::atoi(argv[++i])};
@@ -196,30 +306,67 @@ int main(int argc, char** argv) {
       broken = {static_cast<float>(std::atof(argv[++i]))};
     } else if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc) {
       save_as = argv[++i];
+    } else if (std::strcmp(argv[i], "--renderer") == 0 && i + 1 < argc &&
+               (std::strcmp(argv[i + 1], "software") == 0 ||
+                std::strcmp(argv[i + 1], "opengl") == 0)) {
+      software = std::strcmp(argv[++i], "software") == 0;
+      opengl = !software;
     } else {
-      std::fprintf(stderr, "usage: %s [--blocks N] [--broken FRACTION] [--save PNG_PATH]\n",
+      std::fprintf(stderr,
+                   "usage: %s [--blocks N] [--broken FRACTION] [--save PNG_PATH] "
+                   "[--renderer software|opengl]\n",
                    argv[0]);
       return 2;
     }
   }
   const int cpu = pin_to_one_core();
-  auto target = open_target(kWidth_px, kHeight_px);
-  if (!target) {
-    std::fprintf(stderr, "cannot draw: %s\n", target.message().c_str());
-    return 1;
-  }
-  std::printf("Cubezap frame drawn at 1280x720 by the software renderer, %s\n",
-              cpu >= 0 ? ("pinned to core " + std::to_string(cpu)).c_str() : "not pinned");
-  std::printf("%7s %10s | %9s %9s | %8s %8s | %8s %8s\n", "blocks", "fragments", "frame p50",
-              "frame p99", "step p50", "step p99", "draw p50", "draw p99");
-  for (int blocks : cases)
-    for (float fraction : broken) {
-      const Figures f = run_case(blocks, fraction, *target, save_as);
-      std::printf("%7d %10zu | %6.2f ms %6.2f ms | %5.2f ms %5.2f ms | %5.2f ms %5.2f ms\n",
-                  f.blocks, f.fragments, percentile(f.frame_ms, 0.5), percentile(f.frame_ms, 0.99),
-                  percentile(f.step_ms, 0.5), percentile(f.step_ms, 0.99),
-                  percentile(f.draw_ms, 0.5), percentile(f.draw_ms, 0.99));
-      std::fflush(stdout);
+  const std::string pinned =
+      cpu >= 0 ? "pinned to core " + std::to_string(cpu) : std::string("not pinned");
+  if (software) {
+    auto target = open_target(kWidth_px, kHeight_px);
+    if (!target) {
+      std::fprintf(stderr, "cannot draw: %s\n", target.message().c_str());
+      return 1;
     }
+    print_table(("Cubezap frame drawn at 1280x720 by the software renderer, " + pinned).c_str(),
+                cases, broken, *target, save_as);
+  }
+  if (!opengl) return 0;
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    std::printf(
+        "\nOpenGL renderer: skipped, no X display (DISPLAY is not set; "
+        "tools/run_benchmarks.sh starts an Xvfb)\n");
+    return 0;
+  }
+  const std::vector<std::string> before = thread_names();
+  auto gl = open_gl_target(kWidth_px, kHeight_px);
+  if (!gl) {
+    std::printf("\nOpenGL renderer: skipped, %s\n", gl.message().c_str());
+    return 0;
+  }
+  // llvmpipe starts its rasteriser threads with the context: after one drawn frame they would
+  // be there.
+  DrawList probe;
+  probe.add_rect({0, 0, kWidth_px, kHeight_px}, {0, 0, 0, 1});
+  gl->drawer->draw(probe, theme::kBackground);
+  gl->gl_finish();
+  const std::vector<std::string> after_probe = thread_names();
+  for (const std::string& name : after_probe)
+    if (name.rfind("llvmpipe", 0) == 0) {
+      std::printf(
+          "\nOpenGL renderer: skipped, llvmpipe draws in threads of its own (%s), so its "
+          "figures would not be those of one core\n",
+          joined(after_probe).c_str());
+      return 0;
+    }
+  std::vector<std::string> drawing;
+  print_table(("\nThe same frames drawn by SDL's OpenGL renderer (" + gl_renderer_name() +
+               ", LP_NUM_THREADS=0) into a 1280x720 window on " + display +
+               ", draw including glFinish, " + pinned)
+                  .c_str(),
+              cases, broken, *gl, "", &drawing);
+  std::printf("threads before the window: %zu (%s); while drawing: %zu (%s)\n", before.size(),
+              joined(before).c_str(), drawing.size(), joined(drawing).c_str());
   return 0;
 }
