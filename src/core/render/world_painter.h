@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/colour.h"
+#include "core/render/mesh.h"
 #include "core/ui/custom_paint.h"
 #include "core/vector.h"
 
@@ -56,6 +57,11 @@ class WorldPainter : public CustomPaint {
   // Scratch kept between frames so a frame does not allocate.
   mutable std::vector<Triangle> triangles_;
   mutable std::vector<Occluder> occluders_;
+  struct MeshBounds {
+    const Mesh* mesh;
+    Vec3 centre, extents;
+  };
+  mutable std::vector<MeshBounds> bounds_;
   mutable std::vector<std::pair<float, std::uint32_t>> order_;
   mutable std::vector<DrawVertex> sorted_;
 };
