@@ -100,7 +100,8 @@ Colour WorldPainter::lit(Colour colour, Vec3 normal) const {
 }
 
 // How far behind a face of the room a triangle must lie to be hidden by it, in world units: a
-// block resting on the floor sinks into it by a few thousandths (the physics' contact slop).
+// block's side flush against a wall sinks into it by a few thousandths (the physics' contact
+// slop) and must still show.
 constexpr float kBehindRoom_wu = 0.02f;
 
 void WorldPainter::paint(PaintContext& context) const {
@@ -139,8 +140,6 @@ void WorldPainter::paint(PaintContext& context) const {
 
   const Runtime& runtime = game_object().runtime();
   const LiveList<MeshRenderer>& renderers = MeshRenderer::live();
-  // One renderer's front faces in view, appended to triangles_; the static ones' planes become
-  // occluders, the others are left out when the room hides them.
   // Renderers of one parent follow each other (the blocks under the spawner): its pose, once.
   const GameObject* last_parent = nullptr;
   WorldPose parent_pose;
@@ -172,6 +171,8 @@ void WorldPainter::paint(PaintContext& context) const {
     bounds_.push_back({&mesh, centre, extents});
   };
 
+  // One renderer's front faces in view, appended to triangles_; the static ones' planes become
+  // occluders, the others are left out when the room hides them.
   const auto gather = [&](const MeshRenderer& renderer, bool is_static) {
     const auto* filter = renderer.game_object().get_component<MeshFilter>();
     if (!filter || !filter->mesh) return;

@@ -58,6 +58,11 @@ SdlDrawListRenderer::SdlDrawListRenderer(SDL_Renderer* renderer, SdlText& text,
       window ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
   layer_format_ =
       window_format != SDL_PIXELFORMAT_UNKNOWN ? window_format : Uint32{SDL_PIXELFORMAT_RGB888};
+  // Only software fills triangles slower than it copies a picture: for OpenGL on Mesa's
+  // llvmpipe the copy of a whole window costs more than the room's few triangles.
+  SDL_RendererInfo info;
+  layer_failed_ =
+      SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 SdlDrawListRenderer::~SdlDrawListRenderer() {

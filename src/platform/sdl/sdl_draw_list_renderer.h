@@ -6,10 +6,10 @@
 // colour, clips as the renderer's clip rectangle. Rectangles go through the renderer's copy and
 // fill paths because the software renderer fills triangles several times slower.
 //
-// A static layer that starts the list and covers the target opaque (the world's background and
-// room) is drawn once into a texture of the target's size and, while its commands, the target's
-// size and scale stay the same, drawn again from there with one copy: in software, filling the
-// room's triangles costs several copies of the whole picture.
+// On the software renderer, a static layer that starts the list and covers the target opaque
+// (the world's background and room) is drawn once into a texture of the target's size and,
+// while its commands, the target's size and scale stay the same, drawn again from there with
+// one copy: in software, filling the room's triangles costs several copies of the whole picture.
 
 #include <SDL.h>
 
@@ -65,7 +65,8 @@ class SdlDrawListRenderer {
   // The kept picture of the static layer, and what it shows.
   Uint32 layer_format_;  // the target's own, so the copy needs no conversion
   SDL_Texture* layer_ = nullptr;
-  bool layer_failed_ = false;  // the renderer cannot draw into a texture: draw the layer as is
+  // Not on this renderer, or it cannot draw into a texture: the layer is drawn as it is.
+  bool layer_failed_ = false;
   int layer_w_px_ = 0, layer_h_px_ = 0;
   float layer_scale_x_ = 0.0f, layer_scale_y_ = 0.0f;
   std::vector<DrawCommand> layer_commands_, next_layer_commands_;
