@@ -1,5 +1,6 @@
 #include "platform/bullet/bullet_physics.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -36,6 +37,38 @@ std::unique_ptr<btBroadphaseInterface> make_broadphase() {
   return broadphase;
 }
 
+// Solver passes per step. The fragments never rest on anything (the effects physics has no
+// ground), so no stack needs the default 10 passes to stand: with 5, a thousand fragments show the
+// same mean speed, spin and spread, and the same mean penetration (about 0.02 wu in the burst,
+// 0.002 wu a few seconds on), at a third less solver time.
+constexpr int kSolverIterations = 5;
+
+// No body ever asks for continuous collision (none has a motion threshold), so the pass that looks
+// for predictive contacts would integrate every body once more per step only to find none.
+class EffectsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
+};
+
+std::unique_ptr<btDiscreteDynamicsWorld> make_world(btCollisionDispatcher* dispatcher,
+                                                    btBroadphaseInterface* broadphase,
+                                                    btSequentialImpulseConstraintSolver* solver,
+                                                    btCollisionConfiguration* configuration) {
+  auto world = std::make_unique<EffectsWorld>(dispatcher, broadphase, solver, configuration);
+  // Without continuous collision a body's box in the broadphase need not cover its motion over
+  // the step: contacts come from the poses at the step's start either way, and the smaller boxes
+  // make fewer pairs to test.
+  world->getDispatchInfo().m_useContinuous = false;
+  // Islands only serve sleeping, which is off: every contact is solved in one batch instead of
+  // sorting the contacts island by island each step.
+  world->getSimulationIslandManager()->setSplitIslands(false);
+  world->getSolverInfo().m_numIterations = kSolverIterations;
+  return world;
+}
+
 }  // namespace
 
 BulletPhysics::BulletPhysics(Physics3DConfig config)
@@ -43,8 +76,7 @@ BulletPhysics::BulletPhysics(Physics3DConfig config)
       dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
       broadphase_(make_broadphase()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                       solver_.get(), configuration_.get())),
+      world_(make_world(dispatcher_.get(), broadphase_.get(), solver_.get(), configuration_.get())),
       no_shape_(std::make_unique<btEmptyShape>()) {
   world_->setGravity(to_bt(config.gravity_wu_s2));
 }

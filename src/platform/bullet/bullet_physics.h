@@ -4,7 +4,8 @@
 // body's box, explosion forces, deterministic stepping (one Bullet step of the given length per
 // call, no interpolation sub-steps), poses and velocities.
 // Does not support: static or kinematic bodies, shapes other than boxes, joints, queries, contact
-// reports. Bodies never sleep, so a body pushed by a force always moves.
+// reports, continuous collision (fast bodies may pass through thin ones within one step). Bodies
+// never sleep, so a body pushed by a force always moves.
 
 #include <memory>
 
