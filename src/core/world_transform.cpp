@@ -12,11 +12,23 @@ float safe_divide(float a, float b) {
 }  // namespace
 
 WorldPose world_pose(const GameObject& object) {
-  const Transform& t = object.transform();
-  if (!object.parent()) return {t.local_position, t.local_rotation, t.local_scale};
+  if (!object.parent()) return world_pose_under(nullptr, object.transform());
   const WorldPose parent = world_pose(*object.parent());
-  return {to_world(parent, t.local_position), parent.rotation * t.local_rotation,
-          scaled(parent.scale, t.local_scale)};
+  return world_pose_under(&parent, object.transform());
+}
+
+WorldPose world_pose_under(const WorldPose* parent, const Transform& t) {
+  if (!parent) return {t.local_position, t.local_rotation, t.local_scale};
+  return {to_world(*parent, t.local_position), parent->rotation * t.local_rotation,
+          scaled(parent->scale, t.local_scale)};
+}
+
+const WorldPose& ParentPoses::of(const GameObject& parent) {
+  if (parent_ != &parent) {
+    pose_ = world_pose(parent);
+    parent_ = &parent;
+  }
+  return pose_;
 }
 
 Vec3 to_world(const WorldPose& pose, Vec3 local_point) {

@@ -5,6 +5,7 @@
 // non-uniform scale (the scenes never do that: scaled objects are leaves).
 
 #include "core/quaternion.h"
+#include "core/transform.h"
 #include "core/vector.h"
 
 namespace tiltaim {
@@ -18,6 +19,9 @@ struct WorldPose {
 };
 
 WorldPose world_pose(const GameObject& object);
+// The world pose of an object with the local transform `local` under a parent whose world pose is
+// `parent` (nullptr: a root object); the same figures as world_pose, from a parent pose at hand.
+WorldPose world_pose_under(const WorldPose* parent, const Transform& local);
 // A point of the object's own frame (world units before its scale) in the world frame.
 Vec3 to_world(const WorldPose& pose, Vec3 local_point);
 // A world point in the frame of `pose` (the inverse of to_world; a zero scale axis maps to 0).
@@ -27,6 +31,20 @@ Vec3 to_local(const WorldPose& pose, Vec3 world_point);
 // whatever its parents are.
 void set_world_position(GameObject& object, Vec3 position_wu);
 void set_world_rotation(GameObject& object, Quat rotation);
+
+// The world poses of parents for a walk over many objects (the physics step's: the field's blocks
+// share one parent), each worked out once instead of up its chain for every object. A pose stays
+// right while nothing moves the parent or its ancestors: forget() before each walk and after moving
+// an object that has children. Only the last parent asked for is kept.
+class ParentPoses {
+ public:
+  const WorldPose& of(const GameObject& parent);
+  void forget() { parent_ = nullptr; }
+
+ private:
+  const GameObject* parent_ = nullptr;
+  WorldPose pose_;
+};
 
 // Multiplies per axis.
 constexpr Vec3 scaled(Vec3 a, Vec3 b) {

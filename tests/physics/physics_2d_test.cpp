@@ -182,6 +182,59 @@ TEST_F(Components2D, ABlockUnderAMovedParentFallsToTheFloorInWorldCoordinates) {
   EXPECT_NEAR(b.transform().local_position.y, -9.5f, 0.02f);
 }
 
+// A body is handed its object's pose only when the object or a parent moved since the last step;
+// these are the moves it must still see, for a moving block and for a frozen one (whose pose is
+// never taken from its body).
+TEST_F(Components2D, BodiesFollowMovesOfTheirObjectAndOfItsParent) {
+  floor();
+  GameObject& spawner = rt.create_object("spawner");
+  GameObject& resting = block(&spawner, {0, 0.5f, 0});
+  GameObject& stone = block(&spawner, {5, 0.5f, 0});
+  rt.run_frames(30, kStep_s);
+  auto* stone_body = stone.get_component<Rigidbody2D>();
+  stone_body->set_constraints(Constraints2D::FreezeAll);
+  rt.run_frames(5, kStep_s);
+  const auto body_x = [&](GameObject& o) {
+    return world.pose(o.get_component<Rigidbody2D>()->body()).position_wu.x;
+  };
+
+  spawner.transform().local_position.x = 10;
+  rt.step(kStep_s);
+  EXPECT_NEAR(body_x(resting), 10.0f, 1e-3f);
+  EXPECT_NEAR(world_pose(resting).position.x, 10.0f, 1e-3f);
+  EXPECT_NEAR(body_x(stone), 15.0f, 1e-3f) << "the parent's move reaches a frozen block";
+
+  stone.transform().local_position = {20, 3, 0};
+  stone.transform().local_rotation = Quat::angle_axis(30.0f, {0, 0, 1});
+  rt.step(kStep_s);
+  const Pose2D moved = world.pose(stone_body->body());
+  EXPECT_NEAR(moved.position_wu.x, 30.0f, 1e-3f);
+  EXPECT_NEAR(moved.position_wu.y, 3.0f, 1e-3f);
+  EXPECT_NEAR(moved.angle_deg, 30.0f, 1e-3f);
+  EXPECT_EQ(overlap_circle_all({30, 3}, 0.1f).size(), 1u);
+}
+
+// Pulling a body's pose moves its object, and so every object under it: a body under it that is
+// pulled later in the same step must place its object through the parent's new pose, even when a
+// sibling pulled before the parent moved read the parent's old one.
+TEST_F(Components2D, ABodyPulledAfterItsMovingParentStaysOnItsOwnBody) {
+  floor();
+  GameObject& outer = rt.create_object("outer");
+  outer.transform().local_position = {0, 6, 0};
+  block(&outer, {-3, 0, 0}).set_name("before");  // pulled before its parent
+  outer.add_component<Rigidbody2D>();
+  outer.add_component<BoxCollider2D>();
+  GameObject& after = block(&outer, {3, 0, 0});
+  after.set_name("after");
+  rt.run_frames(10, kStep_s);
+  for (GameObject* o : {&outer, &after}) {
+    const Pose2D body = world.pose(o->get_component<Rigidbody2D>()->body());
+    EXPECT_NEAR(world_pose(*o).position.x, body.position_wu.x, 1e-4f) << o->name();
+    EXPECT_NEAR(world_pose(*o).position.y, body.position_wu.y, 1e-4f) << o->name();
+  }
+  EXPECT_LT(world_pose(after).position.y, 5.9f) << "they fell";
+}
+
 TEST_F(Components2D, TimeScaleZeroStopsThePhysics) {
   floor();
   GameObject& b = block(nullptr, {0, 5, 0});

@@ -108,6 +108,30 @@ TEST_F(Components3D, AFragmentFallsAndItsObjectFollowsItsBoxCentre) {
   EXPECT_NEAR(world.pose(rb.body()).position_wu.x - at.x, 1.0f, 1e-3f);
 }
 
+// A root fragment's pose is handed to its body only when the game moved or turned it; between such
+// moves its object keeps following the body, its origin the box's centre away.
+TEST_F(Components3D, ARootFragmentFollowsItsBodyAndTheGamesMovesReachTheBody) {
+  GameObject& frag = rt.create_object("fragment");
+  frag.add_component<BoxCollider3D>().centre_wu = {0.5f, 0, 0};
+  auto& rb = frag.add_component<Rigidbody3D>();
+  rt.run_frames(5, kStep_s);
+  const auto body_at = [&] { return world.pose(rb.body()).position_wu; };
+  EXPECT_LT(body_at().y, -0.01f) << "it fell";
+  EXPECT_NEAR(body_at().x - frag.transform().local_position.x, 0.5f, 1e-5f);
+  EXPECT_NEAR(body_at().y, frag.transform().local_position.y, 1e-5f);
+
+  frag.transform().local_position = {10, 20, 30};
+  rt.step(kStep_s);
+  EXPECT_NEAR(body_at().x, 10.5f, 1e-4f);
+  EXPECT_NEAR(body_at().y, 20.0f, 0.1f) << "one step of falling from where it was put";
+  EXPECT_NEAR(body_at().z, 30.0f, 1e-4f);
+
+  frag.transform().local_rotation = Quat::angle_axis(180.0f, {0, 1, 0});
+  rt.step(kStep_s);
+  EXPECT_NEAR(body_at().x, 9.5f, 1e-4f) << "the box's centre turned to the other side";
+  EXPECT_NEAR(frag.transform().local_position.x, 10.0f, 1e-4f);
+}
+
 TEST_F(Components3D, TimeScaleZeroHoldsFragmentsAndDestroyingOneFreesItsBody) {
   GameObject& frag = rt.create_object("fragment");
   frag.add_component<BoxCollider3D>();

@@ -43,14 +43,34 @@ void BoxCollider2D::release() {
   own_body_ = {};
 }
 
+void BoxCollider2D::refresh(ParentPoses& parents) {
+  if (!is_active_and_enabled()) return;
+  const GameObject& object = game_object();
+  const WorldPose* parent = object.parent() ? &parents.of(*object.parent()) : nullptr;
+  // The scale decides whether the box is still right; the whole pose only when it is made anew.
+  const Vec3 scale = parent ? scaled(parent->scale, object.transform().local_scale)
+                            : object.transform().local_scale;
+  if (!stale(scale)) return;
+  build(world_pose_under(parent, object.transform()));
+}
+
 void BoxCollider2D::refresh() {
   if (!is_active_and_enabled()) return;
   const WorldPose pose = world_pose(game_object());
+  if (stale(pose.scale)) build(pose);
+}
+
+bool BoxCollider2D::stale(Vec3 scale) {
+  Rigidbody2D* rb = game_object().get_component<Rigidbody2D>();
+  if (rb) rb->body();  // made first: the box belongs on it
+  return !(world_ && world_->valid(collider_) && scale == built_scale_ &&
+           size_wu == built_size_wu_ && offset_wu == built_offset_wu_ &&
+           (!rb || rb->world() == world_));
+}
+
+void BoxCollider2D::build(const WorldPose& pose) {
   Rigidbody2D* rb = game_object().get_component<Rigidbody2D>();
   Body2DId body = rb ? rb->body() : Body2DId{};
-  if (world_ && world_->valid(collider_) && pose.scale == built_scale_ &&
-      size_wu == built_size_wu_ && offset_wu == built_offset_wu_ && (!rb || rb->world() == world_))
-    return;
   release();
   Physics2D* physics = rb && body ? rb->world() : platform().physics;
   if (!physics) return;

@@ -11,6 +11,7 @@
 #include "core/component.h"
 #include "core/physics/live_list.h"
 #include "core/physics/physics2d.h"
+#include "core/world_transform.h"
 
 namespace tiltaim {
 
@@ -39,9 +40,9 @@ class BoxCollider2D : public Component {
   // The collider the physics knows by this handle, if it still exists.
   static BoxCollider2D* from_id(Collider2DId id);
 
-  // --- for the physics step ---
+  // --- for the physics step (its parent poses, core/world_transform.h) ---
   // Makes the box if missing, and again when the object's world scale changed.
-  void refresh();
+  void refresh(ParentPoses& parents);
 
  protected:
   void on_enable() override;
@@ -49,6 +50,11 @@ class BoxCollider2D : public Component {
 
  private:
   void release();
+  void refresh();
+  // Whether the box must be made anew for an object of this world scale (makes the Rigidbody2D's
+  // body first).
+  bool stale(Vec3 scale);
+  void build(const WorldPose& pose);
 
   Physics2D* world_ = nullptr;
   Collider2DId collider_;

@@ -6,6 +6,7 @@
 #include "core/physics/rigidbody_2d.h"
 #include "core/physics/rigidbody_3d.h"
 #include "core/platform.h"
+#include "core/world_transform.h"
 
 namespace tiltaim {
 namespace {
@@ -24,10 +25,13 @@ void step_physics(float dt_s) {
   LiveList<BoxCollider2D>::instance().compact();
   LiveList<Rigidbody3D>::instance().compact();
   if (Physics2D* world = platform().physics) {
-    for_each_live<Rigidbody2D>([](Rigidbody2D& rb) { rb.push_pose(); });
-    for_each_live<BoxCollider2D>([](BoxCollider2D& c) { c.refresh(); });
+    // The blocks share a parent: its pose is worked out once per walk.
+    ParentPoses parents;
+    for_each_live<Rigidbody2D>([&](Rigidbody2D& rb) { rb.push_pose(parents); });
+    for_each_live<BoxCollider2D>([&](BoxCollider2D& c) { c.refresh(parents); });
     world->step(dt_s);
-    for_each_live<Rigidbody2D>([](Rigidbody2D& rb) { rb.pull_pose(); });
+    parents.forget();
+    for_each_live<Rigidbody2D>([&](Rigidbody2D& rb) { rb.pull_pose(parents); });
   }
   if (Physics3D* world = platform().physics_3d) {
     for_each_live<Rigidbody3D>([](Rigidbody3D& rb) { rb.push_pose(); });

@@ -11,8 +11,7 @@
 namespace tiltaim {
 namespace {
 
-Pose2D pose_of(const GameObject& object) {
-  const WorldPose p = world_pose(object);
+Pose2D pose_2d(const WorldPose& p) {
   return {{p.position.x, p.position.y}, angle_about_z_deg(p.rotation)};
 }
 
@@ -47,7 +46,12 @@ Body2DId Rigidbody2D::body() {
   if (world_ && world_->valid(body_)) return body_;
   if (!is_active_and_enabled() || !platform().physics) return {};
   world_ = platform().physics;
-  synced_ = pose_of(game_object());
+  const GameObject& object = game_object();
+  WorldPose parent;
+  if (object.parent()) parent = world_pose(*object.parent());
+  const WorldPose* above = object.parent() ? &parent : nullptr;
+  synced_ = pose_2d(world_pose_under(above, object.transform()));
+  seen_.remember(object.transform(), above);
   Body2DDef def;
   def.type = body_type;
   def.pose = synced_;
@@ -73,24 +77,36 @@ void Rigidbody2D::set_velocity(Vec2 velocity_wu_s) {
   if (world_) world_->set_velocity(body_, velocity_wu_s);
 }
 
-void Rigidbody2D::push_pose() {
+void Rigidbody2D::push_pose(ParentPoses& parents) {
   if (!body()) return;
-  const Pose2D now = pose_of(game_object());
+  const GameObject& object = game_object();
+  const WorldPose* parent = object.parent() ? &parents.of(*object.parent()) : nullptr;
+  if (seen_.matches(object.transform(), parent)) return;
+  const Pose2D now = pose_2d(world_pose_under(parent, object.transform()));
+  seen_.remember(object.transform(), parent);
   if (same(now, synced_)) return;
   world_->set_pose(body_, now);
   synced_ = now;
 }
 
-void Rigidbody2D::pull_pose() {
+void Rigidbody2D::pull_pose(ParentPoses& parents) {
   if (!world_ || body_type != BodyType2D::Dynamic || world_->motion(body_) == Motion2D::Frozen)
     return;
   const Pose2D p = world_->pose(body_);
   GameObject& object = game_object();
-  const float z = world_pose(object).position.z;
-  set_world_position(object, {p.position_wu.x, p.position_wu.y, z});
-  set_world_rotation(object, Quat::angle_axis(p.angle_deg, {0.0f, 0.0f, 1.0f}));
+  const WorldPose* parent = object.parent() ? &parents.of(*object.parent()) : nullptr;
+  Transform& t = object.transform();
+  // The world position and turn set through the parent's pose (set_world_position and
+  // set_world_rotation, with the parent's pose worked out once); z stays.
+  const float z = parent ? to_world(*parent, t.local_position).z : t.local_position.z;
+  const Vec3 at{p.position_wu.x, p.position_wu.y, z};
+  t.local_position = parent ? to_local(*parent, at) : at;
+  const Quat turn = Quat::angle_axis(p.angle_deg, {0.0f, 0.0f, 1.0f});
+  t.local_rotation = parent ? inverse(parent->rotation) * turn : turn;
   // What the object reads back (through its parents) is what the next push compares with.
-  synced_ = pose_of(object);
+  synced_ = pose_2d(world_pose_under(parent, t));
+  seen_.remember(t, parent);
+  if (object.child_count() > 0) parents.forget();  // its children's parent just moved
 }
 
 }  // namespace tiltaim

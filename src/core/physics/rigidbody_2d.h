@@ -11,6 +11,7 @@
 #include "core/component.h"
 #include "core/physics/live_list.h"
 #include "core/physics/physics2d.h"
+#include "core/physics/seen_transform.h"
 #include "core/quaternion.h"
 
 namespace tiltaim {
@@ -35,11 +36,11 @@ class Rigidbody2D : public Component {
   Body2DId body();
   Physics2D* world() const { return world_; }
 
-  // --- for the physics step ---
+  // --- for the physics step (its parent poses, core/world_transform.h) ---
   // Moves the body to the object when something else moved the object since the last step.
-  void push_pose();
+  void push_pose(ParentPoses& parents);
   // Writes a dynamic body's pose into the object after a step.
-  void pull_pose();
+  void pull_pose(ParentPoses& parents);
 
  protected:
   void on_enable() override;
@@ -52,6 +53,7 @@ class Rigidbody2D : public Component {
   Body2DId body_;
   Constraints2D constraints_ = Constraints2D::None;
   Pose2D synced_;         // the object's pose as last handed to or taken from the body
+  SeenTransform seen_;    // what synced_ was worked out from
   size_t live_slot_ = 0;  // in LiveList<Rigidbody2D>
   friend class LiveList<Rigidbody2D>;
 };

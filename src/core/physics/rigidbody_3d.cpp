@@ -1,6 +1,7 @@
 #include "core/physics/rigidbody_3d.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/game_object.h"
 #include "core/physics/box_collider_3d.h"
@@ -75,9 +76,23 @@ void Rigidbody3D::rebuild() {
   def.collision_mask = layer_collision_mask(layer);
   body_ = world_->create_body(def);
   synced_ = def.pose;
+  built_scale_ = world_pose(game_object()).scale;
+  offset_current_ = true;
+  remember_transform();
+}
+
+void Rigidbody3D::remember_transform() {
+  const GameObject& object = game_object();
+  if (object.parent())
+    seen_.forget();
+  else
+    seen_.remember(object.transform(), nullptr);
 }
 
 void Rigidbody3D::set_box_enabled(bool enabled) {
+  // Whether a box is live changes the centre worked out from the transform.
+  offset_current_ = false;
+  seen_.forget();
   if (world_) world_->set_box_enabled(body_, enabled);
 }
 
@@ -91,8 +106,11 @@ Vec3 Rigidbody3D::velocity() const {
 
 void Rigidbody3D::push_pose() {
   if (!world_) return;
+  const GameObject& object = game_object();
+  if (!object.parent() && seen_.matches(object.transform(), nullptr)) return;
   Vec3 offset;
   const Pose3D now = centre_pose(offset);
+  remember_transform();
   if (same(now, synced_)) return;
   world_->set_pose(body_, now);
   synced_ = now;
@@ -102,11 +120,25 @@ void Rigidbody3D::pull_pose() {
   if (!world_) return;
   const Pose3D p = world_->pose(body_);
   GameObject& object = game_object();
+  Transform& t = object.transform();
+  if (!object.parent() && offset_current_ &&
+      std::memcmp(&t.local_scale, &built_scale_, sizeof(Vec3)) == 0) {
+    // A root object at the scale the body was made at: its world pose is its transform and the
+    // box's centre is still offset_wu_ from its origin, so the read-back below comes out as
+    // p.position_wu - lever + lever, without working out the centre again.
+    const Vec3 lever = rotate(p.rotation, offset_wu_);
+    t.local_rotation = p.rotation;
+    t.local_position = p.position_wu - lever;
+    synced_ = {t.local_position + lever, p.rotation};
+    seen_.remember(t, nullptr);
+    return;
+  }
   set_world_rotation(object, p.rotation);
   set_world_position(object, p.position_wu - rotate(p.rotation, offset_wu_));
   // Compared with what the object reads back, so rounding through its parents is no "move".
   Vec3 offset;
   synced_ = centre_pose(offset);
+  remember_transform();
 }
 
 }  // namespace tiltaim
