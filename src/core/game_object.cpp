@@ -52,11 +52,11 @@ GameObject* GameObject::find_descendant(std::string_view name) const {
   return nullptr;
 }
 
-Component& GameObject::attach(std::unique_ptr<Component> component) {
+Component& GameObject::attach(std::unique_ptr<Component> component, std::uint8_t steps) {
   Component& c = *component;
   c.object_ = this;
   components_.push_back(std::move(component));
-  runtime_->register_component(c);
+  runtime_->register_component(c, steps);
   return c;
 }
 

@@ -3,8 +3,10 @@
 // and components. The runtime owns root objects; every object owns its children and components.
 // Create objects through Runtime::create_object or GameObject::create_child, never directly.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,38 @@ namespace tiltaim {
 class Runtime;
 
 enum class IncludeInactive { No, Yes };
+
+// The per-frame steps (on_fixed_update, on_update, on_late_update) as bits: the ones a component
+// class has code of its own for, so the runtime's phases visit only those components (a field of
+// blocks and fragments has thousands of components, most with nothing to do in most steps).
+enum StepBits : std::uint8_t {
+  kFixedUpdateStep = 1,
+  kUpdateStep = 2,
+  kLateUpdateStep = 4,
+  kEveryStep = 7,
+};
+
+// The steps T, or a class between it and Component, declares (derived only to reach the
+// protected names; never constructed).
+template <class T>
+struct OwnStepsProbe : T {
+  template <class Member>
+  static constexpr std::uint8_t own(std::uint8_t bit) {
+    return std::is_same_v<Member, void (Component::*)()> ? 0 : bit;
+  }
+  static constexpr std::uint8_t bits =
+      own<decltype(&OwnStepsProbe::on_fixed_update)>(kFixedUpdateStep) |
+      own<decltype(&OwnStepsProbe::on_update)>(kUpdateStep) |
+      own<decltype(&OwnStepsProbe::on_late_update)>(kLateUpdateStep);
+};
+
+template <class T>
+constexpr std::uint8_t own_steps() {
+  if constexpr (std::is_final_v<T>)
+    return kEveryStep;  // cannot be looked into: visited in every step
+  else
+    return OwnStepsProbe<T>::bits;
+}
 
 class GameObject : public Trackable {
  public:
@@ -96,7 +130,7 @@ class GameObject : public Trackable {
  private:
   friend class Runtime;
   GameObject(Runtime& runtime, std::string name) : runtime_(&runtime), name_(std::move(name)) {}
-  Component& attach(std::unique_ptr<Component> component);
+  Component& attach(std::unique_ptr<Component> component, std::uint8_t steps);
 
   Runtime* runtime_;
   std::string name_;
@@ -114,7 +148,7 @@ class GameObject : public Trackable {
 template <class T, class... A>
 T& GameObject::add_component(A&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "components derive from Component");
-  return static_cast<T&>(attach(std::make_unique<T>(std::forward<A>(args)...)));
+  return static_cast<T&>(attach(std::make_unique<T>(std::forward<A>(args)...), own_steps<T>()));
 }
 
 }  // namespace tiltaim

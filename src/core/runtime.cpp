@@ -47,9 +47,11 @@ GameObject& Runtime::create_object(std::string name, GameObject* parent) {
   return o;
 }
 
-void Runtime::register_component(Component& c) {
+void Runtime::register_component(Component& c, std::uint8_t steps) {
   c.slot_ = components_.size();
   components_.push_back(&c);
+  for (std::uint8_t i = 0; i < 3; ++i)
+    if (steps & (1u << i)) step_lists_[i].push_back(static_cast<std::uint32_t>(c.slot_));
   unstarted_.push_back(Ref<Component>(&c));
   if (batch_depth_ > 0) {
     pending_wake_.push_back(Ref<Component>(&c));
@@ -316,11 +318,23 @@ void Runtime::run_start_phase() {
   });
 }
 
+std::vector<std::uint32_t>& Runtime::step_list(Step step) {
+  switch (step) {
+    case Step::FixedUpdate:
+      return step_lists_[0];
+    case Step::Update:
+      return step_lists_[1];
+    default:
+      return step_lists_[2];
+  }
+}
+
 void Runtime::run_phase(Step step, void (Component::*method)()) {
+  const std::vector<std::uint32_t>& places = step_list(step);
   // Components created during the phase start in the next frame, so the count is taken first.
-  const size_t n = components_.size();
+  const size_t n = places.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = components_[places[i]];
     if (c && c->started_ && c->live_) invoke(*c, step, [&] { (c->*method)(); });
   }
 }
@@ -370,10 +384,19 @@ void Runtime::run_frames(int frames, float unscaled_delta_s) {
 
 void Runtime::run_destroy_phase() {
   if (pending_destroy_.empty()) return;
+  // What is due leaves in its order; the rest closes up in place, in its order (a thousand
+  // fragments wait on their timers: no copy of every entry each frame).
   std::vector<PendingDestroy> due;
-  std::vector<PendingDestroy> later;
-  for (auto& p : pending_destroy_) (p.due_time_s <= time_.time_s ? due : later).push_back(p);
-  pending_destroy_ = std::move(later);
+  size_t kept = 0;
+  for (size_t i = 0; i < pending_destroy_.size(); ++i) {
+    PendingDestroy& p = pending_destroy_[i];
+    if (p.due_time_s <= time_.time_s)
+      due.push_back(std::move(p));
+    else if (kept++ != i)
+      pending_destroy_[kept - 1] = std::move(p);
+  }
+  pending_destroy_.erase(pending_destroy_.begin() + static_cast<std::ptrdiff_t>(kept),
+                         pending_destroy_.end());
   for (auto& p : due) {
     if (GameObject* o = p.object.get())
       destroy_object_now(*o);
@@ -384,8 +407,23 @@ void Runtime::run_destroy_phase() {
 
 void Runtime::compact() {
   if (dead_components_ == 0) return;
-  std::erase(components_, nullptr);
-  for (size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = i;
+  constexpr std::uint32_t kGone = ~std::uint32_t{0};
+  new_places_.resize(components_.size());
+  size_t kept = 0;
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    new_places_[i] = c ? static_cast<std::uint32_t>(kept) : kGone;
+    if (!c) continue;
+    c->slot_ = kept;
+    components_[kept++] = c;
+  }
+  components_.resize(kept);
+  for (auto& places : step_lists_) {
+    size_t left = 0;
+    for (std::uint32_t place : places)
+      if (new_places_[place] != kGone) places[left++] = new_places_[place];
+    places.resize(left);
+  }
   dead_components_ = 0;
 }
 

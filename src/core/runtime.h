@@ -183,7 +183,7 @@ class Runtime {
     float due_time_s;
   };
 
-  void register_component(Component& component);
+  void register_component(Component& component, std::uint8_t steps);
   void maybe_wake(GameObject& object);
   void wake_component(Component& component);
   void refresh_live(GameObject& object);
@@ -198,6 +198,7 @@ class Runtime {
   void report_routine_error(const Component& owner, Routine::Handle handle);
   void end_routine(RoutineEntry& entry);
   void run_phase(Step step, void (Component::*method)());
+  std::vector<std::uint32_t>& step_list(Step step);
   void teardown(GameObject& object);
   void run_start_phase();
   void run_routines();
@@ -212,6 +213,10 @@ class Runtime {
   double fixed_accumulator_s_ = 0.0;
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Component*> components_;  // creation order; nullptr for destroyed ones
+  // For each per-frame step (fixed update, update, late update), the places in components_ of the
+  // components with code of their own for it, in creation order.
+  std::vector<std::uint32_t> step_lists_[3];
+  std::vector<std::uint32_t> new_places_;  // compact()'s scratch: old place to new
   size_t dead_components_ = 0;
   std::vector<Ref<Component>> unstarted_;  // creation order
   std::vector<RoutineEntry> routines_;

@@ -80,6 +80,26 @@ struct Counter : Component {
   void on_fixed_update() override { ++fixed; }
 };
 
+// Components with only some of the per-frame steps: the phases visit only the components whose
+// class (or a class between it and Component) has code for the step.
+struct LateOnly : Component {
+  TILTAIM_COMPONENT(LateOnly)
+  void on_late_update() override { g_trace.push_back("L.late"); }
+};
+
+struct UpdatingBase : Component {
+  void on_update() override { g_trace.push_back("D.update"); }
+};
+
+struct InheritsItsUpdate : UpdatingBase {
+  TILTAIM_COMPONENT(InheritsItsUpdate)
+};
+
+struct Quiet : Component {
+  TILTAIM_COMPONENT(Quiet)
+  void on_start() override { g_trace.push_back("q.start"); }
+};
+
 class RuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override { g_trace.clear(); }
@@ -170,6 +190,56 @@ TEST_F(RuntimeTest, DestructionIsDeferredToTheEndOfTheFrameAndCanBeDelayed) {
   EXPECT_TRUE(rb);
   rt.step(0.11f);
   EXPECT_FALSE(rb);
+}
+
+TEST_F(RuntimeTest, EachStepVisitsItsComponentsInCreationOrderAcrossDestructions) {
+  auto tracer = [&](const char* tag) -> GameObject& {
+    GameObject& o = rt.create_object(tag);
+    o.add_component<Tracer>().tag = tag;
+    return o;
+  };
+  GameObject& first = tracer("1");
+  GameObject& quiet = rt.create_object("quiet");
+  quiet.add_component<Quiet>();
+  rt.create_object("late").add_component<LateOnly>();
+  rt.create_object("derived").add_component<InheritsItsUpdate>();
+  tracer("2");
+  rt.step(0.001f);
+  g_trace.clear();
+  rt.step(0.02f);  // one fixed step
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"1.fixed", "2.fixed", "1.update", "D.update",
+                                               "2.update", "1.late", "L.late", "2.late"}));
+
+  // Destroyed components leave every step's list; the ones left keep their order, with a newer
+  // one after them.
+  rt.destroy(first);
+  rt.destroy(quiet);
+  rt.step(0.001f);
+  tracer("3");
+  rt.step(0.001f);
+  g_trace.clear();
+  rt.step(0.02f);
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"2.fixed", "3.fixed", "D.update", "2.update",
+                                               "3.update", "L.late", "2.late", "3.late"}));
+}
+
+TEST_F(RuntimeTest, DelayedDestructionsComeDueInTheOrderTheyWereAskedFor) {
+  const char* tags[] = {"a", "b", "c", "d"};
+  const float delays_s[] = {0.3f, 0.1f, 0.2f, 0.1f};
+  for (int i = 0; i < 4; ++i) {
+    GameObject& o = rt.create_object(tags[i]);
+    o.add_component<Tracer>().tag = tags[i];
+    rt.destroy(o, delays_s[i]);
+  }
+  std::vector<std::string> destroyed;
+  for (int frame = 0; frame < 8; ++frame) {
+    g_trace.clear();
+    rt.step(0.05f);
+    for (const std::string& line : g_trace)
+      if (line.ends_with(".destroy")) destroyed.push_back(line + "@" + std::to_string(frame));
+  }
+  EXPECT_EQ(destroyed,
+            (std::vector<std::string>{"b.destroy@1", "d.destroy@1", "c.destroy@3", "a.destroy@5"}));
 }
 
 TEST_F(RuntimeTest, CheckedReferencesReadAbsentOnceDestroyed) {
