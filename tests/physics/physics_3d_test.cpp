@@ -64,6 +64,22 @@ TEST(BulletPhysics, BoxesOfOneLayerCollideAndDisabledBoxesPassThrough) {
   EXPECT_GT(world.pose(c).position_wu.x, world.pose(d).position_wu.x) << "they passed";
 }
 
+// A break-up makes its fragments where the block was, their boxes deep in one another: the solver
+// pushes them apart within a fraction of a second, and no further than out of contact.
+TEST(BulletPhysics, BoxesMadeInsideOneAnotherArePushedApart) {
+  BulletPhysics world(Physics3DConfig{{0, 0, 0}});
+  Body3DDef def;
+  def.box_half_extents_wu = {0.25f, 0.25f, 0.25f};
+  def.pose.position_wu = {-0.1f, 0, 0};
+  const Body3DId a = world.create_body(def);
+  def.pose.position_wu = {0.1f, 0, 0};
+  const Body3DId b = world.create_body(def);
+  for (int i = 0; i < 25; ++i) world.step(kStep_s);  // 0.5 s
+  const float apart_wu = world.pose(b).position_wu.x - world.pose(a).position_wu.x;
+  EXPECT_GT(apart_wu, 0.45f) << "out of each other, but for the collision margins";
+  EXPECT_LT(apart_wu, 1.0f) << "not flung away";
+}
+
 TEST(BulletPhysics, StaleHandlesReadAsInvalid) {
   BulletPhysics world;
   const Body3DId old = small_box(world, {0, 0, 0});
