@@ -36,11 +36,12 @@ void Cube::on_start() {
 }
 
 void Cube::on_update() {
+  Rigidbody2D* rb = body.get();  // read once: each read of a checked reference is an atomic count
   if (locked()) {
-    if (Rigidbody2D* rb = body.get()) rb->set_constraints(Constraints2D::FreezeAll);
+    if (rb) rb->set_constraints(Constraints2D::FreezeAll);
     return;
   }
-  const Vec2 v = body ? body->velocity() : Vec2{};
+  const Vec2 v = rb ? rb->velocity() : Vec2{};
   const float speed = std::hypot(v.x, v.y);
   const float dt = game_object().runtime().time().delta_s;
   if (speed < kRestSpeed_wu_s)
