@@ -37,12 +37,6 @@ std::unique_ptr<btBroadphaseInterface> make_broadphase() {
   return broadphase;
 }
 
-// Solver passes per step. The fragments never rest on anything (the effects physics has no
-// ground), so no stack needs the default 10 passes to stand: with 5, a thousand fragments show the
-// same mean speed, spin and spread, and the same mean penetration (about 0.02 wu in the burst,
-// 0.002 wu a few seconds on), at a third less solver time.
-constexpr int kSolverIterations = 5;
-
 // No body ever asks for continuous collision (none has a motion threshold), so the pass that looks
 // for predictive contacts would integrate every body once more per step only to find none.
 class EffectsWorld final : public btDiscreteDynamicsWorld {
@@ -65,7 +59,9 @@ std::unique_ptr<btDiscreteDynamicsWorld> make_world(btCollisionDispatcher* dispa
   // Islands only serve sleeping, which is off: every contact is solved in one batch instead of
   // sorting the contacts island by island each step.
   world->getSimulationIslandManager()->setSplitIslands(false);
-  world->getSolverInfo().m_numIterations = kSolverIterations;
+  // The solver keeps Bullet's 10 passes: 5 look the same for a thousand fragments, but twelve
+  // thousand in one cloud spread differently (their drawing took a fifth longer), for 2% less
+  // step time.
   return world;
 }
 
