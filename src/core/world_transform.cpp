@@ -31,6 +31,10 @@ const WorldPose& ParentPoses::of(const GameObject& parent) {
   return pose_;
 }
 
+const WorldPose* ParentPoses::above(const GameObject& object) {
+  return object.parent() ? &of(*object.parent()) : nullptr;
+}
+
 Vec3 to_world(const WorldPose& pose, Vec3 local_point) {
   return pose.position + rotate(pose.rotation, scaled(pose.scale, local_point));
 }

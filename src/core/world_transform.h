@@ -39,6 +39,8 @@ void set_world_rotation(GameObject& object, Quat rotation);
 class ParentPoses {
  public:
   const WorldPose& of(const GameObject& parent);
+  // The world pose of `object`'s parent, or nullptr for a root object (world_pose_under's form).
+  const WorldPose* above(const GameObject& object);
   void forget() { parent_ = nullptr; }
 
  private:

@@ -46,7 +46,7 @@ void BoxCollider2D::release() {
 void BoxCollider2D::refresh(ParentPoses& parents) {
   if (!is_active_and_enabled()) return;
   const GameObject& object = game_object();
-  const WorldPose* parent = object.parent() ? &parents.of(*object.parent()) : nullptr;
+  const WorldPose* parent = parents.above(object);
   // The scale decides whether the box is still right; the whole pose only when it is made anew.
   const Vec3 scale = parent ? scaled(parent->scale, object.transform().local_scale)
                             : object.transform().local_scale;

@@ -47,9 +47,8 @@ Body2DId Rigidbody2D::body() {
   if (!is_active_and_enabled() || !platform().physics) return {};
   world_ = platform().physics;
   const GameObject& object = game_object();
-  WorldPose parent;
-  if (object.parent()) parent = world_pose(*object.parent());
-  const WorldPose* above = object.parent() ? &parent : nullptr;
+  ParentPoses parents;
+  const WorldPose* above = parents.above(object);
   synced_ = pose_2d(world_pose_under(above, object.transform()));
   seen_.remember(object.transform(), above);
   Body2DDef def;
@@ -80,7 +79,7 @@ void Rigidbody2D::set_velocity(Vec2 velocity_wu_s) {
 void Rigidbody2D::push_pose(ParentPoses& parents) {
   if (!body()) return;
   const GameObject& object = game_object();
-  const WorldPose* parent = object.parent() ? &parents.of(*object.parent()) : nullptr;
+  const WorldPose* parent = parents.above(object);
   if (seen_.matches(object.transform(), parent)) return;
   const Pose2D now = pose_2d(world_pose_under(parent, object.transform()));
   seen_.remember(object.transform(), parent);
@@ -94,7 +93,7 @@ void Rigidbody2D::pull_pose(ParentPoses& parents) {
     return;
   const Pose2D p = world_->pose(body_);
   GameObject& object = game_object();
-  const WorldPose* parent = object.parent() ? &parents.of(*object.parent()) : nullptr;
+  const WorldPose* parent = parents.above(object);
   Transform& t = object.transform();
   // The world position and turn set through the parent's pose (set_world_position and
   // set_world_rotation, with the parent's pose worked out once); z stays.

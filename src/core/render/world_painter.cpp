@@ -141,20 +141,7 @@ void WorldPainter::paint(PaintContext& context) const {
   const Runtime& runtime = game_object().runtime();
   const LiveList<MeshRenderer>& renderers = MeshRenderer::live();
   // Renderers of one parent follow each other (the blocks under the spawner): its pose, once.
-  const GameObject* last_parent = nullptr;
-  WorldPose parent_pose;
-  const auto pose_of = [&](const GameObject& object) {
-    const GameObject* parent = object.parent();
-    if (!parent) return world_pose(object);
-    if (parent != last_parent) {
-      parent_pose = world_pose(*parent);
-      last_parent = parent;
-    }
-    const Transform& t = object.transform();  // composed as world_pose composes it
-    return WorldPose{to_world(parent_pose, t.local_position),
-                     parent_pose.rotation * t.local_rotation,
-                     scaled(parent_pose.scale, t.local_scale)};
-  };
+  ParentPoses parents;
   // The box of a mesh with many vertices, measured once a frame (the blocks share one cube); a
   // mesh of few vertices (a fragment) is measured sooner than looked up.
   constexpr size_t kManyVertices = 12;
@@ -174,10 +161,11 @@ void WorldPainter::paint(PaintContext& context) const {
   // One renderer's front faces in view, appended to triangles_; the static ones' planes become
   // occluders, the others are left out when the room hides them.
   const auto gather = [&](const MeshRenderer& renderer, bool is_static) {
-    const auto* filter = renderer.game_object().get_component<MeshFilter>();
+    const GameObject& object = renderer.game_object();
+    const auto* filter = object.get_component<MeshFilter>();
     if (!filter || !filter->mesh) return;
     const Mesh& mesh = *filter->mesh;
-    const Affine place(pose_of(renderer.game_object()));
+    const Affine place(world_pose_under(parents.above(object), object.transform()));
     // Most blocks wait above the view or lie beyond its sides: one test for the object instead
     // of one for each of its triangles. The sphere holds the mesh's box as placed (each column
     // of the placement as long as its scale), with a little room for rounding.
