@@ -1,7 +1,9 @@
 // Frame time of the mini-game with many blocks: the "Cubezap" field as the scene builds it, the
 // Box2D field physics and the Bullet fragment physics at the fixed step, every block's
 // component, the world painter's flat-shaded, depth-sorted triangles and SDL's software renderer
-// drawing them into a 1280x720 picture in memory (no window: a present is the display's affair).
+// drawing them into a 1280x720 picture in memory (no window: a present is the display's affair;
+// the draw list renderer writes the opaque flat triangles into that picture as rows of pixels,
+// as it does into a window's on the software renderer).
 // One thread, pinned to one core.
 //
 // Per case: N blocks stand in columns above the floor (they fall, collide and pile up), and a
@@ -108,7 +110,7 @@ VoidResult open_drawing(Target& t) {
   if (!text) return text.error();
   t.text = std::move(*text);
   t.pictures = std::make_unique<SdlPictures>(t.renderer, find_assets_dir());
-  t.drawer = std::make_unique<SdlDrawListRenderer>(t.renderer, *t.text, *t.pictures);
+  t.drawer = std::make_unique<SdlDrawListRenderer>(t.renderer, *t.text, *t.pictures, t.surface);
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <vector>
 
 #include "core/colour.h"
 #include "core/ui/draw_list.h"
@@ -33,7 +34,8 @@ class SoftwareTarget : public ::testing::Test {
     ASSERT_TRUE(text) << text.message();
     text_ = std::move(*text);
     pictures_ = std::make_unique<SdlPictures>(renderer_, find_assets_dir());
-    drawer_ = std::make_unique<SdlDrawListRenderer>(renderer_, *text_, *pictures_);
+    // Given its picture, the drawer writes plain triangles into it as rows of pixels.
+    drawer_ = std::make_unique<SdlDrawListRenderer>(renderer_, *text_, *pictures_, surface_);
   }
   void TearDown() override {
     drawer_.reset();
@@ -91,6 +93,64 @@ TEST_F(SoftwareTarget, TheBackgroundShowsWhereverTheListsFirstRectangleLeavesOrL
     EXPECT_EQ(pixel(kWidth_px - 1, kHeight_px - 1), c.corner);
     EXPECT_EQ(pixel(kWidth_px / 2 + 1, kHeight_px / 2), c.centre);
   }
+}
+
+// Plain triangles written as rows of pixels look as SDL's own triangle fill draws them: the same
+// colours inside every shape (opaque, translucent over another, shaded across, cut by a clip),
+// differing at most along the edges, where the two decide a pixel half in differently.
+TEST_F(SoftwareTarget, PlainTrianglesShowAsSdlsOwnTriangleFillDrawsThem) {
+  DrawList list;
+  list.add_rect({0, 0, kWidth_px, kHeight_px}, kBlue);
+  const Colour orange{1, 0.5f, 0, 1};
+  const DrawVertex turned_square[6] = {{{20, 2}, orange, {}},  {{38, 20}, orange, {}},
+                                       {{20, 38}, orange, {}}, {{20, 2}, orange, {}},
+                                       {{20, 38}, orange, {}}, {{2, 20}, orange, {}}};
+  list.add_triangles(turned_square);
+  const Colour see_through{1, 1, 1, 0.5f};
+  const DrawVertex veil[3] = {
+      {{4, 4}, see_through, {}}, {{30, 4}, see_through, {}}, {{4, 30}, see_through, {}}};
+  list.add_triangles(veil);
+  const DrawVertex shaded[3] = {{{44, 2}, kRed, {}}, {{62, 2}, kGreen, {}}, {{44, 20}, kRed, {}}};
+  list.add_triangles(shaded);
+  list.push_clip({40, 30, 24, 10});
+  const DrawVertex cut[3] = {
+      {{40, 24}, kGreen, {}}, {{63, 24}, kGreen, {}}, {{40, 47}, kGreen, {}}};
+  list.add_triangles(cut);
+  list.pop_clip();
+
+  drawer_->draw(list, kRed);
+  std::vector<Uint32> rows(kWidth_px * kHeight_px);
+  for (int y = 0; y < kHeight_px; ++y)
+    for (int x = 0; x < kWidth_px; ++x) rows[y * kWidth_px + x] = pixel(x, y);
+  // The same list through a drawer that leaves every triangle to SDL.
+  SdlDrawListRenderer sdl_only(renderer_, *text_, *pictures_);
+  sdl_only.draw(list, kRed);
+
+  struct Spot {
+    const char* what;
+    int x, y;
+    Uint32 colour;  // 0: blended by SDL, whatever its arithmetic makes of it
+  };
+  const Spot spots[] = {
+      {"the turned square", 30, 20, 0xff8000u},
+      {"the veil over the square", 16, 16, 0},
+      {"the veil over the background", 6, 6, 0},
+      {"the clipped triangle inside its clip", 44, 32, 0x00ff00u},
+      {"the clipped triangle outside its clip", 44, 27, 0x0000ffu},
+  };
+  for (const Spot& s : spots) {
+    EXPECT_EQ(rows[s.y * kWidth_px + s.x], pixel(s.x, s.y)) << s.what;
+    if (s.colour) {
+      EXPECT_EQ(pixel(s.x, s.y), s.colour) << s.what;
+    }
+  }
+  EXPECT_NE(pixel(16, 16), 0xff8000u) << "the veil shows over the square";
+  EXPECT_NE(pixel(6, 6), 0x0000ffu) << "the veil shows over the background";
+  EXPECT_EQ(rows[5 * kWidth_px + 47], pixel(47, 5)) << "inside the shaded triangle";
+  int differing = 0;
+  for (int y = 0; y < kHeight_px; ++y)
+    for (int x = 0; x < kWidth_px; ++x) differing += rows[y * kWidth_px + x] != pixel(x, y);
+  EXPECT_LT(differing, 120) << "more than an edge's worth of pixels";
 }
 
 // Frame after frame: a static layer (a background and a triangle in the top-left corner), then a

@@ -102,6 +102,31 @@ TEST_F(OffscreenWindow, DrawsRectanglesPicturesTextAndClipsAndTheScreenshotShows
   std::filesystem::remove(path);
 }
 
+// The window's software renderer takes plain triangles as rows written into the window's own
+// surface: they land between what was drawn before and after them, whatever the renderer still
+// held back.
+TEST_F(OffscreenWindow, TrianglesLandInTheirPlaceAmongTheRenderersOwnDrawing) {
+  DrawList list;
+  list.add_rect({0, 0, 320, 240}, {1, 0, 0, 1});
+  const Colour green{0, 1, 0, 1};
+  const DrawVertex square[6] = {{{40, 40}, green, {}},   {{140, 40}, green, {}},
+                                {{140, 140}, green, {}}, {{40, 40}, green, {}},
+                                {{140, 140}, green, {}}, {{40, 140}, green, {}}};
+  list.add_triangles(square);
+  list.add_rect({100, 100, 100, 100}, {0, 0, 1, 1});
+  ASSERT_TRUE(window->draw(list));
+  const std::string path = temp_png("triangles");
+  ASSERT_TRUE(window->save_screenshot(path).ok());
+  Picture shot(path);
+  ASSERT_TRUE(shot.ok());
+  expect_near(shot.at(10, 10), {1, 0, 0, 1}, "the background");
+  expect_near(shot.at(60, 60), green, "the square over the background");
+  expect_near(shot.at(139, 41), green, "the square along its diagonal");
+  expect_near(shot.at(120, 120), {0, 0, 1, 1}, "the rectangle over the square");
+  expect_near(shot.at(150, 60), {1, 0, 0, 1}, "beside the square");
+  std::filesystem::remove(path);
+}
+
 TEST_F(OffscreenWindow, ASlicedPictureAtFractionalPixelsHasNoSeams) {
   DrawList list;
   ImageCommand card;

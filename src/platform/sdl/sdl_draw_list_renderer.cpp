@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <variant>
 
 #include "core/ui/image_geometry.h"
 #include "platform/sdl/sdl_pictures.h"
 #include "platform/sdl/sdl_text.h"
+#include "platform/sdl/triangle_rows.h"
 
 namespace tiltaim {
 namespace {
@@ -49,8 +51,8 @@ bool starts_opaque_over(const DrawList& list, float width_px, float height_px) {
 }  // namespace
 
 SdlDrawListRenderer::SdlDrawListRenderer(SDL_Renderer* renderer, SdlText& text,
-                                         SdlPictures& pictures)
-    : renderer_(renderer), text_(text), pictures_(pictures) {
+                                         SdlPictures& pictures, SDL_Surface* software_surface)
+    : renderer_(renderer), text_(text), pictures_(pictures), software_surface_(software_surface) {
   // A window's renderer draws into the window's format; the software renderer on a picture in
   // memory has no window, and the pictures made for it here are RGB888 (bench, tests).
   SDL_Window* window = SDL_RenderGetWindow(renderer);
@@ -61,8 +63,8 @@ SdlDrawListRenderer::SdlDrawListRenderer(SDL_Renderer* renderer, SdlText& text,
   // Only software fills triangles slower than it copies a picture: for OpenGL on Mesa's
   // llvmpipe the copy of a whole window costs more than the room's few triangles.
   SDL_RendererInfo info;
-  layer_failed_ =
-      SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE);
+  software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  layer_failed_ = !software_;
 }
 
 SdlDrawListRenderer::~SdlDrawListRenderer() {
@@ -80,6 +82,9 @@ void SdlDrawListRenderer::draw(const DrawList& list, Colour background) {
   SDL_RenderGetScale(renderer_, &scale_x, &scale_y);
   const float width_px = static_cast<float>(output_w) / scale_x;
   const float height_px = static_cast<float>(output_h) / scale_y;
+  rows_target_ = rows_target(output_w, output_h, scale_x, scale_y);
+  target_rect_ = {0, 0, output_w, output_h};
+  rows_clip_ = target_rect_;
   const bool opaque = starts_opaque_over(list, width_px, height_px);
   const CommandRange layer = list.static_layer();
   size_t first = 0;
@@ -92,6 +97,23 @@ void SdlDrawListRenderer::draw(const DrawList& list, Colour background) {
   }
   draw_commands(list, first, list.commands().size());
   SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+SDL_Surface* SdlDrawListRenderer::rows_target(int width_px, int height_px, float scale_x,
+                                              float scale_y) const {
+  // Whole pixels of the list are whole pixels of the target only at scale 1.
+  if (!software_ || scale_x != 1.0f || scale_y != 1.0f || SDL_GetRenderTarget(renderer_))
+    return nullptr;
+  SDL_Surface* surface = software_surface_;
+  if (!surface) {
+    // A window's software renderer draws straight into the window's surface.
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    surface = window ? SDL_GetWindowSurface(window) : nullptr;
+  }
+  if (!surface || !surface->pixels || SDL_MUSTLOCK(surface) ||
+      surface->format->BytesPerPixel != 4 || surface->w != width_px || surface->h != height_px)
+    return nullptr;
+  return surface;
 }
 
 void SdlDrawListRenderer::draw_commands(const DrawList& list, size_t first, size_t end) {
@@ -154,7 +176,9 @@ bool SdlDrawListRenderer::draw_static_layer(const DrawList& list, int width_px, 
     // A texture target starts at scale 1; the list's pixels are the window's.
     SDL_RenderSetScale(renderer_, scale_x, scale_y);
     const CommandRange layer = list.static_layer();
+    SDL_Surface* const rows_target = std::exchange(rows_target_, nullptr);
     draw_commands(list, layer.first, layer.first + layer.count);
+    rows_target_ = rows_target;
     SDL_SetRenderTarget(renderer_, nullptr);  // back to the window, its scale and clip
     std::swap(layer_commands_, next_layer_commands_);
     std::swap(layer_vertices_, next_layer_vertices_);
@@ -238,6 +262,17 @@ void SdlDrawListRenderer::submit(std::span<const DrawVertex> vertices, SDL_Textu
                        static_cast<int>(sdl_vertices_.size()), nullptr, 0);
     return;
   }
+  const size_t count = sdl_vertices_.size() / 3 * 3;
+  // Opaque triangles of one colour: written as rows of pixels, when the target allows.
+  const auto as_rows = [&](size_t t) {
+    if (!rows_target_) return false;
+    const SDL_Color c = sdl_vertices_[t].color;
+    for (size_t i = t + 1; i < t + 3; ++i) {
+      const SDL_Color o = sdl_vertices_[i].color;
+      if (o.r != c.r || o.g != c.g || o.b != c.b || o.a != c.a) return false;
+    }
+    return c.a == 255;
+  };
   // Plain triangles take the renderer's draw blend mode: none for opaque ones, whose software
   // fill then writes the colour, and blending only for the runs of translucent ones (in
   // software each of those is filled on a picture of its own and blended in).
@@ -245,14 +280,44 @@ void SdlDrawListRenderer::submit(std::span<const DrawVertex> vertices, SDL_Textu
     return sdl_vertices_[t].color.a == 255 && sdl_vertices_[t + 1].color.a == 255 &&
            sdl_vertices_[t + 2].color.a == 255;
   };
-  for (size_t run = 0; run + 2 < sdl_vertices_.size();) {
-    const bool run_opaque = opaque(run);
+  for (size_t run = 0; run < count;) {
     size_t end = run + 3;
-    while (end + 2 < sdl_vertices_.size() && opaque(end) == run_opaque) end += 3;
-    SDL_SetRenderDrawBlendMode(renderer_, run_opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(renderer_, nullptr, sdl_vertices_.data() + run, static_cast<int>(end - run),
-                       nullptr, 0);
+    if (as_rows(run)) {
+      while (end < count && as_rows(end)) end += 3;
+      fill_rows(run, end);
+    } else {
+      const bool run_opaque = opaque(run);
+      while (end < count && !as_rows(end) && opaque(end) == run_opaque) end += 3;
+      SDL_SetRenderDrawBlendMode(renderer_, run_opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_RenderGeometry(renderer_, nullptr, sdl_vertices_.data() + run,
+                         static_cast<int>(end - run), nullptr, 0);
+    }
     run = end;
+  }
+}
+
+void SdlDrawListRenderer::fill_rows(size_t first, size_t end) {
+  // What the renderer was asked to draw before lands first.
+  SDL_RenderFlush(renderer_);
+  SDL_Surface& target = *rows_target_;
+  auto* const pixels = static_cast<Uint8*>(target.pixels);
+  SDL_Color mapped_colour{0, 0, 0, 0};
+  Uint32 pixel = SDL_MapRGB(target.format, 0, 0, 0);
+  for (size_t t = first; t < end; t += 3) {
+    const SDL_Vertex* v = &sdl_vertices_[t];
+    const SDL_Color c = v[0].color;
+    if (c.r != mapped_colour.r || c.g != mapped_colour.g || c.b != mapped_colour.b ||
+        c.a != mapped_colour.a) {
+      pixel = SDL_MapRGBA(target.format, c.r, c.g, c.b, c.a);
+      mapped_colour = c;
+    }
+    for_each_triangle_row({v[0].position.x, v[0].position.y}, {v[1].position.x, v[1].position.y},
+                          {v[2].position.x, v[2].position.y}, rows_clip_.x, rows_clip_.y,
+                          rows_clip_.x + rows_clip_.w, rows_clip_.y + rows_clip_.h,
+                          [&](int y, int first_x, int end_x) {
+                            auto* row = reinterpret_cast<Uint32*>(pixels + y * target.pitch);
+                            std::fill(row + first_x, row + end_x, pixel);
+                          });
   }
 }
 
@@ -269,10 +334,12 @@ void SdlDrawListRenderer::pop_clip() {
 void SdlDrawListRenderer::apply_clip() {
   if (clips_.empty()) {
     SDL_RenderSetClipRect(renderer_, nullptr);
+    rows_clip_ = target_rect_;
     return;
   }
   const SDL_Rect r = pixel_rect(clips_.back());
   SDL_RenderSetClipRect(renderer_, &r);
+  if (!SDL_IntersectRect(&r, &target_rect_, &rows_clip_)) rows_clip_ = {0, 0, 0, 0};
 }
 
 }  // namespace tiltaim

@@ -4,7 +4,9 @@
 // into (copies of the picture tinted by the colour, or filled rectangles without a picture),
 // triangle lists through SDL_RenderGeometry, text lines from the text cache tinted by their
 // colour, clips as the renderer's clip rectangle. Rectangles go through the renderer's copy and
-// fill paths because the software renderer fills triangles several times slower.
+// fill paths because the software renderer fills triangles several times slower; for the same
+// reason, on the software renderer the opaque flat triangles are written into its target as
+// rows of pixels (below).
 //
 // On the software renderer, a static layer that starts the list and covers the target opaque
 // (the world's background and room) is drawn once into a texture of the target's size and,
@@ -27,7 +29,10 @@ class SdlText;
 
 class SdlDrawListRenderer {
  public:
-  SdlDrawListRenderer(SDL_Renderer* renderer, SdlText& text, SdlPictures& pictures);
+  // `software_surface`: the picture in memory a software renderer draws into, when it was made
+  // for one (SDL_CreateSoftwareRenderer); a window's software renderer finds its own.
+  SdlDrawListRenderer(SDL_Renderer* renderer, SdlText& text, SdlPictures& pictures,
+                      SDL_Surface* software_surface = nullptr);
   ~SdlDrawListRenderer();
   SdlDrawListRenderer(const SdlDrawListRenderer&) = delete;
   SdlDrawListRenderer& operator=(const SdlDrawListRenderer&) = delete;
@@ -53,6 +58,10 @@ class SdlDrawListRenderer {
   void apply_clip();
   // The triangles, textured with `texture` (may be nullptr).
   void submit(std::span<const DrawVertex> vertices, SDL_Texture* texture);
+  // The surface plain triangles are written into as rows of pixels this frame, or nullptr.
+  SDL_Surface* rows_target(int width_px, int height_px, float scale_x, float scale_y) const;
+  // Writes sdl_vertices_'s triangles [first, end) (opaque, one colour each) into rows_target_.
+  void fill_rows(size_t first, size_t end);
 
   SDL_Renderer* renderer_;
   SdlText& text_;
@@ -61,6 +70,17 @@ class SdlDrawListRenderer {
   std::vector<ImageQuad> quads_;          // scratch: one image's rectangles
   std::vector<DrawVertex> vertices_;      // scratch: one image's triangles
   std::vector<SDL_Vertex> sdl_vertices_;  // scratch: the same for SDL
+
+  // A software renderer drawing at scale 1 into a surface of 32-bit pixels: opaque flat
+  // triangles are written into it as rows of pixels. SDL's software triangle fill tests every
+  // pixel of a triangle's bounding box (twice a face's area for its two halves, more when it
+  // is turned), and its rectangle fill writes past the cache, which costs more than it saves
+  // for rows a few dozen pixels long: the mini-game's faces fill several times faster so.
+  SDL_Surface* software_surface_;
+  bool software_ = false;
+  SDL_Surface* rows_target_ = nullptr;  // this frame's, while drawing to the target itself
+  SDL_Rect target_rect_{};              // the whole target, in its pixels
+  SDL_Rect rows_clip_{};                // the current clip within it
 
   // The kept picture of the static layer, and what it shows.
   Uint32 layer_format_;  // the target's own, so the copy needs no conversion
