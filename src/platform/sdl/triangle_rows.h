@@ -37,15 +37,23 @@ void for_each_triangle_row(Vec2 a, Vec2 b, Vec2 c, int left, int top, int right,
     if (!(v < static_cast<float>(high))) return high;
     return static_cast<int>(std::ceil(v));
   };
-  const auto edge_x = [](Vec2 from, Vec2 to, float y) {
-    return from.x + (y - from.y) * (to.x - from.x) / (to.y - from.y);
+  // Each edge's crossing at a height, from its upper end: the same arithmetic on the same ends
+  // in every triangle beside it.
+  struct Edge {
+    Vec2 from;
+    float dx_per_dy;
+    float x(float y) const { return from.x + (y - from.y) * dx_per_dy; }
   };
+  const auto edge = [](Vec2 from, Vec2 to) {
+    return Edge{from, to.y > from.y ? (to.x - from.x) / (to.y - from.y) : 0.0f};
+  };
+  const Edge long_edge = edge(a, c), upper_edge = edge(a, b), lower_edge = edge(b, c);
   // Rows whose centres (y + 0.5) lie in [a.y, c.y); columns whose centres lie in [left, right).
   const int end_row = whole(c.y - 0.5f, top, bottom);
   for (int y = whole(a.y - 0.5f, top, bottom); y < end_row; ++y) {
     const float centre = static_cast<float>(y) + 0.5f;
-    const float long_x = edge_x(a, c, centre);
-    const float short_x = centre < b.y ? edge_x(a, b, centre) : edge_x(b, c, centre);
+    const float long_x = long_edge.x(centre);
+    const float short_x = centre < b.y ? upper_edge.x(centre) : lower_edge.x(centre);
     const int first_x = whole(std::min(long_x, short_x) - 0.5f, left, right);
     const int end_x = whole(std::max(long_x, short_x) - 0.5f, left, right);
     if (end_x > first_x) row(y, first_x, end_x);
