@@ -21,6 +21,7 @@ class Canvas;
 class CustomPaint;
 class GameObject;
 class Graphic;
+class MeshFilter;
 class Runtime;
 
 // Gives a component class its type name, used by the log, the one-instance base and scripts.
@@ -42,6 +43,7 @@ class Component : public Trackable {
   virtual const CustomPaint* as_custom_paint() const { return nullptr; }
   virtual const Graphic* as_graphic() const { return nullptr; }
   virtual const Canvas* as_canvas() const { return nullptr; }
+  virtual const MeshFilter* as_mesh_filter() const { return nullptr; }
 
   GameObject& game_object() const { return *object_; }
   bool enabled() const { return enabled_; }

@@ -17,6 +17,8 @@ class MeshFilter : public Component {
   TILTAIM_COMPONENT(MeshFilter)
  public:
   std::shared_ptr<const Mesh> mesh;
+
+  const MeshFilter* as_mesh_filter() const final { return this; }
 };
 
 class MeshRenderer : public Component {

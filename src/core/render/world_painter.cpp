@@ -99,6 +99,19 @@ Colour WorldPainter::lit(Colour colour, Vec3 normal) const {
   return {colour.r * light + shine, colour.g * light + shine, colour.b * light + shine, colour.a};
 }
 
+namespace {
+
+// The object's mesh holder, as get_component<MeshFilter> finds it but without a type look-up
+// per component: asked of every renderer in the world each frame.
+const MeshFilter* mesh_filter_on(const GameObject& object) {
+  for (const auto& component : object.components())
+    if (const MeshFilter* filter = component->as_mesh_filter(); filter && !component->destroying())
+      return filter;
+  return nullptr;
+}
+
+}  // namespace
+
 // How far behind a face of the room a triangle must lie to be hidden by it, in world units: a
 // block's side flush against a wall sinks into it by a few thousandths (the physics' contact
 // slop) and must still show.
@@ -162,7 +175,7 @@ void WorldPainter::paint(PaintContext& context) const {
   // occluders, the others are left out when the room hides them.
   const auto gather = [&](const MeshRenderer& renderer, bool is_static) {
     const GameObject& object = renderer.game_object();
-    const auto* filter = object.get_component<MeshFilter>();
+    const MeshFilter* filter = mesh_filter_on(object);
     if (!filter || !filter->mesh) return;
     const Mesh& mesh = *filter->mesh;
     const Affine place(world_pose_under(parents.above(object), object.transform()));
