@@ -35,7 +35,9 @@ void for_each_triangle_row(Vec2 a, Vec2 b, Vec2 c, int left, int top, int right,
   const auto whole = [](float v, int low, int high) {
     if (!(v > static_cast<float>(low))) return low;
     if (!(v < static_cast<float>(high))) return high;
-    return static_cast<int>(std::ceil(v));
+    // ceil without a library call: truncation is ceil below zero and floor above it.
+    const int truncated = static_cast<int>(v);
+    return truncated + (static_cast<float>(truncated) < v ? 1 : 0);
   };
   // Each edge's crossing at a height, from its upper end: the same arithmetic on the same ends
   // in every triangle beside it.
