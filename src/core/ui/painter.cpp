@@ -106,8 +106,9 @@ class Painter final : public WidgetVisitor {
 void paint_scene(const Runtime& runtime, DrawList& list, const TextMeasurer& measurer) {
   list.clear();
   Painter world(list, std::nullopt, measurer);
-  walk_world(runtime, world);
-  for (const CanvasEntry& entry : canvases_in_paint_order(runtime)) {
+  std::vector<CanvasEntry> canvases;
+  walk_world(runtime, world, &canvases);
+  for (const CanvasEntry& entry : canvases) {
     Painter painter(list, CanvasTransform::of(*entry.canvas), measurer);
     walk_canvas(entry, painter);
   }

@@ -52,10 +52,22 @@ void walk_tree(GameObject& o, const CanvasTransform& transform, std::vector<Wind
   }
 }
 
-void walk_outside_canvases(GameObject& o, WidgetVisitor& visitor) {
-  if (!shows(o) || canvas_on(o)) return;
+void walk_outside_canvases(GameObject& o, WidgetVisitor& visitor,
+                           std::vector<CanvasEntry>* canvases) {
+  if (!shows(o)) return;
+  if (canvas_on(o)) {
+    if (canvases) collect_canvases(o, *canvases);
+    return;
+  }
   visitor.visit(o, nullptr);
-  for (size_t i = 0; i < o.child_count(); ++i) walk_outside_canvases(o.child(i), visitor);
+  for (size_t i = 0; i < o.child_count(); ++i) walk_outside_canvases(o.child(i), visitor, canvases);
+}
+
+void sort_into_paint_order(std::vector<CanvasEntry>& canvases) {
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const CanvasEntry& a, const CanvasEntry& b) {
+                     return a.canvas->sort_order < b.canvas->sort_order;
+                   });
 }
 
 }  // namespace
@@ -72,9 +84,7 @@ std::optional<WidgetRect> widget_rect(const GameObject& object) {
 std::vector<CanvasEntry> canvases_in_paint_order(const Runtime& runtime) {
   std::vector<CanvasEntry> out;
   for (const auto& root : runtime.roots()) collect_canvases(*root, out);
-  std::stable_sort(out.begin(), out.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
-    return a.canvas->sort_order < b.canvas->sort_order;
-  });
+  sort_into_paint_order(out);
   return out;
 }
 
@@ -83,8 +93,11 @@ void walk_canvas(const CanvasEntry& entry, WidgetVisitor& visitor) {
   walk_tree(*entry.object, CanvasTransform::of(*entry.canvas), clips, visitor);
 }
 
-void walk_world(const Runtime& runtime, WidgetVisitor& visitor) {
-  for (const auto& root : runtime.roots()) walk_outside_canvases(*root, visitor);
+void walk_world(const Runtime& runtime, WidgetVisitor& visitor,
+                std::vector<CanvasEntry>* canvases) {
+  if (canvases) canvases->clear();
+  for (const auto& root : runtime.roots()) walk_outside_canvases(*root, visitor, canvases);
+  if (canvases) sort_into_paint_order(*canvases);
 }
 
 }  // namespace tiltaim

@@ -48,7 +48,9 @@ std::optional<WidgetRect> widget_rect(const GameObject& object);
 void walk_canvas(const CanvasEntry& entry, WidgetVisitor& visitor);
 
 // Visits the objects that are under no canvas (the world, drawn behind every canvas), in
-// scene-tree order.
-void walk_world(const Runtime& runtime, WidgetVisitor& visitor);
+// scene-tree order. With `canvases`, leaves there what canvases_in_paint_order would find, on
+// the same walk (the world's thousands of objects are walked once a frame, not twice).
+void walk_world(const Runtime& runtime, WidgetVisitor& visitor,
+                std::vector<CanvasEntry>* canvases = nullptr);
 
 }  // namespace tiltaim
