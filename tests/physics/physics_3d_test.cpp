@@ -80,6 +80,38 @@ TEST(BulletPhysics, BoxesMadeInsideOneAnotherArePushedApart) {
   EXPECT_LT(apart_wu, 1.0f) << "not flung away";
 }
 
+// Boxes that start just out of reach of each other (0.05 wu apart, beyond the contact threshold)
+// and close in slowly: the pair is known to the broadphase long before the boxes touch, and
+// they must still meet and not pass.
+TEST(BulletPhysics, BoxesThatStartJustApartAndCloseInSlowlyStillCollide) {
+  BulletPhysics world(Physics3DConfig{{0, 0, 0}});
+  Body3DDef def;
+  def.box_half_extents_wu = {0.25f, 0.25f, 0.25f};
+  def.pose.position_wu = {-0.275f, 0, 0};
+  const Body3DId a = world.create_body(def);
+  def.pose.position_wu = {0.275f, 0, 0};
+  const Body3DId b = world.create_body(def);
+  for (int i = 0; i < 10; ++i) world.step(kStep_s);  // known as a pair, not touching
+  // 0.5 wu/s each, towards each other: 0.02 wu closer per step.
+  world.add_explosion_force(a, 50.0f, {-0.6f, 0, 0}, 1.0f);
+  world.add_explosion_force(b, 50.0f, {0.6f, 0, 0}, 1.0f);
+  for (int i = 0; i < 50; ++i) world.step(kStep_s);
+  EXPECT_LT(world.pose(a).position_wu.x, world.pose(b).position_wu.x - 0.4f) << "they met";
+}
+
+// Damping takes its share of the velocity every step, as Bullet's (1 - d)^t per second.
+TEST(BulletPhysics, DampingSlowsAMovingBody) {
+  BulletPhysics world(Physics3DConfig{{0, 0, 0}});
+  Body3DDef def;
+  def.linear_damping = 0.5f;
+  const Body3DId body = world.create_body(def);
+  world.add_explosion_force(body, 200.0f, {-1.5f, 0, 0}, 2.0f);  // 100 N at 0.5 wu: 2 wu/s
+  world.step(kStep_s);
+  const float start = world.velocity(body).x;
+  for (int i = 0; i < 50; ++i) world.step(kStep_s);  // 1 s
+  EXPECT_NEAR(world.velocity(body).x, start * 0.5f, 0.02f * start);
+}
+
 TEST(BulletPhysics, StaleHandlesReadAsInvalid) {
   BulletPhysics world;
   const Body3DId old = small_box(world, {0, 0, 0});

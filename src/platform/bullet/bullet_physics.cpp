@@ -45,7 +45,52 @@ class EffectsWorld final : public btDiscreteDynamicsWorld {
 
  protected:
   void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
+
+  // Bullet moves every body twice a step: here, into the pose that only continuous collision and
+  // motion states read (neither is used), and again after the solver. Only the damping is kept.
+  void predictUnconstraintMotion(btScalar step_s) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+      m_nonStaticRigidBodies[i]->applyDamping(step_s);
+  }
+
+  // Islands serve sleeping and splitting the solver's work. No body sleeps and there are no
+  // joints, so every body and contact goes to the solver in one batch, in the order Bullet passes
+  // them when it does not split islands, without the islands being built first.
+  void calculateSimulationIslands() override {}
+  void solveConstraints(btContactSolverInfo& info) override {
+    btCollisionObjectArray& objects = getCollisionObjectArray();
+    btDispatcher* dispatcher = getDispatcher();
+    m_constraintSolver->prepareSolve(objects.size(), dispatcher->getNumManifolds());
+    if (objects.size() > 0)
+      m_constraintSolver->solveGroup(
+          &objects[0], objects.size(), dispatcher->getInternalManifoldPointer(),
+          dispatcher->getNumManifolds(), nullptr, 0, info, m_debugDrawer, dispatcher);
+    m_constraintSolver->allSolved(info, m_debugDrawer);
+  }
+  // Every body is made with deactivation disabled: there is no sleep state to update.
+  void updateActivationState(btScalar) override {}
 };
+
+// Of the pairs the broadphase reports (their boxes fattened, and dropped only a tenth at a time),
+// one in ten has boxes that lie apart (each box with its margin and Bullet's contact threshold)
+// and has kept no contact point: Bullet's box test would find no contact and there is none to
+// refresh. A pair seen for the first time still goes through Bullet, which makes its contact
+// store then, so the stores keep their order and the contacts are solved in the same order.
+void near_callback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                   const btDispatcherInfo& info) {
+  const btBroadphaseProxy* a = pair.m_pProxy0;
+  const btBroadphaseProxy* b = pair.m_pProxy1;
+  if (pair.m_algorithm &&
+      !TestAabbAgainstAabb2(a->m_aabbMin, a->m_aabbMax, b->m_aabbMin, b->m_aabbMax)) {
+    static btManifoldArray manifolds;
+    manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    bool any_point = false;
+    for (int i = 0; i < manifolds.size(); ++i) any_point |= manifolds[i]->getNumContacts() > 0;
+    if (!any_point) return;
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
 
 std::unique_ptr<btDiscreteDynamicsWorld> make_world(btCollisionDispatcher* dispatcher,
                                                     btBroadphaseInterface* broadphase,
@@ -75,6 +120,7 @@ BulletPhysics::BulletPhysics(Physics3DConfig config)
       world_(make_world(dispatcher_.get(), broadphase_.get(), solver_.get(), configuration_.get())),
       no_shape_(std::make_unique<btEmptyShape>()) {
   world_->setGravity(to_bt(config.gravity_wu_s2));
+  dispatcher_->setNearCallback(near_callback);
 }
 
 BulletPhysics::~BulletPhysics() {
