@@ -235,6 +235,25 @@ TEST_F(Components2D, ABodyPulledAfterItsMovingParentStaysOnItsOwnBody) {
   EXPECT_LT(world_pose(after).position.y, 5.9f) << "they fell";
 }
 
+// The object's turn comes from its body after every step: a block that lands on a corner and tips
+// over turns with its body, and a tilt out of the plane that the game gives a falling block (its
+// turn about z unchanged, so the body is not moved) gives way to the body's turn again.
+TEST_F(Components2D, TheObjectTurnsWithItsBodyAndLosesATiltOutOfThePlane) {
+  floor();
+  GameObject& spawner = rt.create_object("spawner");
+  GameObject& tipping = block(&spawner, {0, 3, 0});
+  tipping.transform().local_rotation = Quat::angle_axis(30.0f, {0, 0, 1});
+  GameObject& falling = block(&spawner, {6, 30, 0});
+  rt.run_frames(5, kStep_s);
+  falling.transform().local_rotation = Quat::angle_axis(40.0f, {1, 0, 0});
+  rt.step(kStep_s);
+  EXPECT_NEAR(falling.transform().local_rotation.x, 0.0f, 1e-6f) << "the tilt is gone";
+  rt.run_frames(150, kStep_s);
+  const float body_deg = world.pose(tipping.get_component<Rigidbody2D>()->body()).angle_deg;
+  EXPECT_GT(std::abs(body_deg - 30.0f), 10.0f) << "it tipped over";
+  EXPECT_NEAR(angle_about_z_deg(world_pose(tipping).rotation), body_deg, 1e-3f);
+}
+
 TEST_F(Components2D, TimeScaleZeroStopsThePhysics) {
   floor();
   GameObject& b = block(nullptr, {0, 5, 0});

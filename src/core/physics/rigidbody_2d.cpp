@@ -1,6 +1,7 @@
 #include "core/physics/rigidbody_2d.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "core/game_object.h"
@@ -13,6 +14,11 @@ namespace {
 
 Pose2D pose_2d(const WorldPose& p) {
   return {{p.position.x, p.position.y}, angle_about_z_deg(p.rotation)};
+}
+
+template <class T>
+bool bitwise_equal(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 bool same(const Pose2D& a, const Pose2D& b) {
@@ -100,10 +106,22 @@ void Rigidbody2D::pull_pose(ParentPoses& parents) {
   const float z = parent ? to_world(*parent, t.local_position).z : t.local_position.z;
   const Vec3 at{p.position_wu.x, p.position_wu.y, z};
   t.local_position = parent ? to_local(*parent, at) : at;
-  const Quat turn = Quat::angle_axis(p.angle_deg, {0.0f, 0.0f, 1.0f});
-  t.local_rotation = parent ? inverse(parent->rotation) * turn : turn;
+  const Quat parent_rotation = parent ? parent->rotation : Quat::identity();
+  const bool same_turn = turn_known_ && bitwise_equal(p.angle_deg, turn_.body_angle_deg) &&
+                         turn_.parented == (parent != nullptr) &&
+                         bitwise_equal(parent_rotation, turn_.parent_rotation) &&
+                         bitwise_equal(t.local_rotation, turn_.local_rotation);
   // What the object reads back (through its parents) is what the next push compares with.
-  synced_ = pose_2d(world_pose_under(parent, t));
+  if (same_turn) {
+    const Vec3 world = parent ? to_world(*parent, t.local_position) : t.local_position;
+    synced_ = {{world.x, world.y}, turn_.read_back_deg};
+  } else {
+    const Quat turn = Quat::angle_axis(p.angle_deg, {0.0f, 0.0f, 1.0f});
+    t.local_rotation = parent ? inverse(parent->rotation) * turn : turn;
+    synced_ = pose_2d(world_pose_under(parent, t));
+    turn_ = {p.angle_deg, parent_rotation, parent != nullptr, t.local_rotation, synced_.angle_deg};
+    turn_known_ = true;
+  }
   seen_.remember(t, parent);
   if (object.child_count() > 0) parents.forget();  // its children's parent just moved
 }

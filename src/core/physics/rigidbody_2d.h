@@ -52,8 +52,20 @@ class Rigidbody2D : public Component {
   Physics2D* world_ = nullptr;  // the physics the body lives in
   Body2DId body_;
   Constraints2D constraints_ = Constraints2D::None;
-  Pose2D synced_;         // the object's pose as last handed to or taken from the body
-  SeenTransform seen_;    // what synced_ was worked out from
+  Pose2D synced_;       // the object's pose as last handed to or taken from the body
+  SeenTransform seen_;  // what synced_ was worked out from
+  // The last turn written into the object: from the body's angle (degrees) and the parent's
+  // rotation (identity without a parent), the local rotation it gave and the angle the object read
+  // back. A falling block keeps its angle: the same inputs give the same rotation, bit for bit.
+  struct Turn {
+    float body_angle_deg = 0.0f;
+    Quat parent_rotation;
+    bool parented = false;
+    Quat local_rotation;
+    float read_back_deg = 0.0f;
+  };
+  Turn turn_;
+  bool turn_known_ = false;
   size_t live_slot_ = 0;  // in LiveList<Rigidbody2D>
   friend class LiveList<Rigidbody2D>;
 };
