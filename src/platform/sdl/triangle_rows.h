@@ -15,8 +15,8 @@ namespace tiltaim {
 
 // Calls row(y, first_x, end_x) for each row of whole pixels of the triangle (a, b, c) (pixels,
 // either winding) inside the box [left, right) x [top, bottom), top to bottom; end_x is past
-// the last pixel and always above first_x. A triangle with no area or a corner that is not a
-// number covers nothing.
+// the last pixel and always above first_x. A triangle with no area, or with a corner at
+// infinity or not a number, covers nothing.
 template <typename Row>
 void for_each_triangle_row(Vec2 a, Vec2 b, Vec2 c, int left, int top, int right, int bottom,
                            Row&& row) {
