@@ -1,7 +1,6 @@
 #include "core/physics/rigidbody_2d.h"
 
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 #include "core/game_object.h"
@@ -14,11 +13,6 @@ namespace {
 
 Pose2D pose_2d(const WorldPose& p) {
   return {{p.position.x, p.position.y}, angle_about_z_deg(p.rotation)};
-}
-
-template <class T>
-bool bitwise_equal(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 bool same(const Pose2D& a, const Pose2D& b) {
@@ -107,10 +101,10 @@ void Rigidbody2D::pull_pose(ParentPoses& parents) {
   const Vec3 at{p.position_wu.x, p.position_wu.y, z};
   t.local_position = parent ? to_local(*parent, at) : at;
   const Quat parent_rotation = parent ? parent->rotation : Quat::identity();
-  const bool same_turn = turn_known_ && bitwise_equal(p.angle_deg, turn_.body_angle_deg) &&
+  const bool same_turn = turn_known_ && same_bits(p.angle_deg, turn_.body_angle_deg) &&
                          turn_.parented == (parent != nullptr) &&
-                         bitwise_equal(parent_rotation, turn_.parent_rotation) &&
-                         bitwise_equal(t.local_rotation, turn_.local_rotation);
+                         same_bits(parent_rotation, turn_.parent_rotation) &&
+                         same_bits(t.local_rotation, turn_.local_rotation);
   // What the object reads back (through its parents) is what the next push compares with.
   if (same_turn) {
     const Vec3 world = parent ? to_world(*parent, t.local_position) : t.local_position;

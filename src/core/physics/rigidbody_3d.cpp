@@ -1,7 +1,6 @@
 #include "core/physics/rigidbody_3d.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "core/game_object.h"
 #include "core/physics/box_collider_3d.h"
@@ -121,8 +120,7 @@ void Rigidbody3D::pull_pose() {
   const Pose3D p = world_->pose(body_);
   GameObject& object = game_object();
   Transform& t = object.transform();
-  if (!object.parent() && offset_current_ &&
-      std::memcmp(&t.local_scale, &built_scale_, sizeof(Vec3)) == 0) {
+  if (!object.parent() && offset_current_ && same_bits(t.local_scale, built_scale_)) {
     // A root object at the scale the body was made at: its world pose is its transform and the
     // box's centre is still offset_wu_ from its origin, so the read-back below comes out as
     // p.position_wu - lever + lever, without working out the centre again.

@@ -12,6 +12,12 @@
 
 namespace tiltaim {
 
+// Whether two values of plain floats are the same bit for bit (see above: not ==).
+template <class T>
+bool same_bits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 class SeenTransform {
  public:
   bool matches(const Transform& t, const WorldPose* parent) const {
@@ -35,11 +41,6 @@ class SeenTransform {
   void forget() { valid_ = false; }
 
  private:
-  template <class T>
-  static bool same_bits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-  }
-
   Transform local_;
   WorldPose parent_;
   bool has_parent_ = false;
