@@ -1,6 +1,5 @@
 #include "platform/bullet/bullet_physics.h"
 
-#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -101,9 +100,6 @@ std::unique_ptr<btDiscreteDynamicsWorld> make_world(btCollisionDispatcher* dispa
   // the step: contacts come from the poses at the step's start either way, and the smaller boxes
   // make fewer pairs to test.
   world->getDispatchInfo().m_useContinuous = false;
-  // Islands only serve sleeping, which is off: every contact is solved in one batch instead of
-  // sorting the contacts island by island each step.
-  world->getSimulationIslandManager()->setSplitIslands(false);
   // The solver keeps Bullet's 10 passes: 5 look the same for a thousand fragments, but twelve
   // thousand in one cloud spread differently (their drawing took a fifth longer), for 2% less
   // step time.
