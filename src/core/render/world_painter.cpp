@@ -80,6 +80,15 @@ bool outside(const T& t, Vec2 size) {
          (a.y > size.y && b.y > size.y && c.y > size.y);
 }
 
+// The object's mesh holder, as get_component<MeshFilter> finds it but without a type look-up
+// per component: asked of every renderer in the world each frame.
+const MeshFilter* mesh_filter_on(const GameObject& object) {
+  for (const auto& component : object.components())
+    if (const MeshFilter* filter = component->as_mesh_filter(); filter && !component->destroying())
+      return filter;
+  return nullptr;
+}
+
 // Whether the point lies within the triangle (either way round) or on its edge.
 bool covers(const std::array<Vec2, 3>& t, Vec2 p) {
   const auto side = [](Vec2 a, Vec2 b, Vec2 p) {
@@ -98,19 +107,6 @@ Colour WorldPainter::lit(Colour colour, Vec3 normal) const {
   const float shine = sheen * lambert;
   return {colour.r * light + shine, colour.g * light + shine, colour.b * light + shine, colour.a};
 }
-
-namespace {
-
-// The object's mesh holder, as get_component<MeshFilter> finds it but without a type look-up
-// per component: asked of every renderer in the world each frame.
-const MeshFilter* mesh_filter_on(const GameObject& object) {
-  for (const auto& component : object.components())
-    if (const MeshFilter* filter = component->as_mesh_filter(); filter && !component->destroying())
-      return filter;
-  return nullptr;
-}
-
-}  // namespace
 
 // How far behind a face of the room a triangle must lie to be hidden by it, in world units: a
 // block's side flush against a wall sinks into it by a few thousandths (the physics' contact
@@ -225,22 +221,23 @@ void WorldPainter::paint(PaintContext& context) const {
     }
   };
 
-  triangles_.clear();
+  // This runtime's static renderers, or its others.
+  const auto gather_all = [&](bool is_static) {
+    triangles_.clear();
+    for (size_t r = 0; r < renderers.size(); ++r) {
+      const MeshRenderer* renderer = renderers.at(r);
+      if (renderer && renderer->is_static == is_static &&
+          &renderer->game_object().runtime() == &runtime)
+        gather(*renderer, is_static);
+    }
+  };
+
   occluders_.clear();
-  for (size_t r = 0; r < renderers.size(); ++r) {
-    const MeshRenderer* renderer = renderers.at(r);
-    if (renderer && renderer->is_static && &renderer->game_object().runtime() == &runtime)
-      gather(*renderer, true);
-  }
+  gather_all(true);
   sort_and_add(triangles_, context);
   list.end_static_layer();
 
-  triangles_.clear();
-  for (size_t r = 0; r < renderers.size(); ++r) {
-    const MeshRenderer* renderer = renderers.at(r);
-    if (renderer && !renderer->is_static && &renderer->game_object().runtime() == &runtime)
-      gather(*renderer, false);
-  }
+  gather_all(false);
 
   const LiveList<ParticleSystem>& emitters = ParticleSystem::live();
   for (size_t e = 0; e < emitters.size(); ++e) {
