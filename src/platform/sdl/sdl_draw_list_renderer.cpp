@@ -21,6 +21,10 @@ SDL_Color to_sdl(Colour c) {
   return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
 }
 
+bool same_colour(SDL_Color a, SDL_Color b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
 // The whole pixels a clip covers (a pixel is in when any part of it is).
 SDL_Rect pixel_rect(const WindowRect& r) {
   const int x0 = static_cast<int>(std::floor(r.x));
@@ -265,13 +269,9 @@ void SdlDrawListRenderer::submit(std::span<const DrawVertex> vertices, SDL_Textu
   const size_t count = sdl_vertices_.size() / 3 * 3;
   // Opaque triangles of one colour: written as rows of pixels, when the target allows.
   const auto as_rows = [&](size_t t) {
-    if (!rows_target_) return false;
     const SDL_Color c = sdl_vertices_[t].color;
-    for (size_t i = t + 1; i < t + 3; ++i) {
-      const SDL_Color o = sdl_vertices_[i].color;
-      if (o.r != c.r || o.g != c.g || o.b != c.b || o.a != c.a) return false;
-    }
-    return c.a == 255;
+    return rows_target_ && c.a == 255 && same_colour(c, sdl_vertices_[t + 1].color) &&
+           same_colour(c, sdl_vertices_[t + 2].color);
   };
   // Plain triangles take the renderer's draw blend mode: none for opaque ones, whose software
   // fill then writes the colour, and blending only for the runs of translucent ones (in
@@ -301,13 +301,14 @@ void SdlDrawListRenderer::fill_rows(size_t first, size_t end) {
   SDL_RenderFlush(renderer_);
   SDL_Surface& target = *rows_target_;
   auto* const pixels = static_cast<Uint8*>(target.pixels);
+  // Mapped again only when the colour changes (a face's halves share theirs); the triangles are
+  // opaque, so the transparent start never matches.
   SDL_Color mapped_colour{0, 0, 0, 0};
-  Uint32 pixel = SDL_MapRGB(target.format, 0, 0, 0);
+  Uint32 pixel = 0;
   for (size_t t = first; t < end; t += 3) {
     const SDL_Vertex* v = &sdl_vertices_[t];
     const SDL_Color c = v[0].color;
-    if (c.r != mapped_colour.r || c.g != mapped_colour.g || c.b != mapped_colour.b ||
-        c.a != mapped_colour.a) {
+    if (!same_colour(c, mapped_colour)) {
       pixel = SDL_MapRGBA(target.format, c.r, c.g, c.b, c.a);
       mapped_colour = c;
     }
