@@ -38,18 +38,14 @@ for b in build/bench/bench_*; do
   [ -x "$b" ] || continue
   found=1
   echo "=== $(basename "$b") ==="
+  display=""
   if [ "$(basename "$b")" = bench_cubezap ]; then
     find_x_display
-    if [ -n "$display" ]; then
-      DISPLAY="$display" "$b" "$@" || echo "(benchmark $(basename "$b") exited with $?)"
-    else
-      echo "(no X display and no Xvfb: the OpenGL table is skipped)"
-      "$b" "$@" || echo "(benchmark $(basename "$b") exited with $?)"
-    fi
-    stop_xvfb
-    continue
+    [ -n "$display" ] || echo "(no X display and no Xvfb: the OpenGL table is skipped)"
   fi
-  "$b" "$@" || echo "(benchmark $(basename "$b") exited with $?)"
+  # The display found for this one, if any; the others run in the environment as it is.
+  env ${display:+DISPLAY="$display"} "$b" "$@" || echo "(benchmark $(basename "$b") exited with $?)"
+  stop_xvfb
 done
 [ $found -eq 1 ] || echo "no benchmarks built"
 exit 0
