@@ -18,19 +18,20 @@ namespace {
 
 constexpr float kStep_s = 0.02f;
 
-Body3DId small_box(Physics3D& world, Vec3 at_wu) {
+// A 1 kg cube at rest, `half_wu` from its centre to each face.
+Body3DId box_at(Physics3D& world, Vec3 at_wu, float half_wu = 0.1f) {
   Body3DDef def;
   def.pose.position_wu = at_wu;
-  def.box_half_extents_wu = {0.1f, 0.1f, 0.1f};
+  def.box_half_extents_wu = {half_wu, half_wu, half_wu};
   return world.create_body(def);
 }
 
 TEST(BulletPhysics, ExplosionForceFallsOffWithDistanceInsideTheRadius) {
   BulletPhysics world(Physics3DConfig{{0, 0, 0}});  // no gravity: only the push moves them
   // The nearest points of the boxes lie 1, 2.5 and 4 wu from the centre, the last one beyond.
-  const Body3DId near = small_box(world, {1.1f, 0, 0});
-  const Body3DId mid = small_box(world, {-2.6f, 0, 0});
-  const Body3DId far = small_box(world, {0, 5.1f, 0});
+  const Body3DId near = box_at(world, {1.1f, 0, 0});
+  const Body3DId mid = box_at(world, {-2.6f, 0, 0});
+  const Body3DId far = box_at(world, {0, 5.1f, 0});
   for (Body3DId b : {near, mid, far}) world.add_explosion_force(b, 400.0f, {0, 0, 0}, 5.0f);
   world.step(kStep_s);
   // Impulse = F (1 - d/r) dt on 1 kg.
@@ -43,16 +44,10 @@ TEST(BulletPhysics, ExplosionForceFallsOffWithDistanceInsideTheRadius) {
 
 TEST(BulletPhysics, BoxesOfOneLayerCollideAndDisabledBoxesPassThrough) {
   BulletPhysics world(Physics3DConfig{{0, 0, 0}});
-  Body3DDef def;
-  def.box_half_extents_wu = {0.25f, 0.25f, 0.25f};
-  def.pose.position_wu = {-1, 0, 0};
-  const Body3DId a = world.create_body(def);
-  def.pose.position_wu = {1, 0, 0};
-  const Body3DId b = world.create_body(def);
-  def.pose.position_wu = {-1, 3, 0};
-  const Body3DId c = world.create_body(def);
-  def.pose.position_wu = {1, 3, 0};
-  const Body3DId d = world.create_body(def);
+  const Body3DId a = box_at(world, {-1, 0, 0}, 0.25f);
+  const Body3DId b = box_at(world, {1, 0, 0}, 0.25f);
+  const Body3DId c = box_at(world, {-1, 3, 0}, 0.25f);
+  const Body3DId d = box_at(world, {1, 3, 0}, 0.25f);
   world.set_box_enabled(c, false);
   // Push each pair at each other with 2 wu/s (a 100 N push for one 0.02 s step on 1 kg).
   world.add_explosion_force(a, 200.0f, {-2, 0, 0}, 2.0f);
@@ -68,12 +63,8 @@ TEST(BulletPhysics, BoxesOfOneLayerCollideAndDisabledBoxesPassThrough) {
 // pushes them apart within a fraction of a second, and no further than out of contact.
 TEST(BulletPhysics, BoxesMadeInsideOneAnotherArePushedApart) {
   BulletPhysics world(Physics3DConfig{{0, 0, 0}});
-  Body3DDef def;
-  def.box_half_extents_wu = {0.25f, 0.25f, 0.25f};
-  def.pose.position_wu = {-0.1f, 0, 0};
-  const Body3DId a = world.create_body(def);
-  def.pose.position_wu = {0.1f, 0, 0};
-  const Body3DId b = world.create_body(def);
+  const Body3DId a = box_at(world, {-0.1f, 0, 0}, 0.25f);
+  const Body3DId b = box_at(world, {0.1f, 0, 0}, 0.25f);
   for (int i = 0; i < 25; ++i) world.step(kStep_s);  // 0.5 s
   const float apart_wu = world.pose(b).position_wu.x - world.pose(a).position_wu.x;
   EXPECT_GT(apart_wu, 0.45f) << "out of each other, but for the collision margins";
@@ -85,12 +76,8 @@ TEST(BulletPhysics, BoxesMadeInsideOneAnotherArePushedApart) {
 // they must still meet and not pass.
 TEST(BulletPhysics, BoxesThatStartJustApartAndCloseInSlowlyStillCollide) {
   BulletPhysics world(Physics3DConfig{{0, 0, 0}});
-  Body3DDef def;
-  def.box_half_extents_wu = {0.25f, 0.25f, 0.25f};
-  def.pose.position_wu = {-0.275f, 0, 0};
-  const Body3DId a = world.create_body(def);
-  def.pose.position_wu = {0.275f, 0, 0};
-  const Body3DId b = world.create_body(def);
+  const Body3DId a = box_at(world, {-0.275f, 0, 0}, 0.25f);
+  const Body3DId b = box_at(world, {0.275f, 0, 0}, 0.25f);
   for (int i = 0; i < 10; ++i) world.step(kStep_s);  // known as a pair, not touching
   // 0.5 wu/s each, towards each other: 0.02 wu closer per step.
   world.add_explosion_force(a, 50.0f, {-0.6f, 0, 0}, 1.0f);
@@ -114,9 +101,9 @@ TEST(BulletPhysics, DampingSlowsAMovingBody) {
 
 TEST(BulletPhysics, StaleHandlesReadAsInvalid) {
   BulletPhysics world;
-  const Body3DId old = small_box(world, {0, 0, 0});
+  const Body3DId old = box_at(world, {0, 0, 0});
   world.destroy_body(old);
-  const Body3DId now = small_box(world, {1, 0, 0});
+  const Body3DId now = box_at(world, {1, 0, 0});
   EXPECT_EQ(now.index, old.index);
   EXPECT_FALSE(world.valid(old));
   world.add_explosion_force(old, 400, {0, 0, 0}, 5);
