@@ -1,21 +1,67 @@
 #include "app/trust_commands.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "core/net/fingerprint.h"
 
 namespace tiltaim {
+namespace {
+
+std::string kind_of(std::filesystem::file_type type) {
+  switch (type) {
+    case std::filesystem::file_type::directory:
+      return "a folder";
+    case std::filesystem::file_type::fifo:
+      return "a named pipe (FIFO)";
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character:
+      return "a device";
+    case std::filesystem::file_type::socket:
+      return "a socket";
+    default:
+      return "something else";
+  }
+}
+
+// The text of a --trust-file. Only a regular file (or a symbolic link to one) is opened: a
+// folder opens as a stream that reads as empty, which would trust nothing without a word, and
+// a FIFO would wait for a writer.
+Result<std::string> read_trust_file(const std::string& path) {
+  namespace fs = std::filesystem;
+  const std::string cannot = "cannot read --trust-file " + path + ": ";
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (status.type() == fs::file_type::not_found) {
+    std::error_code unused;
+    if (fs::is_symlink(fs::symlink_status(path, unused)))
+      return Error{cannot + "it is a symbolic link to " + fs::read_symlink(path, unused).string() +
+                   ", which does not exist; mend the link or give the file itself"};
+    return Error{cannot + "it does not exist; check the path"};
+  }
+  if (ec) return Error{cannot + ec.message() + "; check the path and its rights"};
+  if (status.type() != fs::file_type::regular)
+    return Error{cannot + "it is " + kind_of(status.type()) +
+                 ", not a file; give a file with one \"FINGERPRINT [NAME]\" line per device"};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Error{cannot + "check its rights"};
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return Error{cannot + "reading it failed; check the disk"};
+  return text.str();
+}
+
+}  // namespace
 
 VoidResult trust_from_command_line(const Options& options, TrustedDevices& trusted) {
   std::vector<TrustedDevice> devices;
   for (const std::string& fingerprint : options.trust) devices.push_back({fingerprint, {}, {}});
   for (const std::string& path : options.trust_files) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Error{"cannot read --trust-file " + path + ": check the path and its rights"};
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto parsed = parse_trusted_devices(text.str());
+    const Result<std::string> text = read_trust_file(path);
+    if (!text) return text.error();
+    auto parsed = parse_trusted_devices(*text);
     if (!parsed) return parsed.error().with_context("--trust-file " + path + ": ");
     devices.insert(devices.end(), parsed->begin(), parsed->end());
   }

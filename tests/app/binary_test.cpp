@@ -96,6 +96,40 @@ TEST_F(Binary, APreferencePathThatIsNotAFileOrABadBroadcastAddressExitsWithCodeT
       << out;
 }
 
+// A trust file, key file or preference file that is not a regular file (nor a link to one)
+// ends the program at once with code 2, saying what it is, and is left as it was.
+TEST_F(Binary, ALocalFileThatIsNotARegularFileExitsWithCodeTwo) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir / "phones");
+  fs::create_symlink("unmounted/k.key", dir / "k.key");
+  fs::create_symlink("unmounted/l.prefs", dir / "l.prefs");
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"--prefs", (dir / "p.prefs").string(), "--trust-file", (dir / "phones").string()},
+       "tiltaim: cannot read --trust-file " + (dir / "phones").string() + ": it is a folder"},
+      {{"--prefs", (dir / "k.prefs").string()},
+       "tiltaim: cannot read this device's identity key " + (dir / "k.key").string() +
+           ": it is a symbolic link that leads to " + (dir / "unmounted/k.key").string() +
+           ", which does not exist"},
+      {{"--prefs", (dir / "l.prefs").string()},
+       "tiltaim: cannot use " + (dir / "l.prefs").string() +
+           " as the preferences file (it is a symbolic link that leads to " +
+           (dir / "unmounted/l.prefs").string() + ", which does not exist)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"desktop", "--headless", "--list-trusted"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::string out;
+    EXPECT_EQ(run(args, &out), 2) << c.says;
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "k.key")) << "not replaced by a new identity";
+  EXPECT_TRUE(fs::is_symlink(dir / "l.prefs"));
+  EXPECT_FALSE(fs::exists(dir / "unmounted")) << "nothing made where the links lead";
+}
+
 TEST_F(Binary, ADesktopWhoseGamePortIsTakenSaysSoAtEveryAttempt) {
   const test::HeldUdpPort taken;  // another program on the game port
   test::LanPorts ports = test::LanPorts::pick();

@@ -3,8 +3,10 @@
 // add devices for this run only; an unreadable or malformed trust file is an error naming it.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "app/trust_commands.h"
@@ -89,10 +91,51 @@ TEST_F(TrustCommands, TrustForThisRunIsNeverStored) {
   ASSERT_FALSE(bad);
   EXPECT_NE(bad.error().message.find("bad.txt"), std::string::npos) << bad.error().message;
   EXPECT_NE(bad.error().message.find("line 2"), std::string::npos) << bad.error().message;
-  options_.trust_files = {(dir / "missing.txt").string()};
-  const VoidResult missing = trust_from_command_line(options_, trusted_);
-  ASSERT_FALSE(missing);
-  EXPECT_NE(missing.error().message.find("cannot read --trust-file"), std::string::npos);
+}
+
+// A --trust-file is read only when it is a regular file or a link to one: anything else is an
+// error naming it and saying what it is (a folder would otherwise read as empty and trust no
+// one without a word, a FIFO would wait for a writer), and a dangling link says where it leads.
+TEST_F(TrustCommands, ATrustFileThatIsNotAFileIsAnErrorThatSaysWhatItIs) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  dir.write("phones.txt", bob_ + " Bob's phone\n");
+  fs::create_directory(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("phones.txt", dir / "link.txt");
+  fs::create_symlink("gone.txt", dir / "dangling.txt");
+  fs::create_symlink("/dev/null", dir / "device");
+  fs::create_symlink("folder", dir / "link-to-folder");
+  const struct {
+    const char* name;
+    const char* says;  // empty: read, and Bob is trusted
+  } cases[] = {
+      {"phones.txt", ""},
+      {"link.txt", ""},
+      {"missing.txt", "it does not exist; check the path"},
+      {"folder", "it is a folder, not a file; give a file with one"},
+      {"link-to-folder", "it is a folder, not a file"},
+      {"pipe", "it is a named pipe (FIFO), not a file"},
+      {"device", "it is a device, not a file"},
+      {"dangling.txt", "it is a symbolic link to gone.txt, which does not exist; mend the link"},
+  };
+  for (const auto& c : cases) {
+    MemoryPreferences prefs;
+    TrustedDevices trusted(prefs, TrustedList::Phones);
+    options_.trust_files = {(dir / c.name).string()};
+    const VoidResult result = trust_from_command_line(options_, trusted);
+    if (std::string(c.says).empty()) {
+      ASSERT_TRUE(result) << c.name << ": " << result.error().message;
+      EXPECT_EQ(trusted.check("Bob's phone", bob_), TrustVerdict::Trusted) << c.name;
+      continue;
+    }
+    ASSERT_FALSE(result) << c.name;
+    const std::string& said = result.error().message;
+    EXPECT_EQ(said.rfind("cannot read --trust-file " + (dir / c.name).string() + ": ", 0), 0u)
+        << said;
+    EXPECT_NE(said.find(c.says), std::string::npos) << c.name << ": " << said;
+    EXPECT_TRUE(trusted.entries().empty()) << c.name;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "core/log.h"
@@ -228,7 +229,11 @@ TEST_F(FilePreferencesTest, TwoCorruptFilesInARowAreBothKept) {
 struct RefusedPath {
   const char* name;
   std::function<void(const fs::path&)> make;
-  const char* problem;
+  std::string problem;  // "@/" stands for the scratch folder
+  // What the message tells the person to do about it.
+  std::string advice =
+      "give the path of a regular file that this user can read and write, or of one to be made "
+      "(--prefs FILE)";
 };
 
 void PrintTo(const RefusedPath& c, std::ostream* out) {
@@ -242,17 +247,18 @@ TEST_P(RefusedPathTest, IsAnErrorAndNothingIsRenamedOrMade) {
   const RefusedPath& c = GetParam();
   c.make(file);
   const auto kind_before = fs::symlink_status(file).type();
+  const std::set<std::string> names_before = names_in(folder.path());
   LogCapture log;
   const auto opened = try_open();
   ASSERT_FALSE(opened);
+  std::string problem = c.problem;
+  if (const auto at = problem.find("@/"); at != std::string::npos)
+    problem.replace(at, 1, folder.path().string());
   EXPECT_EQ(opened.message(), "cannot use " + file.string() + " as the preferences file (" +
-                                  c.problem +
-                                  "); give the path of a regular file that this user can read "
-                                  "and write, or of one to be made (--prefs FILE)");
+                                  problem + "); " + c.advice);
   EXPECT_EQ(log.errors(), 0) << "the caller says it, once";
   EXPECT_EQ(fs::symlink_status(file).type(), kind_before);
-  EXPECT_FALSE(fs::exists(corrupt_path_for(file)));
-  EXPECT_FALSE(fs::exists(temporary_path_for(file)));
+  EXPECT_EQ(names_in(folder.path()), names_before) << "nothing was renamed or made";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -264,8 +270,100 @@ INSTANTIATE_TEST_SUITE_P(
                     "it is a named pipe (FIFO), not a regular file"},
         // As /dev/null itself would be, without a test that could harm the system if it failed.
         RefusedPath{"LinkToADevice", [](const fs::path& p) { fs::create_symlink("/dev/null", p); },
-                    "it is a device, not a regular file"}),
+                    "it is a device, not a regular file"},
+        RefusedPath{"LinkToAFolder",
+                    [](const fs::path& p) {
+                      fs::create_directory(p.parent_path() / "settings");
+                      fs::create_symlink("settings", p);
+                    },
+                    "it is a folder, not a file"},
+        // The file it names may be on a drive that is not mounted: a new one is not made there.
+        RefusedPath{"DanglingLink",
+                    [](const fs::path& p) { fs::create_symlink("unmounted/desktop.prefs", p); },
+                    "it is a symbolic link that leads to @/unmounted/desktop.prefs, which does "
+                    "not exist",
+                    "mount or restore the file it leads to, remove the link to start with "
+                    "defaults, or give another file (--prefs FILE)"},
+        RefusedPath{"LinkToALinkThatLeadsNowhere",
+                    [](const fs::path& p) {
+                      fs::create_symlink("gone.prefs", p.parent_path() / "middle.prefs");
+                      fs::create_symlink("middle.prefs", p);
+                    },
+                    "it is a symbolic link that leads to @/gone.prefs, which does not exist",
+                    "mount or restore the file it leads to, remove the link to start with "
+                    "defaults, or give another file (--prefs FILE)"},
+        RefusedPath{"LinkLoop", [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
+                    "it is a symbolic link that cannot be followed (Too many levels of symbolic "
+                    "links)",
+                    "mount or restore the file it leads to, remove the link to start with "
+                    "defaults, or give another file (--prefs FILE)"}),
     [](const testing::TestParamInfo<RefusedPath>& info) { return std::string(info.param.name); });
+
+// A preference file kept elsewhere (a dotfiles folder, a synced drive) behind a symbolic link:
+// the store reads and saves the file the links lead to, and the links stay links.
+TEST_F(FilePreferencesTest, ALinkIsFollowedToItsFileAndStaysALink) {
+  const struct {
+    const char* what;
+    std::function<fs::path(const fs::path& link)> make;  // makes the links; returns the file
+  } shapes[] = {
+      {"relative, into another folder",
+       [](const fs::path& link) {
+         fs::create_directories(link.parent_path() / "dotfiles");
+         fs::create_symlink("dotfiles/desktop.prefs", link);
+         return link.parent_path() / "dotfiles/desktop.prefs";
+       }},
+      {"absolute",
+       [](const fs::path& link) {
+         const fs::path target = link.parent_path() / "absolute.prefs";
+         fs::create_symlink(target, link);
+         return target;
+       }},
+      {"a link to a link",
+       [](const fs::path& link) {
+         fs::create_symlink("real.prefs", link.parent_path() / "middle.prefs");
+         fs::create_symlink("middle.prefs", link);
+         return link.parent_path() / "real.prefs";
+       }},
+  };
+  for (const auto& shape : shapes) {
+    ScratchFolder scratch;
+    const fs::path link = scratch / "desktop.prefs";
+    const fs::path target = shape.make(link);
+    write_text_file(target, header + good_line);
+    LogCapture log;
+    {
+      auto prefs = open(link);
+      ASSERT_TRUE(prefs) << shape.what;
+      EXPECT_EQ(prefs->get_int("good", 0), 1) << shape.what;
+      prefs->set_int("after", 2);
+    }
+    EXPECT_EQ(log.errors(), 0) << shape.what;
+    EXPECT_TRUE(fs::is_symlink(link)) << shape.what << ": the link was replaced";
+    EXPECT_EQ(test::read_file(target), header + "int \"after\" 2\n" + good_line) << shape.what;
+    EXPECT_FALSE(fs::exists(temporary_path_for(link))) << shape.what;
+    EXPECT_FALSE(fs::exists(temporary_path_for(target))) << shape.what;
+    EXPECT_FALSE(fs::exists(corrupt_path_for(link))) << shape.what;
+  }
+}
+
+TEST_F(FilePreferencesTest, ABadFileBehindALinkIsMovedAsideAndTheLinkStays) {
+  fs::create_directories(folder / "dotfiles");
+  const fs::path target = folder / "dotfiles/desktop.prefs";
+  fs::create_symlink("dotfiles/desktop.prefs", file);
+  write_text_file(target, "junk\n");
+  LogCapture log;
+  {
+    auto prefs = open();
+    EXPECT_EQ(prefs->key_count(), 0u);
+    EXPECT_EQ(
+        log.count_containing(LogLevel::Error, "moved to " + corrupt_path_for(target).string()), 1);
+    prefs->set_int("after", 1);
+  }
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_FALSE(fs::exists(corrupt_path_for(file))) << "the link itself is not moved";
+  EXPECT_EQ(test::read_file(corrupt_path_for(target)), "junk\n");
+  EXPECT_EQ(open()->get_int("after", 0), 1) << "saved through the link";
+}
 
 TEST_F(FilePreferencesTest, ADeviceNodeIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root (LinkToADevice covers it)";

@@ -6,6 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
 #include "platform/prefs/identity_key_file.h"
 #include "scratch_folder.h"
 #include "support/test_crypto.h"
@@ -81,6 +86,76 @@ TEST(IdentityKeyFile, ADamagedFileIsAnErrorAndStaysAsItWas) {
   write_text_file(path, "# tiltaim identity key 1\r\nsecret " + good_secret + "\r\n");
   ::chmod(path.c_str(), 0600);
   EXPECT_TRUE(load_or_create_identity(path, test_crypto()).ok()) << "Windows line ends are fine";
+}
+
+TEST(IdentityKeyFile, ALinkToTheKeyFileIsFollowedAndKept) {
+  ScratchFolder folder;
+  std::filesystem::create_directory(folder / "keys");
+  const auto target = folder / "keys" / "desktop.key";
+  const auto made = load_or_create_identity(target, test_crypto());
+  ASSERT_TRUE(made.ok()) << made.message();
+  const auto link = folder / "desktop.key";
+  std::filesystem::create_symlink("keys/desktop.key", link);
+  const auto loaded = load_or_create_identity(link, test_crypto());
+  ASSERT_TRUE(loaded.ok()) << loaded.message();
+  EXPECT_FALSE(loaded->created);
+  EXPECT_EQ(loaded->keys.public_key, made->keys.public_key);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+// What stands at the key file's path and is not a regular file (nor a link to one) is an
+// error that says what it is and what to do, and nothing is made, renamed or replaced: a
+// link that leads nowhere may name a key on a drive that is not mounted, and a new identity in
+// its place would undo every pairing.
+TEST(IdentityKeyFile, WhatIsNotARegularFileIsAnErrorAndStaysAsItWas) {
+  const struct {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* says;
+  } cases[] = {
+      {"a link that leads nowhere",
+       [](const std::filesystem::path& p) {
+         std::filesystem::create_symlink("unmounted/desktop.key", p);
+       },
+       "unmounted/desktop.key, which does not exist; mount or restore the file it leads to"},
+      {"a link to a link that leads nowhere",
+       [](const std::filesystem::path& p) {
+         std::filesystem::create_symlink("gone.key", p.parent_path() / "middle.key");
+         std::filesystem::create_symlink("middle.key", p);
+       },
+       "gone.key, which does not exist"},
+      {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+       "it is a folder, not a file"},
+      {"a link to a folder",
+       [](const std::filesystem::path& p) {
+         std::filesystem::create_directory(p.parent_path() / "keys");
+         std::filesystem::create_symlink("keys", p);
+       },
+       "it is a folder, not a file"},
+      {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "it is a named pipe (FIFO)"},
+      {"a link to a device",
+       [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/null", p); },
+       "it is a device"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    const auto path = folder / "desktop.key";
+    c.make(path);
+    const auto kind = std::filesystem::symlink_status(path).type();
+    const auto before = names_in(folder.path());
+    const auto loaded = load_or_create_identity(path, test_crypto());
+    ASSERT_FALSE(loaded.ok()) << c.what;
+    EXPECT_EQ(loaded.message().rfind("cannot read this device's identity key " + path.string(), 0),
+              0u)
+        << c.what << ": " << loaded.message();
+    EXPECT_NE(loaded.message().find(c.says), std::string::npos)
+        << c.what << ": " << loaded.message();
+    EXPECT_NE(loaded.message().find("to give this device a new identity"), std::string::npos)
+        << c.what << ": " << loaded.message();
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), kind) << c.what;
+    EXPECT_EQ(names_in(folder.path()), before) << c.what << ": something was made or moved";
+  }
 }
 
 TEST(IdentityKeyFile, AFileOthersCanReadIsRefusedWithTheCommandThatFixesIt) {

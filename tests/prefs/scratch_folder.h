@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -32,6 +33,21 @@ class ScratchFolder {
 inline void write_text_file(const std::filesystem::path& path, const std::string& contents) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << contents;
+}
+
+// Every name under `dir` (relative to `root`), links not followed: compared before and after,
+// it shows that nothing was made, moved or removed.
+inline std::set<std::string> names_in(const std::filesystem::path& dir,
+                                      const std::filesystem::path& root = {}) {
+  const std::filesystem::path base = root.empty() ? dir : root;
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().lexically_relative(base).string());
+    // symlink_status: a link that loops or leads nowhere is a name, not an error.
+    if (entry.symlink_status().type() == std::filesystem::file_type::directory)
+      names.merge(names_in(entry.path(), base));
+  }
+  return names;
 }
 
 }  // namespace tiltaim

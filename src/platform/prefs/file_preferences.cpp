@@ -38,7 +38,15 @@ FilePreferences::~FilePreferences() {
 VoidResult FilePreferences::load() {
   const std::string where = config_.path.string();
   const FileRead read = read_preference_file(config_.path);
+  // Saves go to the file a link leads to, found now: once a bad file there has been moved aside
+  // the link leads nowhere until the first save makes the file again.
+  if (Result<std::filesystem::path> followed = followed_path(config_.path))
+    file_ = std::move(*followed);
   if (read.status == ReadStatus::Missing) return {};
+  if (read.status == ReadStatus::BrokenLink)
+    return Error{"cannot use " + where + " as the preferences file (" + read.problem +
+                 "); mount or restore the file it leads to, remove the link to start with "
+                 "defaults, or give another file (--prefs FILE)"};
   if (read.status == ReadStatus::Unusable)
     return Error{"cannot use " + where + " as the preferences file (" + read.problem +
                  "); give the path of a regular file that this user can read and write, or of "
@@ -56,11 +64,11 @@ VoidResult FilePreferences::load() {
     problem = "the preferences file " + where + " is corrupt (" + parsed.error().message + ")";
   }
 
-  const Result<std::filesystem::path> aside = move_aside_as_corrupt(config_.path);
+  const Result<std::filesystem::path> aside = move_aside_as_corrupt(file_);
   if (aside) {
     log_error(problem + "; it was moved to " + aside->string() + " and defaults are used");
   } else {
-    log_error(problem + " and it cannot be moved to " + corrupt_path_for(config_.path).string() +
+    log_error(problem + " and it cannot be moved to " + corrupt_path_for(file_).string() +
               " (" + aside.error().message + "); defaults are used and the next save replaces it");
   }
   return {};
@@ -92,7 +100,7 @@ void FilePreferences::flush() {
 FilePreferences::SaveResult FilePreferences::save() {
   attempted_ = true;
   last_attempt_s_ = now_s();
-  const auto failure = write_preference_file(config_.path, format_preferences(table_));
+  const auto failure = write_preference_file(file_, format_preferences(table_));
   if (!failure) {
     dirty_ = false;
     ++saves_;
@@ -107,7 +115,7 @@ FilePreferences::SaveResult FilePreferences::save() {
 
 void FilePreferences::report(const WriteFailure& failure) {
   if (!reported_failures_.insert({failure.step, failure.error_number}).second) return;
-  log_error("cannot save preferences: " + describe(failure, config_.path) +
+  log_error("cannot save preferences: " + describe(failure, file_) +
             "; the settings are kept in memory and saving is retried (check that the folder "
             "is writable and the disk is not full)");
 }

@@ -6,8 +6,11 @@
 // (a fresh install); a regular file whose contents cannot be read or parsed (moved aside to
 // <file>.corrupt, or <file>.corrupt.2, .3, ... when earlier ones exist; one error line;
 // defaults); failed saves (one error line per distinct failure, values kept, retried).
+// A symbolic link is followed: the file it leads to is loaded, saved and, when bad, moved aside,
+// and the link stays.
 // Refuses (open fails, nothing is moved, replaced or made): a path that is not a regular file
-// (a folder, a FIFO, a device such as /dev/null) and a regular file that cannot be opened.
+// (a folder, a FIFO, a device such as /dev/null, or a link to one), a symbolic link that leads
+// nowhere, and a regular file that cannot be opened.
 // Does not support: noticing changes that another process makes to the file while this one runs
 // (the last save wins); sharing one store between threads.
 
@@ -60,7 +63,8 @@ class FilePreferences final : public TablePreferences {
  private:
   enum class SaveResult { Saved, Busy, Failed };
 
-  explicit FilePreferences(FilePreferencesConfig config) : config_(std::move(config)) {}
+  explicit FilePreferences(FilePreferencesConfig config)
+      : config_(std::move(config)), file_(config_.path) {}
   VoidResult load();
   // A set that changes nothing (same type, same value) does not make the store dirty.
   void wrote(Changed changed) override;
@@ -69,6 +73,8 @@ class FilePreferences final : public TablePreferences {
   void report(const WriteFailure& failure);
 
   FilePreferencesConfig config_;
+  // The file that is read and saved: config_.path, or the file it links to (found at load).
+  std::filesystem::path file_;
   bool dirty_ = false;
   bool attempted_ = false;  // a save has been tried, so last_attempt_s_ holds
   double last_attempt_s_ = 0.0;

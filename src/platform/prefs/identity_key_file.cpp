@@ -96,9 +96,15 @@ Result<LoadedIdentity> load_or_create_identity(const std::filesystem::path& path
                    "; make the folder writable or choose another preference file (--prefs)"};
     return made;
   }
+  if (read.status == ReadStatus::BrokenLink)
+    return Error{"cannot read this device's identity key " + path.string() + ": " + read.problem +
+                 "; mount or restore the file it leads to (it holds this device's identity), "
+                 "or remove the link to give this device a new identity (every phone or desktop "
+                 "it was paired with must then pair with it again)"};
   if (read.status != ReadStatus::Ok)
     return Error{"cannot read this device's identity key " + path.string() + ": " + read.problem +
-                 "; make it readable by this user (it must stay private to them)"};
+                 "; it must be a regular file that this user can read (and others cannot)" +
+                 what_to_do(path)};
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 077) != 0)
     return Error{"this device's identity key " + path.string() +

@@ -8,9 +8,10 @@
 //   secret 64 HEXADECIMAL DIGITS
 //
 // A missing file is a first run: a new key pair is made and saved (mode 0600, crash-safe like
-// the preferences). A file that exists but cannot be read, is damaged, or can be read by
-// other users is an error that says what to do; it never gives way to a new identity, which
-// would silently undo every pairing.
+// the preferences). A symbolic link to the key file is followed. A file that exists but cannot
+// be read, is damaged, or can be read by other users, and a link that leads nowhere, are errors
+// that say what to do; they never give way to a new identity, which would silently undo every
+// pairing.
 
 #include <filesystem>
 

@@ -91,6 +91,28 @@ std::optional<WriteFailure> open_locked_temporary(const std::filesystem::path& t
 
 }  // namespace
 
+Result<std::filesystem::path> followed_path(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  std::error_code ec;
+  std::filesystem::path target = std::filesystem::canonical(path, ec);
+  if (!ec) return target;
+  if (ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+    return Error{"it is a symbolic link that cannot be followed (" + ec.message() + ")"};
+  // Walks the links to name the one missing step: a person mends that, not the first link.
+  // The bound is the kernel's own (ELOOP after 40 links).
+  std::filesystem::path at = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    std::error_code unused;
+    const std::filesystem::path next = std::filesystem::read_symlink(at, unused);
+    if (unused) break;
+    at = next.is_absolute() ? next : at.parent_path() / next;
+    if (::lstat(at.c_str(), &info) != 0) break;
+    if (!S_ISLNK(info.st_mode)) break;
+  }
+  return Error{"it is a symbolic link that leads to " + at.string() + ", which does not exist"};
+}
+
 std::filesystem::path temporary_path_for(const std::filesystem::path& path) {
   std::filesystem::path p = path;
   p += ".tmp";
@@ -103,7 +125,13 @@ std::filesystem::path corrupt_path_for(const std::filesystem::path& path) {
   return p;
 }
 
-Result<std::filesystem::path> move_aside_as_corrupt(const std::filesystem::path& path) {
+Result<std::filesystem::path> move_aside_as_corrupt(const std::filesystem::path& named) {
+  const Result<std::filesystem::path> followed = followed_path(named);
+  if (!followed) return followed.error();
+  const std::filesystem::path& path = *followed;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return Error{errno_text(errno)};
+  if (!S_ISREG(info.st_mode)) return Error{not_a_file_problem(info.st_mode)};
   // A generous bound: a user with this many bad files has a problem no number would solve.
   constexpr int kMostBackups = 1000;
   for (int n = 1; n <= kMostBackups; ++n) {
@@ -128,8 +156,15 @@ Result<std::filesystem::path> move_aside_as_corrupt(const std::filesystem::path&
                " backups of bad files beside it; remove old ones"};
 }
 
-FileRead read_preference_file(const std::filesystem::path& path) {
+FileRead read_preference_file(const std::filesystem::path& named) {
   FileRead result;
+  const Result<std::filesystem::path> followed = followed_path(named);
+  if (!followed) {
+    result.status = ReadStatus::BrokenLink;
+    result.problem = followed.error().message;
+    return result;
+  }
+  const std::filesystem::path& path = *followed;
   result.status = ReadStatus::Unusable;
   // Looked at before it is opened: opening a device can have effects of its own.
   struct stat info {};
@@ -195,8 +230,13 @@ FileRead read_preference_file(const std::filesystem::path& path) {
   return result;
 }
 
-std::optional<WriteFailure> write_preference_file(const std::filesystem::path& path,
+std::optional<WriteFailure> write_preference_file(const std::filesystem::path& named,
                                                   std::string_view contents, FileAccess access) {
+  const Result<std::filesystem::path> followed = followed_path(named);
+  if (!followed) return WriteFailure{WriteStep::BrokenLink, ENOENT};
+  // The temporary file goes beside the file the link leads to, so the rename stays in one
+  // folder (one file system) and replaces that file, not the link.
+  const std::filesystem::path& path = *followed;
   const std::filesystem::path folder =
       path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   std::error_code ec;
@@ -234,6 +274,13 @@ std::string describe(const WriteFailure& failure, const std::filesystem::path& p
   switch (failure.step) {
     case WriteStep::CreateDirectory:
       return "cannot create the folder " + path.parent_path().string() + ": " + reason;
+    case WriteStep::BrokenLink: {
+      const Result<std::filesystem::path> followed = followed_path(path);
+      // Looked at again: the link may have been mended since the save failed.
+      return "cannot save through " + path.string() + ": " +
+             (followed ? std::string("it was a symbolic link that led nowhere")
+                       : followed.error().message);
+    }
     case WriteStep::NotAFile:
       return "cannot replace " + path.string() + ": it is not a regular file";
     case WriteStep::OpenTemporary:

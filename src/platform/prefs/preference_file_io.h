@@ -2,8 +2,10 @@
 // Whole-file reading and crash-safe replacing of a preference file (POSIX).
 // Supports: local file systems with rename(2) that replaces atomically; several processes
 // saving the same file (each save is whole; the last one wins).
-// Does not support: following a symlinked preference file (a save replaces the link with a
-// regular file); files larger than max_preference_file_bytes.
+// A symbolic link (or a chain of them) is followed to the regular file it leads to: that file
+// is read, replaced and moved aside, and the link stays as it was. A link that leads nowhere is
+// neither followed nor replaced.
+// Does not support: files larger than max_preference_file_bytes.
 
 #include <cstddef>
 #include <filesystem>
@@ -21,6 +23,9 @@ inline constexpr std::size_t max_preference_file_bytes = 16u << 20;
 enum class ReadStatus {
   Ok,
   Missing,
+  // A symbolic link to something that does not exist (or a loop of links): the file it names
+  // may be on a drive that is not mounted, so a new file is not made in its place.
+  BrokenLink,
   // Not a regular file (a folder, a FIFO, a device such as /dev/null), or a regular file that
   // cannot be opened (no permission): nothing at the path may be moved or replaced.
   Unusable,
@@ -31,16 +36,30 @@ enum class ReadStatus {
 struct FileRead {
   ReadStatus status = ReadStatus::Failed;
   std::string contents;  // when Ok
-  // When Unusable or Failed: what went wrong, for a person ("it is a folder, not a file",
-  // "Permission denied").
+  // When BrokenLink, Unusable or Failed: what went wrong, for a person ("it is a folder, not a
+  // file", "Permission denied", "it is a symbolic link to /x, which does not exist").
   std::string problem;
 };
 
-// Never opens anything but a regular file, so a FIFO or a device at `path` is neither waited
-// for nor touched.
+// Never opens anything but a regular file, so a FIFO or a device at `path` (or at the end of
+// its links) is neither waited for nor touched.
 FileRead read_preference_file(const std::filesystem::path& path);
 
-enum class WriteStep { CreateDirectory, NotAFile, OpenTemporary, Busy, Write, Sync, Rename };
+// The file that `path` stands for: `path` itself, or when it is a symbolic link the absolute
+// path of the file its links lead to (which may be anything but another link). Fails, saying
+// where the link leads, when that does not exist or the links loop.
+Result<std::filesystem::path> followed_path(const std::filesystem::path& path);
+
+enum class WriteStep {
+  CreateDirectory,
+  BrokenLink,  // `path` is a symbolic link that leads nowhere
+  NotAFile,
+  OpenTemporary,
+  Busy,
+  Write,
+  Sync,
+  Rename
+};
 
 struct WriteFailure {
   WriteStep step;
@@ -56,9 +75,10 @@ enum class FileAccess {
 // Replaces `path` with `contents` so that, whatever the moment the process dies or the machine
 // loses power, `path` holds either its old or its new contents in full. Writes `<path>.tmp`
 // in the same folder, syncs it, renames it over `path` and syncs the folder. Missing parent
-// folders are made first. Something at `path` that is not a regular file is never replaced
-// (NotAFile). Busy means another process is saving the same file right now: nothing was
-// changed, try again later.
+// folders are made first. When `path` is a symbolic link, all of this happens to the file it
+// leads to (followed_path), and a link that leads nowhere is left alone (BrokenLink).
+// Something that is not a regular file is never replaced (NotAFile). Busy means another
+// process is saving the same file right now: nothing was changed, try again later.
 std::optional<WriteFailure> write_preference_file(const std::filesystem::path& path,
                                                   std::string_view contents,
                                                   FileAccess access = FileAccess::Default);
@@ -69,7 +89,9 @@ std::filesystem::path corrupt_path_for(const std::filesystem::path& path);
 
 // Moves the regular file `path` aside to the first of "<path>.corrupt", "<path>.corrupt.2",
 // "<path>.corrupt.3", ... that does not exist, so an earlier bad file is never overwritten.
-// Returns where it went, or why it could not be moved.
+// For a symbolic link, the file it leads to is moved (beside itself) and the link stays.
+// Returns where it went, or why it could not be moved; what is not a regular file is never
+// moved.
 Result<std::filesystem::path> move_aside_as_corrupt(const std::filesystem::path& path);
 
 // For the log: "cannot create the folder /x/y: Permission denied".
