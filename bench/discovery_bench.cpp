@@ -152,7 +152,7 @@ void lobby_frame(benchmark::State& state, bool redraw) {
   const auto* browser = runtime.find_first_active<UINetworkScrollView>();
   const GameObject* content = browser ? browser->_scrollViewContent.get() : nullptr;
   state.counters["entries"] = content ? static_cast<double>(content->child_count()) : -1;
-  PersonalNetworkManager::discovery = nullptr;
+  PersonalNetworkManager::state().discovery = nullptr;
 }
 
 void BM_LobbyFrameWith64DesktopsNothingNew(benchmark::State& state) {

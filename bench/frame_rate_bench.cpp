@@ -104,7 +104,7 @@ Row run_pair(int desktop_fps, int phone_fps, double seconds, MouseInjector* x_in
   if (phone == 0) run_phone(shared, phone_fps, seconds);
 
   LogCapture quiet;
-  PersonalNetworkManager::ServerDesign = true;
+  PersonalNetworkManager::state().ServerDesign = true;
   HeadlessDisplay display({1920, 1080});
   auto owned = std::make_unique<TimedTransport>(std::make_unique<EnetTransport>(), true);
   const TimedTransport* transport = owned.get();

@@ -43,7 +43,7 @@ using PhoneFrame = std::function<void(Runtime&, ClientCursor*, const TimedTransp
 inline FrameLoopStats run_bench_phone(const std::atomic<int>& port, ScriptedTracking& tracking,
                                       int fps, double run_for_s, const PhoneFrame& after_update) {
   LogCapture quiet;
-  PersonalNetworkManager::ServerDesign = false;
+  PersonalNetworkManager::state().ServerDesign = false;
   MemoryPreferences prefs;
   auto owned = std::make_unique<TimedTransport>(std::make_unique<EnetTransport>());
   const TimedTransport& transport = *owned;

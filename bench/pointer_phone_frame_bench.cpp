@@ -86,7 +86,7 @@ class BareDesktop final : public TransportEvents {
 void run_phone_frames(benchmark::State& state, std::unique_ptr<Transport> phone_transport,
                       BareDesktop& desktop) {
   LogCapture quiet;
-  PersonalNetworkManager::ServerDesign = false;
+  PersonalNetworkManager::state().ServerDesign = false;
   MemoryPreferences prefs;
   TurningTracking tracking;
   NetworkLayer layer(std::move(phone_transport), loopback_config());

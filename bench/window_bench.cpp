@@ -135,7 +135,7 @@ void BM_DrawPhoneGame(benchmark::State& state) {
   if (const std::string& error = bench_display().error(); !error.empty())
     return state.SkipWithError(error.c_str());
   set_build_role(BuildRole::Phone);
-  PersonalNetworkManager::ServerDesign = false;
+  PersonalNetworkManager::state().ServerDesign = false;
   register_all_operations();
   for (auto _ : state) {
     test::TempDir dir;
@@ -215,7 +215,7 @@ void BM_DrawDesktopMenu(benchmark::State& state) {
   if (const std::string& error = bench_display().error(); !error.empty())
     return state.SkipWithError(error.c_str());
   set_build_role(BuildRole::Desktop);
-  PersonalNetworkManager::ServerDesign = true;
+  PersonalNetworkManager::state().ServerDesign = true;
   register_all_operations();
   for (auto _ : state) {
     std::unique_ptr<SdlWindow> window =

@@ -33,7 +33,7 @@ void register_all_operations() {
         const Result<int> text = arg_int(a);
         if (!text || *text < 0 || *text > 2)
           return Error{"expects 0 (Exit), 1 (Disco) or 2 (Lobby)"};
-        if (UIConfirmationDisplay* banner = UIConfirmationDisplay::_instance.get())
+        if (UIConfirmationDisplay* banner = UIConfirmationDisplay::state()._instance.get())
           banner->DisplayText(static_cast<textType>(*text));
         return {};
       });

@@ -8,10 +8,16 @@
 
 namespace tiltaim {
 
-Ref<UIConfirmationDisplay> UIConfirmationDisplay::_instance;
+UIConfirmationDisplay::State& UIConfirmationDisplay::state(Runtime& runtime) {
+  return runtime.state<State>();
+}
+
+UIConfirmationDisplay::State& UIConfirmationDisplay::state() {
+  return Runtime::current_state<State>();
+}
 
 void UIConfirmationDisplay::on_start() {
-  _instance = Ref<UIConfirmationDisplay>(this);
+  state(game_object().runtime())._instance = Ref<UIConfirmationDisplay>(this);
 }
 
 void UIConfirmationDisplay::on_update() {

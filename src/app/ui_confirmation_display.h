@@ -11,6 +11,7 @@
 
 namespace tiltaim {
 
+class Runtime;
 class Text;
 class Animator;
 
@@ -19,8 +20,13 @@ enum class textType : std::int32_t { Exit = 0, Disco = 1, Lobby = 2 };
 class UIConfirmationDisplay : public Component {
   TILTAIM_COMPONENT(UIConfirmationDisplay)
  public:
-  // The banner that started last; every leave request goes to it.
-  static Ref<UIConfirmationDisplay> _instance;
+  // Class-level, one per runtime.
+  struct State {
+    // The banner that started last; every leave request goes to it.
+    Ref<UIConfirmationDisplay> _instance;
+  };
+  static State& state(Runtime& runtime);
+  static State& state();
 
   std::vector<Ref<Text>> _text;  // one label per textType, at the index of its value
   Ref<Animator> _animator;       // plays the show animation on the trigger "Start"

@@ -2,25 +2,32 @@
 
 #include <algorithm>
 
+#include "core/runtime.h"
+
 namespace tiltaim {
 
-std::vector<Ref<GameObject>> NetworkPlayerManager::AllPlayerGameObject;
-Ref<GameObject> NetworkPlayerManager::MyPlayer;
-Event<GameObject*> NetworkPlayerManager::ConnectedPlayerCallback;
-Event<GameObject*> NetworkPlayerManager::DisconectedPlayerCallback;
+NetworkPlayerManager::State& NetworkPlayerManager::state(Runtime& runtime) {
+  return runtime.state<State>();
+}
+
+NetworkPlayerManager::State& NetworkPlayerManager::state() {
+  return Runtime::current_state<State>();
+}
 
 void NetworkPlayerManager::AddPlayer(GameObject& player) {
-  AllPlayerGameObject.push_back(Ref<GameObject>(&player));
-  ConnectedPlayerCallback.raise(&player);
+  State& s = state(player.runtime());
+  s.AllPlayerGameObject.push_back(Ref<GameObject>(&player));
+  s.ConnectedPlayerCallback.raise(&player);
 }
 
 void NetworkPlayerManager::RemovePlayer(GameObject& player) {
+  State& s = state(player.runtime());
   // Compare raw identities: the object being removed is mid-destruction, so its Ref still reads
   // as present, but entries of objects already gone read as absent and must not match it.
-  auto it = std::find_if(AllPlayerGameObject.begin(), AllPlayerGameObject.end(),
+  auto it = std::find_if(s.AllPlayerGameObject.begin(), s.AllPlayerGameObject.end(),
                          [&](const Ref<GameObject>& r) { return r.get() == &player; });
-  if (it != AllPlayerGameObject.end()) AllPlayerGameObject.erase(it);
-  DisconectedPlayerCallback.raise(&player);
+  if (it != s.AllPlayerGameObject.end()) s.AllPlayerGameObject.erase(it);
+  s.DisconectedPlayerCallback.raise(&player);
 }
 
 }  // namespace tiltaim

@@ -11,13 +11,13 @@ void NetworkPlayerRegister::on_wake() {
 
 void NetworkPlayerRegister::on_start_local_player() {
   NetworkBehaviour::on_start_local_player();
-  NetworkPlayerManager::MyPlayer = Ref<GameObject>(&game_object());
+  NetworkPlayerManager::state(game_object().runtime()).MyPlayer = Ref<GameObject>(&game_object());
 }
 
 void NetworkPlayerRegister::on_destroy() {
   NetworkPlayerManager::RemovePlayer(game_object());
-  if (NetworkPlayerManager::MyPlayer.get() == &game_object())
-    NetworkPlayerManager::MyPlayer.reset();
+  Ref<GameObject>& mine = NetworkPlayerManager::state(game_object().runtime()).MyPlayer;
+  if (mine.get() == &game_object()) mine.reset();
 }
 
 }  // namespace tiltaim

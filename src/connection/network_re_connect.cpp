@@ -21,8 +21,7 @@ bool auto_rejoin() {
 // key that desktop proved when last joined (`key`; empty when none was proved yet). Anything
 // else at that address (another desktop since, or a device posing as it) is not rejoined by
 // itself. Announcements carry the sender's IPv4 address without a port.
-bool heard_paired(const std::string& address, const std::string& key) {
-  const Discovery* discovery = PersonalNetworkManager::discovery;
+bool heard_paired(const Discovery* discovery, const std::string& address, const std::string& key) {
   if (!discovery) return false;
   const Ref<const AnnouncementTable> table = discovery->table();
   if (!table) return false;
@@ -37,17 +36,20 @@ void NetworkReConnect::on_start() {
   // Before the manager has started (the first lobby of the process) this ends without effect.
   start_routine(PersonalNetworkManager::CheckBroadcast(PersonalNetworkManager::Reset::Force));
   // A copy: Connect writes the remembered address it is given.
-  const std::string address = PersonalNetworkManager::lastConnectionIp;
+  const std::string address =
+      PersonalNetworkManager::state(game_object().runtime()).lastConnectionIp;
   if (address.empty()) return;
   PersonalNetworkManager::Connect(address);
   attempting_ = true;
 }
 
 void NetworkReConnect::on_update() {
-  if (PersonalNetworkManager::ServerDesign || !auto_rejoin()) return;
+  const PersonalNetworkManager::State& manager =
+      PersonalNetworkManager::state(game_object().runtime());
+  if (manager.ServerDesign || !auto_rejoin()) return;
   const NetworkLayer* network = platform().network;
   if (!network || network->active()) return;
-  const Discovery* discovery = PersonalNetworkManager::discovery;
+  const Discovery* discovery = manager.discovery;
   if (attempting_) {
     // The attempt failed (a success leaves the lobby): forget what was heard before it. The
     // restart replaces the table a frame later; until then the old one must not count.
@@ -57,8 +59,8 @@ void NetworkReConnect::on_update() {
     return;
   }
   if (stale_table_) return;
-  const std::string address = PersonalNetworkManager::lastConnectionIp;
-  if (address.empty() || !heard_paired(address, PersonalNetworkManager::lastConnectionKey)) return;
+  const std::string address = manager.lastConnectionIp;
+  if (address.empty() || !heard_paired(discovery, address, manager.lastConnectionKey)) return;
   PersonalNetworkManager::Connect(address);
   attempting_ = true;
 }

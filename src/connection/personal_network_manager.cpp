@@ -18,12 +18,13 @@
 
 namespace tiltaim {
 
-bool PersonalNetworkManager::ServerDesign = true;
-std::string PersonalNetworkManager::lastConnectionIp;
-std::string PersonalNetworkManager::lastConnectionKey;
-Discovery* PersonalNetworkManager::discovery = nullptr;
-bool PersonalNetworkManager::ComponentStarted = false;
-std::optional<Error> PersonalNetworkManager::server_start_failure_;
+PersonalNetworkManager::State& PersonalNetworkManager::state(Runtime& runtime) {
+  return runtime.state<State>();
+}
+
+PersonalNetworkManager::State& PersonalNetworkManager::state() {
+  return Runtime::current_state<State>();
+}
 
 void PersonalNetworkManager::on_wake() {
   // Only managers that stay count: two woken in one batch must not both leave.
@@ -37,17 +38,18 @@ void PersonalNetworkManager::on_wake() {
       break;
     }
   }
-  if (build_role() == BuildRole::Phone) ServerDesign = false;
+  if (build_role() == BuildRole::Phone) state(game_object().runtime()).ServerDesign = false;
 }
 
 void PersonalNetworkManager::on_start() {
-  discovery = platform().discovery;
-  if (discovery) {
-    discovery->set_key(BroadcastKey);
+  State& s = state(game_object().runtime());
+  s.discovery = platform().discovery;
+  if (s.discovery) {
+    s.discovery->set_key(BroadcastKey);
     const AppServices* app = platform().app;
-    discovery->set_data(encode_utf16le(app ? app->device_name() : std::string()));
+    s.discovery->set_data(encode_utf16le(app ? app->device_name() : std::string()));
   }
-  ComponentStarted = true;
+  s.ComponentStarted = true;
 }
 
 void PersonalNetworkManager::on_update() {
@@ -61,21 +63,22 @@ void PersonalNetworkManager::on_update() {
   }
   // The phone's back key; the desktop leaves through its exit button only.
   const Input* input = platform().input;
-  if (!ServerDesign && input && input->key_down(Key::Escape)) ManualDisconnect();
-  if (!ServerDesign) remember_connection_key();
+  const bool server_design = state(game_object().runtime()).ServerDesign;
+  if (!server_design && input && input->key_down(Key::Escape)) ManualDisconnect();
+  if (!server_design) remember_connection_key();
   log_player_count();
 }
 
 void PersonalNetworkManager::remember_connection_key() {
   const NetworkLayer* network = platform().network;
   if (!network || !network->is_client_connected() || !network->server_identity()) return;
-  lastConnectionKey = network->server_identity()->fingerprint;
+  state(game_object().runtime()).lastConnectionKey = network->server_identity()->fingerprint;
 }
 
 void PersonalNetworkManager::log_player_count() {
   // Compared by checked reference: a phone that leaves and another that joins in one frame
   // still differ, even when the new object reuses the old one's memory.
-  const auto& players = NetworkPlayerManager::GetAllPlayerGameObject();
+  const auto& players = NetworkPlayerManager::GetAllPlayerGameObject(game_object().runtime());
   const bool same = players.size() == logged_players_.size() &&
                     std::equal(players.begin(), players.end(), logged_players_.begin(),
                                [](const Ref<GameObject>& now, const Ref<GameObject>& logged) {
@@ -94,11 +97,13 @@ void PersonalNetworkManager::on_application_pause(bool paused) {
 }
 
 Routine PersonalNetworkManager::CheckBroadcast(Reset forceReset) {
-  if (!ComponentStarted || !discovery) co_return;
-  if (forceReset == Reset::IfStopped && discovery->running()) co_return;
+  // The runtime's state outlives every routine the runtime runs.
+  State& s = state();
+  if (!s.ComponentStarted || !s.discovery) co_return;
+  if (forceReset == Reset::IfStopped && s.discovery->running()) co_return;
   co_await next_frame();
   // Read afresh: another check may have restarted discovery meanwhile.
-  Discovery* d = discovery;
+  Discovery* d = s.discovery;
   if (!d) co_return;
   if (d->running()) d->stop();
   // Each failure is one error line; the next periodic check tries again.
@@ -106,25 +111,26 @@ Routine PersonalNetworkManager::CheckBroadcast(Reset forceReset) {
     log_error(ready.error().message);
     co_return;
   }
-  const VoidResult started = ServerDesign ? d->start_as_broadcaster() : d->start_as_listener();
+  const VoidResult started = s.ServerDesign ? d->start_as_broadcaster() : d->start_as_listener();
   if (!started) log_error(started.error().message);
 }
 
 Routine PersonalNetworkManager::CheckClientServerOpen(Reset forceReset) {
-  if (!ComponentStarted) co_return;
+  State& s = state(game_object().runtime());
+  if (!s.ComponentStarted) co_return;
   NetworkLayer* network = platform().network;
   if (!network) co_return;
-  if (ServerDesign) {
+  if (s.ServerDesign) {
     if (forceReset == Reset::IfStopped && network->active()) co_return;
     co_await next_frame();
     // A request while the server runs keeps it and its phones as they are.
     NetworkLayer* n = platform().network;
     if (!n) co_return;
     if (const VoidResult started = n->start_server(); started) {
-      server_start_failure_.reset();
+      s.server_start_failure.reset();
     } else {
       log_error(started.error().message);
-      server_start_failure_ = started.error();
+      s.server_start_failure = started.error();
     }
   } else if (forceReset == Reset::Force) {
     network->stop_client();
@@ -138,15 +144,17 @@ void PersonalNetworkManager::Connect(const std::string& ServerIp) {
     return;
   }
   if (network->active()) return;
-  if (ServerIp != lastConnectionIp) lastConnectionKey.clear();
-  lastConnectionIp = ServerIp;
+  State& s = state();
+  if (ServerIp != s.lastConnectionIp) s.lastConnectionKey.clear();
+  s.lastConnectionIp = ServerIp;
   network->set_network_address(ServerIp);
   if (const VoidResult started = network->start_client(); !started)
     log_error(started.error().message);
 }
 
 void PersonalNetworkManager::ManualDisconnect() {
-  UIConfirmationDisplay* banner = UIConfirmationDisplay::_instance.get();
+  Runtime& runtime = Runtime::current();
+  UIConfirmationDisplay* banner = UIConfirmationDisplay::state(runtime)._instance.get();
   if (!banner) {
     // A leave must be confirmed; without a banner there is nothing to confirm it with.
     log_error(
@@ -154,11 +162,11 @@ void PersonalNetworkManager::ManualDisconnect() {
         "where the user can leave needs a UIConfirmationDisplay");
     return;
   }
-  Runtime& runtime = Runtime::current();
+  State& s = state(runtime);
   const std::string& scene = runtime.active_scene();
   const bool in_lobby = scene == kSceneLobby;
   textType text = textType::Exit;
-  if (!ServerDesign)
+  if (!s.ServerDesign)
     text = in_lobby ? textType::Exit : textType::Disco;
   else
     text = (in_lobby || scene == kSceneGame) ? textType::Exit : textType::Lobby;
@@ -168,8 +176,8 @@ void PersonalNetworkManager::ManualDisconnect() {
       runtime.request_quit(0);
       break;
     case textType::Disco:
-      lastConnectionIp.clear();
-      lastConnectionKey.clear();
+      s.lastConnectionIp.clear();
+      s.lastConnectionKey.clear();
       if (NetworkLayer* network = platform().network) network->stop_client();
       break;
     case textType::Lobby:
@@ -179,8 +187,9 @@ void PersonalNetworkManager::ManualDisconnect() {
 }
 
 void PersonalNetworkManager::StopBroadcast() {
-  if (ServerDesign) return;
-  if (discovery) discovery->stop();
+  const State& s = state();
+  if (s.ServerDesign) return;
+  if (s.discovery) s.discovery->stop();
 }
 
 }  // namespace tiltaim

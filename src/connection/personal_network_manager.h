@@ -5,9 +5,9 @@
 // phone's connection after the application resumes, and turns the user's leave request (the
 // phone's back key, the desktop's exit button) into a press-twice confirmation.
 //
-// Its state is process-wide and outlives every scene; the component itself sits on an object
-// that survives scene loads, one per process (a second one woken on the same object removes
-// itself). Everything runs on the main thread.
+// Its state is process-wide (held by the runtime, see State) and outlives every scene; the
+// component itself sits on an object that survives scene loads, one per process (a second one woken
+// on the same object removes itself). Everything runs on the main thread.
 //
 // Timing: the periodic check runs on the first frame at which more than 3.0 s of real frame time
 // has gathered since the previous one; the timer starts at 2.0 s, so the first check comes about
@@ -32,6 +32,7 @@ namespace tiltaim {
 
 class Discovery;
 class GameObject;
+class Runtime;
 
 class PersonalNetworkManager : public Component {
   TILTAIM_COMPONENT(PersonalNetworkManager)
@@ -43,21 +44,30 @@ class PersonalNetworkManager : public Component {
   // Seconds already on the timer when a manager is made, so its first check comes after ~1 s.
   static constexpr float kInitialTimer_s = 2.0f;
 
-  // --- process-wide state ---
-  // The role flag: true in the desktop role; the phone build clears it when its manager wakes.
-  static bool ServerDesign;
-  // The address this phone last asked to connect to; cleared only by a confirmed disconnect.
-  // Memory only, never stored.
-  static std::string lastConnectionIp;
-  // The fingerprint of the key the desktop at lastConnectionIp proved in its handshake, once a
-  // connection to it was accepted; empty before that. Connecting to another address or a
-  // confirmed disconnect clears it. AutoRejoin rejoins only a desktop announcing this key.
-  static std::string lastConnectionKey;
-  // The discovery facility this manager drives, taken from the platform when it starts; null
-  // before that. NOTE: a platform service, not owned; it outlives every component.
-  static Discovery* discovery;
-  // Set when a manager has started; the timed checks do nothing before that.
-  static bool ComponentStarted;
+  // --- process-wide state: one per runtime, held by it (the program has one runtime for its
+  // whole life, so it outlives every scene) ---
+  struct State {
+    // The role flag: true in the desktop role; the phone build clears it when its manager wakes.
+    bool ServerDesign = true;
+    // The address this phone last asked to connect to; cleared only by a confirmed disconnect.
+    // Memory only, never stored.
+    std::string lastConnectionIp;
+    // The fingerprint of the key the desktop at lastConnectionIp proved in its handshake, once a
+    // connection to it was accepted; empty before that. Connecting to another address or a
+    // confirmed disconnect clears it. AutoRejoin rejoins only a desktop announcing this key.
+    std::string lastConnectionKey;
+    // The discovery facility this manager drives, taken from the platform when it starts; null
+    // before that. NOTE: a platform service, not owned; it outlives every component.
+    Discovery* discovery = nullptr;
+    // Set when a manager has started; the timed checks do nothing before that.
+    bool ComponentStarted = false;
+    // Desktop: why the latest attempt to start the server failed; see
+    // last_server_start_failure.
+    std::optional<Error> server_start_failure;
+  };
+  // The state of `runtime`, or of the current runtime.
+  static State& state(Runtime& runtime);
+  static State& state();
 
   // Seconds of real frame time gathered towards the next periodic check.
   float currentTimer = kInitialTimer_s;
@@ -85,7 +95,9 @@ class PersonalNetworkManager : public Component {
 
   // Desktop: why the latest attempt to start the server failed, for a window to show that the
   // server is not running and why; empty before the first attempt and once a start succeeded.
-  static const std::optional<Error>& last_server_start_failure() { return server_start_failure_; }
+  static const std::optional<Error>& last_server_start_failure() {
+    return state().server_start_failure;
+  }
 
  protected:
   void on_wake() override;
@@ -96,9 +108,7 @@ class PersonalNetworkManager : public Component {
  private:
   void log_player_count();
   // Phone: keeps lastConnectionKey up to date while a connection is accepted.
-  static void remember_connection_key();
-
-  static std::optional<Error> server_start_failure_;
+  void remember_connection_key();
 
   bool removed_ = false;                         // a duplicate on the same object, on its way out
   std::vector<Ref<GameObject>> logged_players_;  // the registry as last logged

@@ -21,7 +21,7 @@ namespace tiltaim {
 namespace {
 
 Ref<const AnnouncementTable> received_table() {
-  Discovery* discovery = PersonalNetworkManager::discovery;
+  Discovery* discovery = PersonalNetworkManager::state().discovery;
   return discovery ? discovery->table() : Ref<const AnnouncementTable>();
 }
 
@@ -54,7 +54,7 @@ void UINetworkScrollView::on_update() {
     CurrentTutorialState(TutorialState::LookingForServer);
     return;
   }
-  if (PersonalNetworkManager::ServerDesign)
+  if (PersonalNetworkManager::state(game_object().runtime()).ServerDesign)
     server_update(*heard);
   else
     client_update(*heard);

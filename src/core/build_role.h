@@ -7,11 +7,11 @@
 //   it: which backends main picks, the window's size and the theme, the preference file's name,
 //   which scene objects exist only in one build, and whether the connection manager clears the
 //   role flag when it wakes.
-// - PersonalNetworkManager::ServerDesign: the components' role flag, true at process start and
-//   cleared by the phone build's connection manager when it wakes. Every component that belongs
-//   to one role tests it (the cursor driver, NetworkAutoHide, the connection manager, the
-//   guide), never build_role(), so that a component behaves the same whether it woke before or
-//   after the flag was cleared, as the role flag itself says.
+// - PersonalNetworkManager's ServerDesign: the components' role flag (held by the runtime), true
+//   when the runtime starts and cleared by the phone build's connection manager when it wakes.
+//   Every component that belongs to one role tests it (the cursor driver, NetworkAutoHide, the
+//   connection manager, the guide), never build_role(), so that a component behaves the same
+//   whether it woke before or after the flag was cleared, as the role flag itself says.
 
 #include <string_view>
 

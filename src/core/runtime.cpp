@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/log.h"
 #include "core/log_limit.h"
@@ -25,12 +27,34 @@ Runtime::~Runtime() {
   for (auto& r : roots_) roots.push_back(r.get());
   for (GameObject* r : roots) destroy_object_now(*r);
   log_error_summary();
+  destroy_states();
   g_current = previous_;
 }
 
 Runtime& Runtime::current() {
-  assert(g_current && "no Runtime exists: construct one before using objects or routines");
+  if (!g_current) {
+    // Not an assert: a release build would go on with a null runtime.
+    std::fputs(
+        "fatal: no Runtime exists: construct one before using objects, routines or the state "
+        "of a component class (its registry, role flag or events)\n",
+        stderr);
+    std::abort();
+  }
   return *g_current;
+}
+
+size_t Runtime::next_state_slot() {
+  static size_t next = 0;  // main thread only; hands out type numbers, holds no state
+  return next++;
+}
+
+void Runtime::destroy_states() {
+  // Newest first; a state made while another is destroyed is destroyed too.
+  while (!state_order_.empty()) {
+    const size_t slot = state_order_.back();
+    state_order_.pop_back();
+    states_[slot].reset();
+  }
 }
 
 bool Runtime::exists() {

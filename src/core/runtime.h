@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -75,9 +76,33 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // The runtime of this process (the most recently constructed one that is still alive).
+  // The runtime of this process (the most recently constructed one that is still alive). Without
+  // one the process stops with a message saying to construct a Runtime first: everything a design
+  // calls process-wide lives in the runtime (see state), so there is nothing to fall back on.
   static Runtime& current();
   static bool exists();
+
+  // --- state owned by the runtime ---
+  // This runtime's one T. What a design calls "process-wide" or "class-level" (a registry, the
+  // role flag, the events a class raises) is a T here: it lasts across scene loads, as long as
+  // the runtime, and two runtimes side by side (every test) never share it. Made
+  // (value-initialised) on first use; destroyed with the runtime after every object, newest
+  // first, so a component's on_destroy still reaches it and no subscription outlives it.
+  template <class T>
+  T& state() {
+    const size_t slot = state_slot<T>();
+    if (slot >= states_.size()) states_.resize(slot + 1);
+    if (!states_[slot]) {
+      states_[slot] = std::make_unique<StateBox<T>>();
+      state_order_.push_back(slot);
+    }
+    return static_cast<StateBox<T>&>(*states_[slot]).value;
+  }
+  // The current runtime's T (see current and state).
+  template <class T>
+  static T& current_state() {
+    return current().state<T>();
+  }
 
   // --- objects ---
   // A new active root object (or child of `parent`).
@@ -208,6 +233,22 @@ class Runtime {
   void invoke(Component& c, Step step, F&& f);
   static std::string_view step_name(Step step);
 
+  struct StateBoxBase {
+    virtual ~StateBoxBase() = default;
+  };
+  template <class T>
+  struct StateBox final : StateBoxBase {
+    T value{};
+  };
+  // A number per state type, the same in every runtime: its place in states_.
+  template <class T>
+  static size_t state_slot() {
+    static const size_t slot = next_state_slot();
+    return slot;
+  }
+  static size_t next_state_slot();
+  void destroy_states();
+
   RuntimeConfig config_;
   FrameTime time_;
   double fixed_accumulator_s_ = 0.0;
@@ -234,6 +275,8 @@ class Runtime {
   bool quit_requested_ = false;
   int exit_code_ = 0;
   std::unordered_map<std::string, std::int64_t> error_counts_;
+  std::vector<std::unique_ptr<StateBoxBase>> states_;  // by state_slot; empty until first use
+  std::vector<size_t> state_order_;                    // slots in the order they were made
   Runtime* previous_ = nullptr;
 };
 

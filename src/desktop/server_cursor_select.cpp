@@ -53,18 +53,20 @@ const ClientCursor* ServerCursorSelect::fresh_cursor() const {
 }
 
 void ServerCursorSelect::on_start() {
-  if (!PersonalNetworkManager::ServerDesign) {
+  Runtime& runtime = game_object().runtime();
+  if (!PersonalNetworkManager::state(runtime).ServerDesign) {
     game_object().set_active(false);
     return;
   }
   if (Display* display = platform().display) display->set_full_screen(false);
   ReadScreen();
-  NetworkPlayerManager::ConnectedPlayerCallback.subscribe(
+  NetworkPlayerManager::State& players = NetworkPlayerManager::state(runtime);
+  players.ConnectedPlayerCallback.subscribe(
       *this, [this](GameObject* player) { OnPlayerConnected(player); });
-  // One handler for the whole process, subscribed once more at every start. Its repeated runs
-  // find the leaving phone no longer current and do nothing.
-  static const Event<GameObject*>::Handler disconnect_handler = &OnPlayerDisconnected;
-  NetworkPlayerManager::DisconectedPlayerCallback.subscribe(disconnect_handler);
+  // A handler of the class, not of this selector, subscribed once more at every start; it lasts
+  // as long as the registry (the runtime). Its repeated runs find the leaving phone no longer
+  // current and do nothing.
+  players.DisconectedPlayerCallback.subscribe(&OnPlayerDisconnected);
   TakePresentPlayers();
 }
 

@@ -16,19 +16,19 @@
 namespace tiltaim {
 
 ClientCursor* ClientCursor::InstanceLocal() {
-  if (PersonalNetworkManager::ServerDesign) {
+  if (PersonalNetworkManager::state().ServerDesign) {
     _clientCursor = ServerCursorSelect::_currentCursor;
     return _clientCursor.get();
   }
   if (ClientCursor* cached = _clientCursor.get()) return cached;
-  GameObject* mine = NetworkPlayerManager::MyPlayer.get();
+  GameObject* mine = NetworkPlayerManager::state().MyPlayer.get();
   if (!mine) return nullptr;
   _clientCursor = Ref<ClientCursor>(mine->get_component<ClientCursor>());
   return _clientCursor.get();
 }
 
 void ClientCursor::SetSpecialActionClic(SpecialActionClicType value) {
-  if (PersonalNetworkManager::ServerDesign) {
+  if (PersonalNetworkManager::state(game_object().runtime()).ServerDesign) {
     if (value == SpecialActionClic_) return;
     SpecialActionClic_ = value;
     set_dirty_bit(kSpecialActionClicBit);

@@ -13,7 +13,7 @@ void set_all_active(const std::vector<Ref<GameObject>>& objects, bool active) {
 }  // namespace
 
 void NetworkAutoHide::on_wake() {
-  const bool desktop = PersonalNetworkManager::ServerDesign;
+  const bool desktop = PersonalNetworkManager::state(game_object().runtime()).ServerDesign;
   set_all_active(_serverOnlyVisible, desktop);
   set_all_active(_clientOnlyVisible, !desktop);
 }

@@ -43,7 +43,7 @@ class BannerTest : public ::testing::Test {
 };
 
 TEST_F(BannerTest, SecondPressInsideTheWindowConfirmsAndAThirdToo) {
-  EXPECT_EQ(UIConfirmationDisplay::_instance.get(), banner.display);
+  EXPECT_EQ(UIConfirmationDisplay::state()._instance.get(), banner.display);
   EXPECT_FALSE(banner.display->ConfirmationDisplay(textType::Disco));
   rt.run_frames(10, 0.016f);
   EXPECT_TRUE(banner.display->ConfirmationDisplay(textType::Exit));
@@ -82,7 +82,7 @@ TEST(Shell, BannerThatStartedLastServesRequestsAndStartsClosed) {
   first.display->ConfirmationDisplay(textType::Exit);
   Banner second = make_banner(rt);
   rt.step(0.016f);
-  EXPECT_EQ(UIConfirmationDisplay::_instance.get(), second.display);
+  EXPECT_EQ(UIConfirmationDisplay::state()._instance.get(), second.display);
   EXPECT_FALSE(second.display->doneOnce);
 }
 

@@ -128,7 +128,8 @@ class ConnectionFixture : public ::testing::Test {
   static constexpr int kFirstCheckFrames = 52;
 
   ConnectionFixture() : scoped_(services()) {
-    forget_connection_state();
+    // The build role is the process's, not the runtime's: every case starts from the desktop's.
+    set_build_role(BuildRole::Desktop);
     for (const char* scene : {kSceneLobby, kSceneGame, kSceneCubezap})
       rt_.register_scene(scene, [scene](Runtime& r) {
         add_shell_objects(r, scene);
@@ -141,19 +142,6 @@ class ConnectionFixture : public ::testing::Test {
       local_.service(0.0);
       remote_.service(0.0);
     });
-  }
-
-  // The connection manager's process-wide state as a fresh process has it. It outlives scenes on
-  // purpose, so without this a case would begin with the role, the started flag, the remembered
-  // desktop and the discovery of an earlier case in the same process (a discovery that case has
-  // destroyed).
-  static void forget_connection_state() {
-    set_build_role(BuildRole::Desktop);
-    PersonalNetworkManager::ServerDesign = true;
-    PersonalNetworkManager::lastConnectionIp.clear();
-    PersonalNetworkManager::lastConnectionKey.clear();
-    PersonalNetworkManager::discovery = nullptr;
-    PersonalNetworkManager::ComponentStarted = false;
   }
 
   // Starts this process in `role` in the lobby, as boot does, and runs the first frame.
@@ -192,7 +180,7 @@ class ConnectionFixture : public ::testing::Test {
     for (const auto& slot : local_.connection_slots()) n += slot.has_value() ? 1 : 0;
     return n;
   }
-  UIConfirmationDisplay* banner() const { return UIConfirmationDisplay::_instance.get(); }
+  UIConfirmationDisplay* banner() const { return UIConfirmationDisplay::state()._instance.get(); }
   UINetworkScrollView* browser() const { return rt_.find_first_active<UINetworkScrollView>(); }
 
   static NetworkConfig this_side_config() {

@@ -18,25 +18,25 @@ TEST(NetworkPlayerManager, ListsInConnectionOrderAndNotifiesAfterEachChange) {
   auto& b = rt.create_object("B");
   std::vector<std::string> seen;
   test::Subscriptions subscriptions;
-  subscriptions.add(NetworkPlayerManager::ConnectedPlayerCallback, [&](GameObject* p) {
+  subscriptions.add(NetworkPlayerManager::state().ConnectedPlayerCallback, [&](GameObject* p) {
     seen.push_back("+" + p->name() + " size " +
-                   std::to_string(NetworkPlayerManager::AllPlayerGameObject.size()));
+                   std::to_string(NetworkPlayerManager::state().AllPlayerGameObject.size()));
   });
-  subscriptions.add(NetworkPlayerManager::DisconectedPlayerCallback, [&](GameObject* p) {
+  subscriptions.add(NetworkPlayerManager::state().DisconectedPlayerCallback, [&](GameObject* p) {
     const auto& all = NetworkPlayerManager::GetAllPlayerGameObject();
     seen.push_back("-" + p->name() + " first " +
                    (all.empty() ? std::string("none") : all[0]->name()));
   });
   NetworkPlayerManager::AddPlayer(a);
   NetworkPlayerManager::AddPlayer(b);
-  EXPECT_EQ(NetworkPlayerManager::AllPlayerGameObject[0].get(), &a);
-  EXPECT_EQ(NetworkPlayerManager::AllPlayerGameObject[1].get(), &b);
+  EXPECT_EQ(NetworkPlayerManager::state().AllPlayerGameObject[0].get(), &a);
+  EXPECT_EQ(NetworkPlayerManager::state().AllPlayerGameObject[1].get(), &b);
   NetworkPlayerManager::RemovePlayer(a);
   NetworkPlayerManager::RemovePlayer(b);
   EXPECT_EQ(seen,
             (std::vector<std::string>{"+A size 1", "+B size 2", "-A first B", "-B first none"}));
   EXPECT_EQ(&NetworkPlayerManager::GetAllPlayerGameObject(),
-            &NetworkPlayerManager::AllPlayerGameObject)
+            &NetworkPlayerManager::state().AllPlayerGameObject)
       << "the live list, not a copy";
 }
 
@@ -45,11 +45,11 @@ TEST(NetworkPlayerManager, RemovingAnAbsentObjectStillNotifies) {
   auto& a = rt.create_object("A");
   int removed = 0;
   test::Subscriptions subscriptions;
-  subscriptions.add(NetworkPlayerManager::DisconectedPlayerCallback,
+  subscriptions.add(NetworkPlayerManager::state().DisconectedPlayerCallback,
                     [&](GameObject*) { ++removed; });
   NetworkPlayerManager::RemovePlayer(a);
   EXPECT_EQ(removed, 1);
-  EXPECT_TRUE(NetworkPlayerManager::AllPlayerGameObject.empty());
+  EXPECT_TRUE(NetworkPlayerManager::state().AllPlayerGameObject.empty());
 }
 
 using test::DesktopFixture;
@@ -61,20 +61,21 @@ using DesktopRegistry = DesktopFixture;
 TEST_F(DesktopRegistry, APlayerObjectRegistersBeforeAnyOtherStartUpStepAndLeavesWithItsConnection) {
   std::vector<std::string> seen;
   test::Subscriptions subscriptions;
-  subscriptions.add(NetworkPlayerManager::ConnectedPlayerCallback, [&](GameObject* p) {
+  subscriptions.add(NetworkPlayerManager::state().ConnectedPlayerCallback, [&](GameObject* p) {
     const auto* cursor = p->get_component<ClientCursor>();
-    seen.push_back(std::string("+ listed ") +
-                   (NetworkPlayerManager::AllPlayerGameObject.back().get() == p ? "yes" : "no") +
-                   ", cursor " + (cursor && !cursor->woken() ? "not woken yet" : "?"));
+    seen.push_back(
+        std::string("+ listed ") +
+        (NetworkPlayerManager::state().AllPlayerGameObject.back().get() == p ? "yes" : "no") +
+        ", cursor " + (cursor && !cursor->woken() ? "not woken yet" : "?"));
   });
-  subscriptions.add(NetworkPlayerManager::DisconectedPlayerCallback, [&](GameObject* p) {
+  subscriptions.add(NetworkPlayerManager::state().DisconectedPlayerCallback, [&](GameObject* p) {
     seen.push_back(std::string("- listed ") +
-                   (NetworkPlayerManager::AllPlayerGameObject.empty() ? "no" : "yes") + ", " +
-                   p->name());
+                   (NetworkPlayerManager::state().AllPlayerGameObject.empty() ? "no" : "yes") +
+                   ", " + p->name());
   });
   FakePhone& phone = connect_phone();
   const std::string name = layer_.find_object(phone.own)->name();
-  EXPECT_FALSE(NetworkPlayerManager::MyPlayer) << "the desktop has no local player";
+  EXPECT_FALSE(NetworkPlayerManager::state().MyPlayer) << "the desktop has no local player";
   phone.leave();
   frame();
   EXPECT_EQ(seen, (std::vector<std::string>{"+ listed yes, cursor not woken yet",
@@ -87,8 +88,8 @@ TEST_F(PhoneRegistry, MyPlayerIsSetByTheLocalPlayerEventAndClearedWithItsObject)
   start_client();
   std::vector<bool> my_player_at_creation;
   test::Subscriptions subscriptions;
-  subscriptions.add(NetworkPlayerManager::ConnectedPlayerCallback, [&](GameObject*) {
-    my_player_at_creation.push_back(bool(NetworkPlayerManager::MyPlayer));
+  subscriptions.add(NetworkPlayerManager::state().ConnectedPlayerCallback, [&](GameObject*) {
+    my_player_at_creation.push_back(bool(NetworkPlayerManager::state().MyPlayer));
   });
   desktop_.spawn(3, false);  // another phone's object
   desktop_.spawn(kOwn, true);
@@ -97,16 +98,16 @@ TEST_F(PhoneRegistry, MyPlayerIsSetByTheLocalPlayerEventAndClearedWithItsObject)
       << "empty until the networking layer's local-player event";
   GameObject* mine = layer_.find_object(kOwn);
   ASSERT_NE(mine, nullptr);
-  EXPECT_EQ(NetworkPlayerManager::MyPlayer.get(), mine);
-  EXPECT_EQ(NetworkPlayerManager::AllPlayerGameObject.size(), 2u);
+  EXPECT_EQ(NetworkPlayerManager::state().MyPlayer.get(), mine);
+  EXPECT_EQ(NetworkPlayerManager::state().AllPlayerGameObject.size(), 2u);
 
   desktop_.despawn(3);  // never the local player: MyPlayer stays
   frame();
-  EXPECT_EQ(NetworkPlayerManager::MyPlayer.get(), mine);
+  EXPECT_EQ(NetworkPlayerManager::state().MyPlayer.get(), mine);
   desktop_.despawn(kOwn);
   frame();
-  EXPECT_FALSE(NetworkPlayerManager::MyPlayer);
-  EXPECT_TRUE(NetworkPlayerManager::AllPlayerGameObject.empty());
+  EXPECT_FALSE(NetworkPlayerManager::state().MyPlayer);
+  EXPECT_TRUE(NetworkPlayerManager::state().AllPlayerGameObject.empty());
 }
 
 }  // namespace

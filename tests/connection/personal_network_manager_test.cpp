@@ -26,18 +26,18 @@ class ManagerTest : public ConnectionFixture {};
 // --- waking and starting --------------------------------------------------------------------
 
 TEST_F(ManagerTest, PhoneBuildClearsTheRoleFlagWhenItsManagerWakesDesktopKeepsIt) {
-  EXPECT_TRUE(Manager::ServerDesign) << "true at process start";
+  EXPECT_TRUE(Manager::state().ServerDesign) << "true when the runtime starts";
   boot(BuildRole::Desktop);
-  EXPECT_TRUE(Manager::ServerDesign);
+  EXPECT_TRUE(Manager::state().ServerDesign);
   set_build_role(BuildRole::Phone);
   rt_.create_object("another").add_component<Manager>();
-  EXPECT_FALSE(Manager::ServerDesign);
+  EXPECT_FALSE(Manager::state().ServerDesign);
 }
 
 TEST_F(ManagerTest, StartGivesDiscoveryTheKeyAndDeviceNameButDoesNotStartIt) {
   boot(BuildRole::Phone);
-  EXPECT_TRUE(Manager::ComponentStarted);
-  EXPECT_EQ(Manager::discovery, &discovery_);
+  EXPECT_TRUE(Manager::state().ComponentStarted);
+  EXPECT_EQ(Manager::state().discovery, &discovery_);
   EXPECT_EQ(discovery_.key(), Manager::BroadcastKey);
   EXPECT_EQ(discovery_.data(), (std::vector<std::uint8_t>{'D', 0, 'e', 0, 's', 0, 'k', 0}));
   EXPECT_FALSE(discovery_.running());
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Roles, StopBroadcastTest,
 TEST_F(ManagerTest, ConnectRemembersTheAddressAndTheLayerTakesThePhoneToGame) {
   boot_phone_with_desktop();
   Manager::Connect("127.0.0.1");
-  EXPECT_EQ(Manager::lastConnectionIp, "127.0.0.1");
+  EXPECT_EQ(Manager::state().lastConnectionIp, "127.0.0.1");
   EXPECT_EQ(local_.network_address(), "127.0.0.1");
   EXPECT_TRUE(local_.active());
   frames(5);
@@ -231,7 +231,7 @@ TEST_F(ManagerTest, ConnectWhileActiveChangesNothingSoTheFirstAddressStays) {
   boot_phone_with_desktop();
   Manager::Connect("127.0.0.1");
   Manager::Connect("10.9.9.9");
-  EXPECT_EQ(Manager::lastConnectionIp, "127.0.0.1");
+  EXPECT_EQ(Manager::state().lastConnectionIp, "127.0.0.1");
   EXPECT_EQ(local_.network_address(), "127.0.0.1");
   frames(5);
   EXPECT_TRUE(local_.is_client_connected());
@@ -241,7 +241,7 @@ TEST_F(ManagerTest, ConnectOnADesktopWhoseServerRunsIsIgnored) {
   boot(BuildRole::Desktop);
   frames(kFirstCheckFrames);
   Manager::Connect("10.9.9.9");
-  EXPECT_TRUE(Manager::lastConnectionIp.empty());
+  EXPECT_TRUE(Manager::state().lastConnectionIp.empty());
   EXPECT_TRUE(local_.is_server());
 }
 
@@ -288,7 +288,7 @@ class LeaveTest : public ConnectionFixture, public ::testing::WithParamInterface
     EXPECT_EQ(rt_.active_scene(), scene);
     if (GetParam().role == BuildRole::Phone && std::string_view(scene) != kSceneLobby) {
       EXPECT_TRUE(local_.is_client_connected());
-      EXPECT_EQ(Manager::lastConnectionIp, "127.0.0.1");
+      EXPECT_EQ(Manager::state().lastConnectionIp, "127.0.0.1");
     }
   }
 };
@@ -310,8 +310,8 @@ TEST_P(LeaveTest, FirstPressShowsTheTextAndASecondInsideTheWindowActs) {
       break;
     case Outcome::Disconnect:
       EXPECT_FALSE(rt_.quit_requested());
-      EXPECT_TRUE(Manager::lastConnectionIp.empty());
-      EXPECT_TRUE(Manager::lastConnectionKey.empty());
+      EXPECT_TRUE(Manager::state().lastConnectionIp.empty());
+      EXPECT_TRUE(Manager::state().lastConnectionKey.empty());
       EXPECT_FALSE(local_.active());
       EXPECT_EQ(rt_.active_scene(), kSceneLobby);
       frames(200);
@@ -401,7 +401,7 @@ TEST_F(ManagerTest, PhoneResumeDropsTheConnectionAndTheLobbyReconnectsToTheSameD
   const int initialised = discovery_.initialise_calls;
   rt_.application_pause(false);
   EXPECT_FALSE(local_.active()) << "dropped at once";
-  EXPECT_EQ(Manager::lastConnectionIp, "127.0.0.1");
+  EXPECT_EQ(Manager::state().lastConnectionIp, "127.0.0.1");
   frames(1);
   EXPECT_EQ(rt_.active_scene(), kSceneLobby);
   frames(6);
@@ -431,7 +431,7 @@ class RejoinTest : public ManagerTest {
     ASSERT_EQ(rt_.active_scene(), kSceneGame);
     ASSERT_TRUE(local_.server_identity());
     desktop_key_ = local_.server_identity()->fingerprint;
-    EXPECT_EQ(Manager::lastConnectionKey, desktop_key_) << "the key the desktop proved";
+    EXPECT_EQ(Manager::state().lastConnectionKey, desktop_key_) << "the key the desktop proved";
     port_ = remote_.server_port();
     remote_.stop_server();
     frames(200);  // longer than a connection attempt may take
@@ -490,8 +490,8 @@ TEST_F(RejoinTest, WithoutItOrAfterLeavingOnPurposeThePhoneStaysInTheLobby) {
   EXPECT_FALSE(local_.active()) << "AutoRejoin defaults to 0";
 
   prefs_.set_int(NetworkReConnect::kAutoRejoinKey, 1);
-  Manager::lastConnectionIp.clear();  // what a confirmed leave does
-  Manager::lastConnectionKey.clear();
+  Manager::state().lastConnectionIp.clear();  // what a confirmed leave does
+  Manager::state().lastConnectionKey.clear();
   frames(10);
   EXPECT_FALSE(local_.active());
   EXPECT_EQ(rt_.active_scene(), kSceneLobby);

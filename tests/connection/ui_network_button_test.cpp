@@ -101,7 +101,7 @@ TEST_F(EntryPress, ConnectsToItsAddressAndTakesThePressedColourEvenBeforeItStart
   e.button->_colorConnect = {1.0f, 0.5f, 0.0f, 1.0f};
   e.button->ConnectionToken(token("10.0.0.5", {}));
   e.button->ButtonConnect();
-  EXPECT_EQ(PersonalNetworkManager::lastConnectionIp, "10.0.0.5");
+  EXPECT_EQ(PersonalNetworkManager::state().lastConnectionIp, "10.0.0.5");
   EXPECT_EQ(local_.network_address(), "10.0.0.5");
   EXPECT_EQ(e.image->colour, (Colour{1.0f, 0.5f, 0.0f, 1.0f}));
 }

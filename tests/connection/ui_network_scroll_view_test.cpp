@@ -218,7 +218,7 @@ TEST_F(BrowserTest, ConnectButtonPressesTheFirstEntry) {
   discovery_.hear("10.0.0.5", "Desk B");
   frames(2);  // built, then started
   browser()->ButtonConnectToSelected();
-  EXPECT_EQ(Manager::lastConnectionIp, "127.0.0.1");
+  EXPECT_EQ(Manager::state().lastConnectionIp, "127.0.0.1");
   EXPECT_EQ(entry(0)->_image->colour, entry(0)->_colorConnect);
   EXPECT_NE(entry(1)->_image->colour, entry(1)->_colorConnect);
   frames(5);
@@ -233,7 +233,7 @@ TEST_F(BrowserTest, EntryPressedWhileConnectingTakesItsColourButDoesNotConnect) 
   frames(2);
   entry(0)->ButtonConnect();
   entry(1)->ButtonConnect();
-  EXPECT_EQ(Manager::lastConnectionIp, "127.0.0.1");
+  EXPECT_EQ(Manager::state().lastConnectionIp, "127.0.0.1");
   EXPECT_EQ(entry(1)->_image->colour, entry(1)->_colorConnect);
 }
 

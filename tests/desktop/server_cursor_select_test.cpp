@@ -274,20 +274,15 @@ TEST_F(SelectorOnALayout, ReadsTheScreenAgainWhenTheLayoutChanges) {
 }
 
 TEST(SelectorInThePhoneRole, SwitchesItsObjectOffAndSubscribesNothing) {
-  PersonalNetworkManager::ServerDesign = false;
-  // The disconnect handler stays subscribed for the process once a desktop's selector started,
-  // so an earlier case in this process may have left some: count only what this start adds.
-  const size_t connected_before = NetworkPlayerManager::ConnectedPlayerCallback.subscriber_count();
-  const size_t disconnected_before =
-      NetworkPlayerManager::DisconectedPlayerCallback.subscriber_count();
   Runtime runtime;
+  PersonalNetworkManager::state(runtime).ServerDesign = false;
   GameObject& o = runtime.create_object("ServerCursor");
   o.add_component<ServerCursorSelect>();
   runtime.step(0.02f);
   EXPECT_FALSE(o.active_self());
-  EXPECT_EQ(NetworkPlayerManager::ConnectedPlayerCallback.subscriber_count(), connected_before);
-  EXPECT_EQ(NetworkPlayerManager::DisconectedPlayerCallback.subscriber_count(),
-            disconnected_before);
+  const NetworkPlayerManager::State& players = NetworkPlayerManager::state(runtime);
+  EXPECT_EQ(players.ConnectedPlayerCallback.subscriber_count(), 0u);
+  EXPECT_EQ(players.DisconectedPlayerCallback.subscriber_count(), 0u);
 }
 
 // The desktop's frame rate and the driving phone's positions, on a fake clock: a phone sends

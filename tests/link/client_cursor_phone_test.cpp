@@ -181,7 +181,7 @@ TEST_F(PhoneCursor, TheOperationsActOnTheLocalCursorAndSkipWithoutOne) {
   desktop_.despawn(kOwn);
   frame();
   EXPECT_EQ(ClientCursor::InstanceLocal(), nullptr);
-  EXPECT_FALSE(NetworkPlayerManager::MyPlayer);
+  EXPECT_FALSE(NetworkPlayerManager::state().MyPlayer);
   desktop_.forget_received();
   LogCapture log;
   EXPECT_TRUE(ops.call("ClientCursor.CmdFire", std::nullopt));

@@ -95,7 +95,6 @@ class DesktopFixture : public ::testing::Test {
   DesktopFixture()
       : layer_(std::make_unique<LoopbackTransport>(wire_), link_network_config()),
         scoped_(services()) {
-    PersonalNetworkManager::ServerDesign = true;
     layer_.attach(runtime_);
     EXPECT_TRUE(layer_.start_server());
   }

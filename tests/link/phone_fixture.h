@@ -107,7 +107,7 @@ class PhoneFixture : public ::testing::Test {
   PhoneFixture()
       : layer_(std::make_unique<LoopbackTransport>(wire_), link_network_config()),
         scoped_(services()) {
-    PersonalNetworkManager::ServerDesign = false;
+    PersonalNetworkManager::state(runtime_).ServerDesign = false;
     forget_calibration();
     layer_.attach(runtime_);
     // Touches and keys fed between frames take effect when the next frame begins.

@@ -103,7 +103,7 @@ TEST_F(DesktopCubezap, PlayRunsOneWaveChainAndExitTwiceGoesBackToGameWithNormalT
   ASSERT_EQ(runtime().time().time_scale, 0.0f);
   exit_pressed();
   EXPECT_EQ(runtime().active_scene(), kSceneCubezap) << "a first press only asks";
-  ASSERT_TRUE(UIConfirmationDisplay::_instance.get());
+  ASSERT_TRUE(UIConfirmationDisplay::state()._instance.get());
   exit_pressed();
   EXPECT_EQ(runtime().active_scene(), kSceneGame);
   frame();

@@ -59,8 +59,6 @@ class DesktopApp : public ::testing::Test {
   static constexpr float kFrame_s = 0.02f;
 
   DesktopApp() : scoped_(services()) {
-    // As at process start, whatever role the test before ran in.
-    PersonalNetworkManager::ServerDesign = true;
     register_all_operations();
     start_runtime();
   }

@@ -91,7 +91,7 @@ TEST_F(DesktopScreens, ThePhoneHidesTheDesktopCanvasFromTheFirstFrameOfEveryScen
   boot(BuildRole::Phone);
   frame();
   ASSERT_EQ(runtime().active_scene(), kSceneLobby);
-  EXPECT_FALSE(PersonalNetworkManager::ServerDesign);
+  EXPECT_FALSE(PersonalNetworkManager::state().ServerDesign);
   EXPECT_FALSE(shown("DesktopCanvas"));
   EXPECT_TRUE(shown("ServerBrowser"));
   for (const char* scene : {kSceneGame, kSceneLobby}) {
@@ -194,7 +194,7 @@ TEST_F(DesktopScreens, ExitAsksOnceThenQuitsFromTheMenu) {
   ASSERT_NO_FATAL_FAILURE(boot_desktop());
   run_until(2.1);
   EXPECT_FALSE(runtime().quit_requested());
-  UIConfirmationDisplay* banner = UIConfirmationDisplay::_instance.get();
+  UIConfirmationDisplay* banner = UIConfirmationDisplay::state()._instance.get();
   ASSERT_NE(banner, nullptr);
   ASSERT_TRUE(banner->_text[0]);
   EXPECT_TRUE(banner->_text[0]->game_object().active_self()) << "the quit text is shown";
@@ -225,7 +225,7 @@ TEST_F(DesktopScreens, TheMiniGameOpensBehindTheQuestionAndExitTwiceComesBack) {
   EXPECT_TRUE(shown("Exit"));
   run_until(3.1);
   EXPECT_EQ(runtime().active_scene(), kSceneCubezap) << "a first press only asks";
-  UIConfirmationDisplay* banner = UIConfirmationDisplay::_instance.get();
+  UIConfirmationDisplay* banner = UIConfirmationDisplay::state()._instance.get();
   ASSERT_NE(banner, nullptr);
   const auto back_label = static_cast<size_t>(textType::Lobby);
   ASSERT_GT(banner->_text.size(), back_label);
@@ -248,7 +248,7 @@ TEST_F(DesktopScreens, TheBackKeyAsksNothingAndQuitsNothingOnTheDesktop) {
   run_until(2.6);
   EXPECT_EQ(runtime().active_scene(), kSceneGame);
   EXPECT_FALSE(runtime().quit_requested());
-  UIConfirmationDisplay* banner = UIConfirmationDisplay::_instance.get();
+  UIConfirmationDisplay* banner = UIConfirmationDisplay::state()._instance.get();
   ASSERT_NE(banner, nullptr);
   EXPECT_FALSE(banner->doneOnce) << "no leave was asked";
   EXPECT_EQ(NetworkPlayerManager::GetAllPlayerGameObject().size(), 1u) << "the phone stays";

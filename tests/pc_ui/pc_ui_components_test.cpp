@@ -157,7 +157,7 @@ class RoleVisibility : public PcUi, public ::testing::WithParamInterface<bool> {
 
 TEST_P(RoleVisibility, EachListIsShownInItsRoleOnlyFromBeforeTheFirstFrame) {
   const bool desktop = GetParam();
-  PersonalNetworkManager::ServerDesign = desktop;
+  PersonalNetworkManager::state(rt_).ServerDesign = desktop;
   GameObject* server_only = nullptr;
   GameObject* client_only = nullptr;
   {
@@ -172,7 +172,7 @@ TEST_P(RoleVisibility, EachListIsShownInItsRoleOnlyFromBeforeTheFirstFrame) {
   }
   EXPECT_EQ(server_only->active_self(), desktop);
   EXPECT_EQ(client_only->active_self(), !desktop);
-  PersonalNetworkManager::ServerDesign = !desktop;
+  PersonalNetworkManager::state(rt_).ServerDesign = !desktop;
   rt_.run_frames(3, kFrame_s);
   EXPECT_EQ(server_only->active_self(), desktop) << "it acts once, when it wakes";
 }

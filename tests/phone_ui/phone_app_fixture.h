@@ -21,7 +21,6 @@ class PhoneApp : public DesktopApp {
     use_window(default_window_size(BuildRole::Phone));
     platform().head_tracking = &tracking_;
     forget_calibration();
-    forget_last_desktop();
     hold(0.0f, 0.0f);
     // After the phone's network input: the desktop answers what came in the frame before, and
     // like a desktop it reports every fire done once its click is over.
@@ -32,16 +31,6 @@ class PhoneApp : public DesktopApp {
     });
   }
   ~PhoneApp() override { platform().head_tracking = nullptr; }
-
-  // The phone's memory of the desktop it last joined is process-wide (it rejoins after a drop);
-  // left over from an earlier case it would rejoin that case's desktop instead of this one's.
-  // The manager's started flag and discovery go with it: they name the previous case's services.
-  static void forget_last_desktop() {
-    PersonalNetworkManager::lastConnectionIp.clear();
-    PersonalNetworkManager::lastConnectionKey.clear();
-    PersonalNetworkManager::ComponentStarted = false;
-    PersonalNetworkManager::discovery = nullptr;
-  }
 
   // The phone held like a remote; degrees.
   void hold(float yaw_deg, float pitch_deg) { tracking_.rotation = held_phone(yaw_deg, pitch_deg); }
