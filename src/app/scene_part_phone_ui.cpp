@@ -49,6 +49,7 @@
 #include "core/ui/toggle_group.h"
 #include "pc_ui/network_auto_hide.h"
 #include "phone_ui/arcade_stick.h"
+#include "phone_ui/carousel_swipe.h"
 #include "phone_ui/shown_events.h"
 #include "phone_ui/special_action_do.h"
 #include "phone_ui/ui_advert_screen.h"
@@ -523,6 +524,7 @@ void add_controller(Runtime& runtime) {
   carousel.Sliders = Ref<GameObject>(&strip);
   carousel.NoMenu = Ref<GameObject>(&game);
   carousel.blinkMenu = Ref<Animator>(&toggle_blink);
+  option_menu.add_component<CarouselSwipe>().carousel = Ref<UIGameClientScreen>(&carousel);
 
   auto& toggle_menu = menu_toggle.game_object().add_component<UIGameToggleMenu>();
   toggle_menu.Menu = Ref<GameObject>(&menu);

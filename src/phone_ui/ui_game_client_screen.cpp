@@ -164,19 +164,30 @@ void UIGameClientScreen::release(PressTaker& taker, void (I_StickArcade::*operat
   if (auto* arcade = dynamic_cast<I_StickArcade*>(screen)) (arcade->*operation)();
 }
 
-void UIGameClientScreen::ButtonStickPress() {
+bool UIGameClientScreen::may_turn_pages() {
   const ClientCursor* local = ClientCursor::InstanceLocal();
-  if (!local) return;
-  if (!local->GyroCalibrated) {
-    if (_currentScreen < static_cast<int>(ScreenList.size()))
-      if (GameObject* screen = ScreenList[static_cast<size_t>(_currentScreen)].get())
-        fire_trigger(screen->get_component<Animator>(), "Blink");
-  } else if (option_menu_shown()) {
-    CurrentScreen(_currentScreen + 1);
-  } else {
-    fire_trigger(blinkMenu.get(), "Blink");
+  if (local && local->GyroCalibrated) return true;
+  if (_currentScreen < static_cast<int>(ScreenList.size()))
+    if (GameObject* screen = ScreenList[static_cast<size_t>(_currentScreen)].get())
+      fire_trigger(screen->get_component<Animator>(), "Blink");
+  return false;
+}
+
+void UIGameClientScreen::ButtonStickPress() {
+  if (!ClientCursor::InstanceLocal()) return;
+  if (may_turn_pages()) {
+    if (option_menu_shown())
+      CurrentScreen(_currentScreen + 1);
+    else
+      fire_trigger(blinkMenu.get(), "Blink");
   }
   press(stick_, &I_StickArcade::ButtonStickPress);
+}
+
+void UIGameClientScreen::Swipe(int pages) {
+  if (!option_menu_shown() || ScreenList.empty() || pages == 0) return;
+  if (!may_turn_pages()) return;
+  CurrentScreen(_currentScreen + pages);
 }
 
 void UIGameClientScreen::ButtonStickRelease() {

@@ -69,6 +69,10 @@ class UIGameClientScreen : public Singleton<UIGameClientScreen>, public I_StickA
   void RemoveScreen(GameObject& NewScreen);
   // The interface of the screen that has the user's attention, or nullptr.
   I_StickArcade* GetCurrentInteractionScreen() const;
+  // A swipe across the option menu: `pages` forward (negative: back), wrapping. Before
+  // calibration the page stays and blinks, as with the stick; outside the option menu nothing
+  // happens.
+  void Swipe(int pages);
   bool option_menu_shown() const;
 
   void ButtonStickPress() override;
@@ -88,6 +92,9 @@ class UIGameClientScreen : public Singleton<UIGameClientScreen>, public I_StickA
   };
 
   void build();
+  // Whether the phone may turn pages: its cursor is calibrated. Otherwise the shown page blinks
+  // to point at its own control.
+  bool may_turn_pages();
   void refresh_indicators();
   // The component of `screen` that implements I_StickArcade, or nullptr.
   static Component* arcade_component(GameObject* screen);

@@ -84,6 +84,49 @@ TEST_F(PhoneScripts, TheMenuToggleSnapsBackBeforeCalibrationAndTheStickOnlyBlink
   EXPECT_EQ(shown_screen(), "Calibration");
 }
 
+TEST_F(PhoneScripts, ASidewaysSwipeTurnsOnePageBothWaysOnceCalibratedAndPressesNothing) {
+  ASSERT_NO_FATAL_FAILURE(connect_to_game());
+  const Vec2 middle = centre_px("OptionMenu");
+  // A drag in window pixels from the menu's middle, in five moves a frame apart.
+  auto swipe = [&](float dx_px, float dy_px, Vec2 from) {
+    std::string s = "touch down " + std::to_string(from.x) + " " + std::to_string(from.y) + "\n";
+    for (int i = 1; i <= 5; ++i)
+      s += "0.02 touch move " + std::to_string(from.x + dx_px * i / 5) + " " +
+           std::to_string(from.y + dy_px * i / 5) + "\n";
+    run_script(s + "0.02 touch up\n");
+  };
+  swipe(-300.0f, 0.0f, middle);
+  EXPECT_EQ(shown_screen(), "Calibration") << "no turn before calibration, as with the stick";
+  calibrate();
+  tap_each({"MenuToggle"});
+  ASSERT_EQ(shown_screen(), "Calibration");
+  const std::vector<std::string> pages = screens();
+  ASSERT_GE(pages.size(), 3u);
+
+  struct Case {
+    float dx_px, dy_px;
+    std::string expected;
+    const char* what;
+  };
+  const Case cases[] = {
+      {-300.0f, 40.0f, pages[1], "right to left: the next page"},
+      {300.0f, -40.0f, pages[0], "left to right: the page before"},
+      {300.0f, 0.0f, pages.back(), "before the first: the last"},
+      {-300.0f, 0.0f, pages[0], "after the last: the first"},
+      {-40.0f, 0.0f, pages[0], "too short: no turn"},
+      {-200.0f, 300.0f, pages[0], "mostly up and down: no turn"},
+  };
+  for (const Case& c : cases) {
+    swipe(c.dx_px, c.dy_px, middle);
+    EXPECT_EQ(shown_screen(), c.expected) << c.what;
+  }
+  // A swipe that begins on the calibration button turns the page without calibrating again
+  // (a calibration would switch to the game view).
+  swipe(-300.0f, 0.0f, centre_px("CalibrateButton"));
+  EXPECT_EQ(shown_screen(), pages[1]);
+  EXPECT_TRUE(shown("Menu")) << "the button was not pressed";
+}
+
 TEST_F(PhoneScripts, TheReleaseOfTheAPressThatCalibratedDoesNotFire) {
   ASSERT_NO_FATAL_FAILURE(connect_to_game());
   run_script("touch down " + at("ButtonA") + "\n0.1 touch up\n");
