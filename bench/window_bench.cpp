@@ -100,6 +100,8 @@ NetworkConfig phone_network_config() {
   NetworkConfig c;
   c.port = 0;
   c.player_template = build_player;
+  c.connected_scene = kSceneGame;
+  c.offline_scene = kSceneLobby;
   return test::with_test_security(c);
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/scene_names.h"
 #include "app/trust_commands.h"
 #include "connection/announced_pairing.h"
 #include "connection/network_player_register.h"
@@ -212,6 +213,9 @@ int main(int argc, char** argv) {
     player.add_component<NetworkPlayerRegister>();
     player.add_component<ClientCursor>();
   };
+  // Connected, both roles play in "Game"; a phone whose client stops goes back to its "Lobby".
+  network_config.connected_scene = kSceneGame;
+  network_config.offline_scene = kSceneLobby;
   network_config.crypto = &*crypto;
   network_config.identity = identity->keys;
   network_config.trust = &trusted;

@@ -53,6 +53,7 @@ namespace tiltaim {
 
 class NetworkIdentity;
 class NetworkLayer;
+class ObjectReplication;
 
 // What a state message of one component holds: its whole state (a client's first copy of the
 // object), or the changes its dirty mask names.
@@ -118,7 +119,7 @@ class NetworkBehaviour : public Component {
   void send_rpc_raw(std::string_view name, const Writer& payload);
 
  private:
-  friend class NetworkLayer;
+  friend class ObjectReplication;  // builds the objects, reads the masks, opens the calls
   friend class NetworkIdentity;
 
   const RemoteCallTable& remote_calls() const;

@@ -186,6 +186,8 @@ class ConnectionFixture : public ::testing::Test {
   static NetworkConfig this_side_config() {
     NetworkConfig config;
     config.port = 0;
+    config.connected_scene = kSceneGame;
+    config.offline_scene = kSceneLobby;
     return with_test_security(config);
   }
   // The other side keeps this process's scenes where this side's flow puts them.

@@ -22,6 +22,8 @@ inline NetworkConfig test_network_config() {
   config.bind_address = "127.0.0.1";
   config.port = 0;  // the server takes a free port; clients are told it
   config.player_template = build_test_player;
+  config.connected_scene = "Game";
+  config.offline_scene = "Lobby";
   return with_test_security(config);
 }
 

@@ -184,6 +184,8 @@ class DesktopApp : public ::testing::Test {
     NetworkConfig c;
     c.port = 0;
     c.player_template = build_player;
+    c.connected_scene = kSceneGame;
+    c.offline_scene = kSceneLobby;
     return with_test_security(c);
   }
 

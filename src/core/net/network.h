@@ -35,27 +35,35 @@
 //
 // Malformed, truncated or misdirected network input is dropped and counted in stats(); the
 // first drop of each kind (then the 10th, 100th, ...) is logged.
+//
+// The layer itself only starts, stops and dispatches; its jobs are parts of their own:
+// - core/net/server_admission.h: who gets in (handshake, pairing, caps, deadlines);
+// - core/net/client_side.h: the client's connection up to the Welcome, and why it stopped;
+// - core/net/object_replication.h: the objects (spawns, state, commands, remote calls);
+// - core/net/peer_messaging.h: plain and sealed sends, opening, drop counters.
+// The transport under it (core/net/transport.h) is the seam for another kind of connection.
 
-#include <array>
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "core/crypto.h"
 #include "core/event.h"
 #include "core/game_object.h"
-#include "core/handle.h"
 #include "core/log.h"
+#include "core/net/client_side.h"
+#include "core/net/client_stop_reason.h"
 #include "core/net/messages.h"
+#include "core/net/network_config.h"
 #include "core/net/network_identity.h"
+#include "core/net/object_replication.h"
+#include "core/net/peer_messaging.h"
 #include "core/net/peer_session.h"
-#include "core/net/peer_trust.h"
 #include "core/net/remote_calls.h"
+#include "core/net/server_admission.h"
+#include "core/net/server_peers.h"
 #include "core/net/transport.h"
 #include "core/net/writer.h"
 #include "core/result.h"
@@ -65,89 +73,6 @@ namespace tiltaim {
 
 class NetworkBehaviour;
 class Runtime;
-
-struct NetworkConfig {
-  std::uint16_t port = 7777;  // UDP port the server listens on and the client connects to
-  // Server: the IPv4 address to listen on; 0.0.0.0 is every interface (tests use 127.0.0.1).
-  std::string bind_address = "0.0.0.0";
-  // Client: the IPv4 address to send from; 0.0.0.0 lets the system choose.
-  std::string source_address = "0.0.0.0";
-  int max_connections = 16;  // phones a server serves at once; one more is refused with a reason
-  // A peer that stops answering is dropped after between timeout_min_ms and timeout_max_ms
-  // milliseconds; a connection attempt gives up after about timeout_max_ms.
-  std::uint32_t timeout_min_ms = 1000;
-  std::uint32_t timeout_max_ms = 3000;
-  // Server: a connection that has not finished its handshake this many seconds after it
-  // connected is closed. A trusted phone needs a few round trips.
-  double handshake_timeout_s = 2.0;
-  // Server: a pairing request waits this many seconds for the desktop's user, then is refused.
-  double pairing_timeout_s = 60.0;
-  // Server: a phone whose pairing the user refused may ask again after this many seconds.
-  double pairing_retry_wait_s = 30.0;
-  // Server: connections at once from one IPv4 address that have not proved a trusted key (the
-  // pending request included); more are closed at once.
-  int max_unverified_per_address = 4;
-  // Server: transport peers kept beyond max_connections, so that connections in their
-  // handshake never fill the table that a trusted phone needs to get in: at
-  // max_unverified_per_address each, a whole /24 network of strangers (and the peers that
-  // vanished ones leave behind until their deadline) still leaves room. ENet allows 4095 in all.
-  int spare_peers = 1024;
-  // A deliberate stop waits at most this many seconds for queued reliable messages to arrive.
-  double stop_flush_timeout_s = 0.5;
-  // Builds the components of a new player object (the NetworkIdentity is already on it). The
-  // same template must be installed on both sides.
-  std::function<void(GameObject&)> player_template;
-  std::string connected_scene = "Game";  // empty: no scene change on connect
-  std::string offline_scene = "Lobby";   // empty: no scene change on stop
-  // The version this side speaks; only tests change it.
-  std::uint16_t protocol_version = kNetworkProtocolVersion;
-
-  // Security, required on both sides: the primitives, this device's long-term key pair, and
-  // the trusted list the layer consults after each handshake (server: phones; client:
-  // desktops). NOTE: `crypto` and `trust` must outlive the layer.
-  const Crypto* crypto = nullptr;
-  KeyPair identity;
-  PeerTrust* trust = nullptr;
-  // What this device calls itself in the handshake; the other side shows it.
-  std::string device_name;
-};
-
-// The pending pairing request of a server, for the desktop's user to decide.
-struct PairingRequest {
-  ConnectionId connection = 0;
-  std::string address;      // "ip:port" of the phone
-  std::string name;         // what the phone calls itself, safe to show
-  std::string fingerprint;  // of the key it proved
-  std::string code;         // six digits; the phone shows the same
-  double waiting_s = 0.0;   // since it asked, monotonic seconds
-};
-
-// One accepted connection of a server.
-struct NetworkConnection {
-  ConnectionId id = 0;
-  std::string address;     // "ip:port" of the phone
-  Ref<GameObject> player;  // its player object
-};
-
-// Network input dropped, by reason. Every counter only grows while the layer lives.
-struct NetworkStats {
-  std::uint64_t malformed = 0;       // did not decode, or not a message for this side or stage
-  std::uint64_t unknown_target = 0;  // names an object, component or call that does not exist here
-  std::uint64_t refused = 0;         // a command for an object the sending connection does not own
-  std::uint64_t wrong_role = 0;      // a command received by a client, a remote call by a server
-  std::uint64_t forged = 0;          // sealed but did not open, or not sealed after the handshake
-  std::uint64_t replayed = 0;        // a sealed message whose counter was seen, or is too old
-  std::uint64_t unpaired = 0;        // from a connection whose pairing the user has not accepted
-  std::uint64_t handshake_failed = 0;    // a handshake message that did not verify or decode
-  std::uint64_t handshake_timeouts = 0;  // closed for not finishing the handshake in time
-  std::uint64_t address_capped = 0;      // closed at once: its address had enough unverified ones
-  std::uint64_t pairing_busy = 0;        // a pairing request while another one was pending
-  std::uint64_t pairing_refused = 0;     // asked again too soon after the user refused it
-  std::uint64_t pairing_timed_out = 0;   // no answer from the desktop's user in time
-  std::uint64_t key_changed = 0;         // client: a known desktop showed another key
-  std::uint64_t messages_received = 0;
-  std::uint64_t messages_sent = 0;
-};
 
 // As a WaitSource, the layer wakes the frame loop's wait when its socket has input and handles
 // it at once (dispatch() is service(0)).
@@ -175,7 +100,7 @@ class NetworkLayer final : public WaitSource {
   // A client is started (connecting or connected).
   bool is_client() const { return mode_ == Mode::Client; }
   // The client's connection was accepted by the server.
-  bool is_client_connected() const { return mode_ == Mode::Client && client_accepted_; }
+  bool is_client_connected() const { return mode_ == Mode::Client && client_.accepted(); }
 
   // --- client ---
   // The server to connect to: an IPv4 address or host name, optionally ":port" (else the
@@ -195,7 +120,9 @@ class NetworkLayer final : public WaitSource {
   // The port the server listens on (the real one when configured with port 0), else 0.
   std::uint16_t server_port() const;
   // max_connections slots, each empty or holding an accepted connection.
-  const std::vector<std::optional<NetworkConnection>>& connection_slots() const { return slots_; }
+  const std::vector<std::optional<NetworkConnection>>& connection_slots() const {
+    return admission_.slots();
+  }
 
   // Raised on the owning client when its player object has started as the local player.
   Event<GameObject*> local_player_started;
@@ -209,9 +136,12 @@ class NetworkLayer final : public WaitSource {
   bool accept_pairing(ConnectionId connection);
   bool refuse_pairing(ConnectionId connection);
   // Client: the code to show while the desktop's user decides; empty at any other time.
-  const std::string& pairing_code() const { return client_code_; }
+  const std::string& pairing_code() const { return client_.pairing_code(); }
+  // Client: why it last stopped (None before its first stop); is_passing() tells whether the
+  // same attempt may succeed later by itself.
+  ClientStopReason last_client_stop() const { return client_.last_stop(); }
   // Client: the desktop's identity once its handshake message was read (this connection).
-  const std::optional<PeerIdentity>& server_identity() const { return server_identity_; }
+  const std::optional<PeerIdentity>& server_identity() const { return client_.server_identity(); }
 
   // --- frame loop ---
   // Waits up to timeout_s for network input and dispatches it on this thread; returns the
@@ -228,139 +158,45 @@ class NetworkLayer final : public WaitSource {
   const NetworkStats& stats() const { return stats_; }
   // The spawned object with this id in this process, or nullptr.
   GameObject* find_object(NetId net_id) const;
-  size_t spawned_count() const { return spawned_.size(); }
+  size_t spawned_count() const { return replication_.spawned_count(); }
 
  private:
+  // Their calls and destroyed identities reach the replication part through the layer.
   friend class NetworkBehaviour;
   friend class NetworkIdentity;
   class Events;
-
-  // Unfinished handshakes and pending requests are looked at this often (seconds), not on
-  // every service call.
-  static constexpr double kExpiryCheckInterval_s = 0.25;
   enum class Mode { Offline, Server, Client };
-  enum class PeerStage {
-    AwaitingHello,
-    AwaitingFinish,  // the server's handshake message went out
-    PendingPairing,  // the handshake ended with a key the desktop's user must accept
-    Accepted,
-    Closing,
-  };
-  // Whether a message arrived sealed by its connection's session.
-  enum class Arrival { Plain, Sealed };
-  struct Peer {
-    ConnectionId id = 0;
-    PeerStage stage = PeerStage::AwaitingHello;
-    double connected_at_s = 0.0;   // monotonic seconds
-    double pending_since_s = 0.0;  // monotonic seconds, while PendingPairing
-    int slot = -1;
-    std::string address;
-    NetId player = 0;
-    std::unique_ptr<PeerSession> session;
-  };
-  struct Spawned {
-    Ref<NetworkIdentity> identity;
-    PeerId owner_peer = 0;
-  };
 
-  // transport events
+  // transport events, dispatched to the parts
   void handle_connected(PeerId peer);
   void handle_disconnected(PeerId peer, DisconnectCause cause);
   void handle_received(PeerId peer, std::span<const std::uint8_t> bytes);
-  void server_connected(PeerId peer);
-  void client_connected(PeerId peer);
-  void server_receive(PeerId peer, Peer& state, const Message& message, Arrival arrival);
-  void client_receive(const Message& message, Arrival arrival);
-  void server_hello(PeerId peer, Peer& state, const HelloMessage& hello);
-  void server_finish(PeerId peer, Peer& state, const HandshakeFinishMessage& finish);
-  void ask_to_pair(PeerId peer, Peer& state);
-  void admit(PeerId peer, Peer& state);
-  void client_reply(const HandshakeReplyMessage& reply);
-  void client_pairing_code(const PairingCodeMessage& message);
-  void client_welcome();
-  void client_refused(const RefuseMessage& refusal);
-  void server_command(PeerId peer, Peer& state, const CommandMessage& command);
-  void client_spawn(const SpawnMessage& spawn);
-  void client_state(const StateMessage& state);
-  void client_rpc(const RpcMessage& rpc);
+  void server_receive(PeerId peer, ServerPeer& state, const Message& message, Arrival arrival);
 
-  // objects
-  // Whether the recipient of a spawn owns the object (its copy is its local player).
-  enum class IsLocalPlayer { No, Yes };
-  GameObject* build_object(NetId net_id, SpawnSide side, ConnectionId owner,
-                           IsLocalPlayer local_player);
-  void encode_full_state(Writer& out, const Spawned& spawned, IsLocalPlayer local_player);
-  void despawn(NetId net_id);
-  void send_despawn(NetId net_id);
-  void despawn_all();
-  void forget_identity(NetworkIdentity& identity);
-  // What a call message names here: the object, its component and the declared call; every
-  // field is null when any of them does not exist.
-  struct ResolvedCall {
-    const Spawned* spawned = nullptr;
-    NetworkBehaviour* behaviour = nullptr;
-    const RemoteCall* call = nullptr;
-  };
-  ResolvedCall resolve_call(const CallMessage& call, RemoteCallKind kind) const;
-
-  // sending
+  // NetworkBehaviour's calls: the header goes into the shared writer, then the call is sent to
+  // the server (a command) or to every accepted client (a remote call).
   Writer* open_call(NetworkBehaviour& sender, RemoteCallKind kind, const RemoteCall& call);
   void send_call(RemoteCallKind kind, const RemoteCall& call);
-  void send_dirty_state();
-  // Seals `bytes` for the peer's session and sends them.
-  void send_to(PeerId peer, std::span<const std::uint8_t> bytes, Delivery delivery,
-               std::uint8_t channel = 0);
-  // Handshake messages, and refusals before a session exists: reliable, unsealed.
-  void send_plain(PeerId peer, std::span<const std::uint8_t> bytes);
-  PeerSession* session_of(PeerId peer);
-  // Opens a sealed message into opened_; false (counted and logged under `from`) when it does
-  // not open.
-  bool open_sealed(PeerSession* session, std::span<const std::uint8_t> bytes,
-                   const std::string& from);
-  void send_to_accepted(std::span<const std::uint8_t> bytes, Delivery delivery,
-                        std::uint8_t channel = 0);
-  void refuse(PeerId peer, Peer& state, RefuseReason reason);
+  void forget_identity(NetworkIdentity& identity) { replication_.forget_identity(identity); }
 
   // stopping
-  void client_stopped(const std::string& why, LogLevel level, double flush_timeout_s);
+  void client_stopped(ClientStopReason reason, const std::string& why, LogLevel level,
+                      double flush_timeout_s);
   void change_scene(const std::string& name);
-  void expire_unverified();
   VoidResult require_security(const char* starting) const;
-  void drop(std::uint64_t& counter, const std::string& text, LogLevel level = LogLevel::Warning);
-  std::string peer_name(const Peer& state) const;
-
-  Runtime* runtime() const;
+  Runtime* runtime() const { return replication_.runtime(); }
 
   std::unique_ptr<Transport> transport_;
   NetworkConfig config_;
-  Runtime* runtime_ = nullptr;
   std::unique_ptr<Events> events_;
   Mode mode_ = Mode::Offline;
-  bool client_accepted_ = false;
-  PeerId server_peer_ = 0;
   std::string address_;
-  std::string client_target_;  // "host:port" being connected to
-  std::unordered_map<PeerId, Peer> peers_;
-  std::vector<std::optional<NetworkConnection>> slots_;
-  std::map<NetId, Spawned> spawned_;  // by id, so creation order
-  NetId next_net_id_ = 1;
-  ConnectionId next_connection_id_ = 1;
   NetworkStats stats_;
-  double next_expiry_check_s_ = 0.0;
-  // Server: the peer of the pending pairing request (0: none), and keys whose request the user
-  // refused, with the monotonic time from which they may ask again.
-  PeerId pending_peer_ = 0;
-  std::unordered_map<std::string, double> refused_until_s_;
-  // Client: this connection's security and what its handshake said.
-  std::unique_ptr<PeerSession> client_session_;
-  std::optional<PeerIdentity> server_identity_;
-  TrustVerdict server_verdict_ = TrustVerdict::Unknown;
-  std::string client_code_;
-  Writer message_;                                     // the message being built
-  Writer handshake_;                                   // a handshake message's own bytes
-  Writer sealed_;                                      // the message as it is sent
-  std::vector<std::uint8_t> opened_;                   // a received message, opened
-  std::array<Writer, kMaxNetworkedComponents> parts_;  // per-component state being built
+  ServerPeers peers_;  // server: every transport connection, admitted or not
+  PeerMessaging messaging_;
+  ObjectReplication replication_;
+  ServerAdmission admission_;
+  ClientSide client_;
 };
 
 }  // namespace tiltaim

@@ -13,6 +13,7 @@ namespace tiltaim {
 
 class NetworkBehaviour;
 class NetworkLayer;
+class ObjectReplication;
 
 enum class SpawnSide { None, Server, Client };
 
@@ -35,7 +36,7 @@ class NetworkIdentity : public Component {
   void on_destroy() override;
 
  private:
-  friend class NetworkLayer;
+  friend class ObjectReplication;  // fills it in when it builds the object
 
   NetworkLayer* layer_ = nullptr;
   NetId net_id_ = 0;

@@ -1,0 +1,85 @@
+#pragma once
+// The client side of the networking layer (the phone): its one connection to a server from the
+// transport's connect to the Welcome, and every way it can end. It says hello, reads the
+// desktop's handshake message and checks its key against the known desktops (nothing more goes
+// to a known desktop that shows another key), finishes the handshake, shows the pairing code
+// while the desktop's user decides, and takes the Welcome or a refusal. Once welcomed, the
+// server's messages are replication's (core/net/object_replication.h), refusals excepted.
+//
+// It never stops the layer itself: when the connection must end it calls the layer's stop
+// hook with the reason (core/net/client_stop_reason.h) and the line to log, and the layer
+// closes the transport, clears the objects and loads the offline scene.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "core/log.h"
+#include "core/net/client_stop_reason.h"
+#include "core/net/messages.h"
+#include "core/net/peer_messaging.h"
+#include "core/net/peer_session.h"
+#include "core/net/peer_trust.h"
+#include "core/net/transport.h"
+
+namespace tiltaim {
+
+struct NetworkConfig;
+
+class ClientSide {
+ public:
+  struct Hooks {
+    // The server welcomed this client.
+    std::function<void()> accepted;
+    // The connection must end, for `reason`; `why` is the line to log at `level`.
+    std::function<void(ClientStopReason reason, const std::string& why, LogLevel level)> stop;
+  };
+  // NOTE: `config` and `messaging` must outlive this object.
+  ClientSide(const NetworkConfig& config, PeerMessaging& messaging, Hooks hooks);
+
+  // A connection attempt to `target` ("host:port") starts; forgets the last connection.
+  void start(std::string target);
+  // The connection ended: forgets what it knew, and remembers `reason` as the last stop.
+  void stopped(ClientStopReason reason);
+
+  // --- transport events ---
+  void connected(PeerId peer);
+  void disconnected(DisconnectCause cause);
+  // A decoded message from the server. True when it is replication's to handle (the client was
+  // welcomed and it is no refusal); false when it was handled or dropped here.
+  bool receive(const Message& message, Arrival arrival);
+
+  // Sealed to the server. NOTE: only once the handshake ended.
+  void send(std::span<const std::uint8_t> bytes, Delivery delivery, std::uint8_t channel = 0);
+
+  PeerId server_peer() const { return server_peer_; }
+  PeerSession* session() { return session_.get(); }
+  bool accepted() const { return accepted_; }
+  const std::string& target() const { return target_; }
+  const std::string& pairing_code() const { return code_; }
+  const std::optional<PeerIdentity>& server_identity() const { return server_identity_; }
+  ClientStopReason last_stop() const { return last_stop_; }
+
+ private:
+  void reply(const HandshakeReplyMessage& reply);
+  void pairing_code(const PairingCodeMessage& message);
+  void welcome();
+  void refused(const RefuseMessage& refusal);
+
+  const NetworkConfig& config_;
+  PeerMessaging& messaging_;
+  Hooks hooks_;
+  std::string target_;  // "host:port" being connected to
+  PeerId server_peer_ = 0;
+  bool accepted_ = false;
+  std::unique_ptr<PeerSession> session_;
+  std::optional<PeerIdentity> server_identity_;
+  TrustVerdict server_verdict_ = TrustVerdict::Unknown;
+  std::string code_;
+  ClientStopReason last_stop_ = ClientStopReason::None;
+};
+
+}  // namespace tiltaim

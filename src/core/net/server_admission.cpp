@@ -1,0 +1,295 @@
+#include "core/net/server_admission.h"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include "core/log.h"
+#include "core/monotonic_clock.h"
+#include "core/net/fingerprint.h"
+
+namespace tiltaim {
+namespace {
+
+// "192.168.1.20" of "192.168.1.20:53211": connections are counted per host, whatever port.
+std::string host_of(const std::string& address) {
+  const auto colon = address.rfind(':');
+  return colon == std::string::npos ? address : address.substr(0, colon);
+}
+
+std::string whole_seconds(double seconds) {
+  return std::to_string(static_cast<long>(seconds + 0.5));
+}
+
+}  // namespace
+
+ServerAdmission::ServerAdmission(const NetworkConfig& config, PeerMessaging& messaging,
+                                 ServerPeers& peers, Admitted admitted)
+    : config_(config), messaging_(messaging), peers_(peers), admitted_(std::move(admitted)) {}
+
+void ServerAdmission::start() {
+  pending_peer_ = 0;
+  slots_.assign(static_cast<size_t>(std::max(0, config_.max_connections)), std::nullopt);
+  next_expiry_check_s_ = monotonic_now_s() + kExpiryCheckInterval_s;
+}
+
+void ServerAdmission::stop() {
+  pending_peer_ = 0;
+  slots_.clear();
+}
+
+void ServerAdmission::connected(PeerId peer) {
+  ServerPeer state;
+  state.id = next_connection_id_++;
+  state.connected_at_s = monotonic_now_s();
+  state.address = messaging_.transport().peer_address(peer);
+  const std::string host = host_of(state.address);
+  int unverified = 0;
+  for (const auto& [other, other_state] : peers_)
+    if (other_state.stage != PeerStage::Accepted && other_state.stage != PeerStage::Closing &&
+        host_of(other_state.address) == host)
+      ++unverified;
+  if (unverified >= config_.max_unverified_per_address) {
+    // Refused before it takes anything, so that one host cannot fill the peer table.
+    messaging_.drop(messaging_.stats().address_capped,
+                    "closed a connection from " + host + " at once: " + std::to_string(unverified) +
+                        " connections from there have not proved a trusted key yet");
+    messaging_.transport().reject(peer);
+    return;
+  }
+  log_info("connection " + std::to_string(state.id) + " from " + state.address);
+  peers_[peer] = std::move(state);
+}
+
+void ServerAdmission::ended(PeerId peer, const ServerPeer& state) {
+  if (peer == pending_peer_) {
+    pending_peer_ = 0;
+    log_info("the pairing request of " + peer_name(state) + " ended: the phone went away");
+  }
+  if (state.slot >= 0 && static_cast<size_t>(state.slot) < slots_.size())
+    slots_[static_cast<size_t>(state.slot)].reset();
+}
+
+bool ServerAdmission::screen(PeerId peer, ServerPeer& state, const Message& message,
+                             Arrival arrival) {
+  NetworkStats& stats = messaging_.stats();
+  if (const auto* hello_message = std::get_if<HelloMessage>(&message)) {
+    if (state.stage == PeerStage::AwaitingHello && arrival == Arrival::Plain)
+      hello(peer, state, *hello_message);
+    else
+      messaging_.drop(stats.malformed, "dropped a second hello from " + peer_name(state));
+    return true;
+  }
+  if (const auto* finish_message = std::get_if<HandshakeFinishMessage>(&message)) {
+    if (state.stage == PeerStage::AwaitingFinish && arrival == Arrival::Plain)
+      finish(peer, state, *finish_message);
+    else
+      messaging_.drop(stats.malformed,
+                      "dropped a handshake message that " + peer_name(state) + " sent out of turn");
+    return true;
+  }
+  if (state.stage != PeerStage::Accepted) {
+    messaging_.drop(stats.unpaired, "dropped a message that " + peer_name(state) +
+                                        " sent before its handshake ended");
+    return true;
+  }
+  return false;
+}
+
+// --- the handshake ---------------------------------------------------------------------------
+
+void ServerAdmission::hello(PeerId peer, ServerPeer& state, const HelloMessage& hello) {
+  if (hello.version != config_.protocol_version) {
+    log_error("refused " + peer_name(state) + ": it speaks protocol version " +
+              std::to_string(hello.version) + ", this server speaks " +
+              std::to_string(config_.protocol_version) +
+              "; install the same version of tiltaim on both devices");
+    refuse(peer, state, RefuseReason::VersionMismatch);
+    return;
+  }
+  state.session = std::make_unique<PeerSession>(*config_.crypto, HandshakeRole::Responder,
+                                                config_.identity, config_.device_name);
+  Writer& handshake = messaging_.handshake();
+  handshake.clear();
+  if (const VoidResult answered = state.session->answer_hello(hello.handshake, handshake);
+      !answered) {
+    messaging_.drop(messaging_.stats().handshake_failed,
+                    "closed " + peer_name(state) + ": its hello does not start a handshake (" +
+                        answered.error().message + ")");
+    state.stage = PeerStage::Closing;
+    messaging_.transport().disconnect(peer);
+    return;
+  }
+  Writer& message = messaging_.message();
+  message.clear();
+  encode_handshake_reply(message, {handshake.bytes()});
+  messaging_.send_plain(peer, message.bytes());
+  state.stage = PeerStage::AwaitingFinish;
+}
+
+void ServerAdmission::finish(PeerId peer, ServerPeer& state, const HandshakeFinishMessage& finish) {
+  const Result<PeerIdentity> phone = state.session->read_finish(finish.handshake);
+  if (!phone) {
+    messaging_.drop(messaging_.stats().handshake_failed, "closed " + peer_name(state) +
+                                                             ": its handshake does not verify (" +
+                                                             phone.error().message + ")");
+    state.stage = PeerStage::Closing;
+    messaging_.transport().disconnect(peer);
+    return;
+  }
+  if (config_.trust->check(phone->name, phone->fingerprint) == TrustVerdict::Trusted)
+    admit(peer, state);
+  else
+    ask_to_pair(peer, state);
+}
+
+void ServerAdmission::admit(PeerId peer, ServerPeer& state) {
+  int slot = -1;
+  for (size_t i = 0; i < slots_.size(); ++i)
+    if (!slots_[i]) {
+      slot = static_cast<int>(i);
+      break;
+    }
+  if (slot < 0) {
+    log_warning("refused " + peer_name(state) + ": all " + std::to_string(slots_.size()) +
+                " connection slots are taken");
+    refuse(peer, state, RefuseReason::ServerFull);
+    return;
+  }
+  state.stage = PeerStage::Accepted;
+  state.slot = slot;
+  log_info("connection " + std::to_string(state.id) + " is the trusted phone \"" +
+           state.session->peer().name + "\" (" +
+           short_fingerprint(state.session->peer().fingerprint) + ")");
+  Writer& message = messaging_.message();
+  message.clear();
+  encode_welcome(message, {config_.protocol_version, state.id});
+  messaging_.send_sealed(peer, state.session.get(), message.bytes(), Delivery::Reliable);
+  // The slot is taken now, so that the player's own hooks find a full table; it holds the
+  // player once it exists.
+  slots_[static_cast<size_t>(slot)] = NetworkConnection{state.id, state.address, {}};
+  const ConnectionId id = state.id;
+  GameObject* player = admitted_(peer, state);
+  // A hook may have ended the connection, or stopped the server, meanwhile.
+  if (static_cast<size_t>(slot) < slots_.size() && slots_[static_cast<size_t>(slot)] &&
+      slots_[static_cast<size_t>(slot)]->id == id)
+    slots_[static_cast<size_t>(slot)]->player = Ref(player);
+}
+
+void ServerAdmission::refuse(PeerId peer, ServerPeer& state, RefuseReason reason) {
+  Writer& message = messaging_.message();
+  message.clear();
+  encode_refuse(message, {reason, config_.protocol_version,
+                          static_cast<std::uint32_t>(std::max(0, config_.max_connections))});
+  // Sealed once the session exists, so that nobody else can refuse a phone in the desktop's name.
+  if (state.session && state.session->established())
+    messaging_.send_sealed(peer, state.session.get(), message.bytes(), Delivery::Reliable);
+  else
+    messaging_.send_plain(peer, message.bytes());
+  state.stage = PeerStage::Closing;
+  messaging_.transport().disconnect(peer);  // after the refusal is delivered
+}
+
+// --- pairing ---------------------------------------------------------------------------------
+
+void ServerAdmission::ask_to_pair(PeerId peer, ServerPeer& state) {
+  NetworkStats& stats = messaging_.stats();
+  const PeerIdentity& phone = state.session->peer();
+  const std::string who = peer_name(state) + " (phone \"" + phone.name + "\", " +
+                          short_fingerprint(phone.fingerprint) + ")";
+  const double now = monotonic_now_s();
+  if (auto it = refused_until_s_.find(phone.fingerprint); it != refused_until_s_.end()) {
+    if (now < it->second) {
+      messaging_.drop(stats.pairing_refused, "refused the pairing request of " + who +
+                                                 ": the desktop's user refused it less than " +
+                                                 whole_seconds(config_.pairing_retry_wait_s) +
+                                                 " s ago");
+      refuse(peer, state, RefuseReason::PairingRefused);
+      return;
+    }
+    refused_until_s_.erase(it);
+  }
+  if (pending_peer_ != 0) {
+    messaging_.drop(stats.pairing_busy,
+                    "refused the pairing request of " + who +
+                        ": another pairing request is waiting for the desktop's user");
+    refuse(peer, state, RefuseReason::PairingBusy);
+    return;
+  }
+  state.stage = PeerStage::PendingPairing;
+  state.pending_since_s = now;
+  pending_peer_ = peer;
+  Writer& message = messaging_.message();
+  message.clear();
+  encode_pairing_code(message, {state.session->desktop_nonce()});
+  messaging_.send_sealed(peer, state.session.get(), message.bytes(), Delivery::Reliable);
+  log_warning("pairing request from " + who + ", code " + state.session->pairing_code() +
+              ": accept it if the phone shows the same code, else refuse it");
+}
+
+std::optional<PairingRequest> ServerAdmission::pairing_request() const {
+  auto it = peers_.find(pending_peer_);
+  if (pending_peer_ == 0 || it == peers_.end()) return std::nullopt;
+  const ServerPeer& state = it->second;
+  const PeerIdentity& phone = state.session->peer();
+  return PairingRequest{state.id,
+                        state.address,
+                        phone.name,
+                        phone.fingerprint,
+                        state.session->pairing_code(),
+                        monotonic_now_s() - state.pending_since_s};
+}
+
+bool ServerAdmission::accept_pairing(ConnectionId connection) {
+  auto it = peers_.find(pending_peer_);
+  if (pending_peer_ == 0 || it == peers_.end() || it->second.id != connection) return false;
+  ServerPeer& state = it->second;
+  pending_peer_ = 0;
+  const PeerIdentity phone = state.session->peer();
+  config_.trust->remember(phone.name, phone.fingerprint);
+  log_info("paired with phone \"" + phone.name + "\" (" + short_fingerprint(phone.fingerprint) +
+           "): the desktop's user accepted it");
+  admit(it->first, state);
+  return true;
+}
+
+bool ServerAdmission::refuse_pairing(ConnectionId connection) {
+  auto it = peers_.find(pending_peer_);
+  if (pending_peer_ == 0 || it == peers_.end() || it->second.id != connection) return false;
+  ServerPeer& state = it->second;
+  pending_peer_ = 0;
+  const PeerIdentity& phone = state.session->peer();
+  refused_until_s_[phone.fingerprint] = monotonic_now_s() + config_.pairing_retry_wait_s;
+  log_info("refused the pairing request of phone \"" + phone.name + "\" (" +
+           short_fingerprint(phone.fingerprint) + "): the desktop's user refused it");
+  refuse(it->first, state, RefuseReason::PairingRefused);
+  return true;
+}
+
+// --- deadlines -------------------------------------------------------------------------------
+
+void ServerAdmission::expire() {
+  const double now = monotonic_now_s();
+  if (now < next_expiry_check_s_) return;
+  next_expiry_check_s_ = now + kExpiryCheckInterval_s;
+  for (auto& [peer, state] : peers_) {
+    if ((state.stage == PeerStage::AwaitingHello || state.stage == PeerStage::AwaitingFinish) &&
+        now - state.connected_at_s >= config_.handshake_timeout_s) {
+      messaging_.drop(messaging_.stats().handshake_timeouts,
+                      "closed " + peer_name(state) + ": it did not finish the handshake within " +
+                          whole_seconds(config_.handshake_timeout_s) +
+                          " s (not a tiltaim phone, or another program on this port)");
+      state.stage = PeerStage::Closing;
+      messaging_.transport().disconnect(peer);
+    } else if (state.stage == PeerStage::PendingPairing &&
+               now - state.pending_since_s >= config_.pairing_timeout_s) {
+      pending_peer_ = 0;
+      ++messaging_.stats().pairing_timed_out;
+      log_info("the pairing request of " + peer_name(state) + " timed out: nobody accepted it in " +
+               whole_seconds(config_.pairing_timeout_s) + " s");
+      refuse(peer, state, RefuseReason::PairingTimedOut);
+    }
+  }
+}
+
+}  // namespace tiltaim

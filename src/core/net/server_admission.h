@@ -1,0 +1,92 @@
+#pragma once
+// Admission, the server side of the networking layer that decides who gets in: every rule
+// between a transport connection and an accepted phone lives here, so that a new handshake or
+// a new way of pairing changes this part alone.
+//
+// - Per-address cap: a connection from an IPv4 address that already holds
+//   max_unverified_per_address connections that have not proved a trusted key (the pending
+//   request included) is rejected at once, before it takes anything.
+// - The handshake (core/net/peer_session.h): the hello's version is checked (another version is
+//   refused with a plain Refuse), the desktop answers, and the phone's finish proves its key.
+// - A trusted key gets a phone slot (none free: Refuse, server full) and its Welcome; the layer
+//   then builds its player object (the `admitted` hook).
+// - An unknown key becomes the one pending pairing request, held without a slot or player,
+//   until the desktop's user accepts it (its key is trusted from then on) or refuses it (the
+//   key may not ask again for pairing_retry_wait_s: the refusal memory), or pairing_timeout_s
+//   passes; a second request meanwhile is refused.
+// - Deadlines: a connection that has not finished its handshake handshake_timeout_s after it
+//   connected is closed.
+//
+// Everything a connection sends before it was accepted passes through screen(): handshake
+// messages are taken, anything else is dropped and counted.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/game_object.h"
+#include "core/net/messages.h"
+#include "core/net/network_config.h"
+#include "core/net/peer_messaging.h"
+#include "core/net/server_peers.h"
+
+namespace tiltaim {
+
+class ServerAdmission {
+ public:
+  // A connection was accepted (its slot taken, its Welcome sent): the layer builds and spawns
+  // its player object and returns it (null when none could be built).
+  using Admitted = std::function<GameObject*(PeerId, ServerPeer&)>;
+
+  // NOTE: `config`, `messaging` and `peers` must outlive this object.
+  ServerAdmission(const NetworkConfig& config, PeerMessaging& messaging, ServerPeers& peers,
+                  Admitted admitted);
+
+  // The server starts: max_connections empty slots, no pending request.
+  void start();
+  void stop();
+
+  // The transport reported a new connection: it enters the table, or is rejected at once.
+  void connected(PeerId peer);
+  // A connection is leaving the table (the transport reported its end).
+  void ended(PeerId peer, const ServerPeer& state);
+  // True when admission took the message (a handshake message, or anything a connection sends
+  // before it was accepted, dropped); false for an accepted connection's other messages.
+  bool screen(PeerId peer, ServerPeer& state, const Message& message, Arrival arrival);
+  // Closes connections past their handshake deadline and refuses requests nobody answered;
+  // looks only every kExpiryCheckInterval_s.
+  void expire();
+
+  std::optional<PairingRequest> pairing_request() const;
+  bool accept_pairing(ConnectionId connection);
+  bool refuse_pairing(ConnectionId connection);
+  const std::vector<std::optional<NetworkConnection>>& slots() const { return slots_; }
+
+ private:
+  // Unfinished handshakes and pending requests are looked at this often (seconds), not on
+  // every service call.
+  static constexpr double kExpiryCheckInterval_s = 0.25;
+
+  void hello(PeerId peer, ServerPeer& state, const HelloMessage& hello);
+  void finish(PeerId peer, ServerPeer& state, const HandshakeFinishMessage& finish);
+  void ask_to_pair(PeerId peer, ServerPeer& state);
+  void admit(PeerId peer, ServerPeer& state);
+  // Tells the peer why (sealed once its session exists) and closes it after that.
+  void refuse(PeerId peer, ServerPeer& state, RefuseReason reason);
+
+  const NetworkConfig& config_;
+  PeerMessaging& messaging_;
+  ServerPeers& peers_;
+  Admitted admitted_;
+  std::vector<std::optional<NetworkConnection>> slots_;
+  ConnectionId next_connection_id_ = 1;
+  double next_expiry_check_s_ = 0.0;
+  // The peer of the pending pairing request (0: none), and keys whose request the user
+  // refused, with the monotonic time from which they may ask again.
+  PeerId pending_peer_ = 0;
+  std::unordered_map<std::string, double> refused_until_s_;
+};
+
+}  // namespace tiltaim
