@@ -2,7 +2,9 @@
 # The whole test suite: the Release build's tests, the same suite under AddressSanitizer and
 # UndefinedBehaviourSanitizer, and the bounded fuzz runs. (The Windows cross-compile check is a
 # ctest test of the release suite.)
-# Packages are installed by ./run.sh test before this runs.
+# Packages are installed by ./run.sh test before this runs. The builds run here; every test stage
+# runs in a network namespace whose only interface is loopback (tools/in_loopback_namespace.sh),
+# so a test cannot send a packet off this machine even when it forgets its loopback options.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -17,7 +19,8 @@ LOGDIR=$(mktemp -d)
 run_ctest() {
   local name=$1 dir=$2
   shift 2
-  ctest --test-dir "$dir" -j "$JOBS" --output-on-failure "$@" 2>&1 | tee "$LOGDIR/$name.log" || true
+  tools/in_loopback_namespace.sh ctest --test-dir "$dir" -j "$JOBS" --output-on-failure "$@" 2>&1 |
+    tee "$LOGDIR/$name.log" || true
   local line total fails
   line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$LOGDIR/$name.log" | tail -1 || true)
   if [ -z "$line" ]; then
@@ -60,7 +63,7 @@ if [ -d fuzz ] && command -v clang++ >/dev/null; then
   step "fuzzing every network decoder for ${FUZZ_SECONDS} s each"
   build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DTILTAIM_FUZZ=ON -DTILTAIM_TESTS=OFF -DTILTAIM_BENCH=OFF
-  if tools/run_fuzzers.sh build-fuzz "$FUZZ_SECONDS"; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
+  if tools/in_loopback_namespace.sh tools/run_fuzzers.sh build-fuzz "$FUZZ_SECONDS"; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
 fi
 
 echo

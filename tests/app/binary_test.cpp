@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,7 +20,14 @@ class Binary : public ::testing::Test {
   void SetUp() override {
     if (test::tiltaim_binary().empty()) GTEST_SKIP() << "TILTAIM_BINARY is not set";
   }
-  int run(const std::vector<std::string>& args, std::string* output = nullptr) {
+  // Runs the program; a role that was given no ports of its own gets a fresh pair and the
+  // loopback broadcast, so it neither sends beyond this machine nor meets another desktop.
+  int run(std::vector<std::string> args, std::string* output = nullptr) {
+    const test::LanPorts ports = test::LanPorts::pick();
+    if (!args.empty() && (args[0] == "desktop" || args[0] == "phone") &&
+        std::find(args.begin(), args.end(), "--port") == args.end())
+      args.insert(args.end(), {"--port", ports.game, "--discovery-port", ports.discovery,
+                               "--broadcast-address", "127.255.255.255"});
     ChildProcess p(test::tiltaim_binary(), args, dir / "out.txt");
     const auto code = p.wait_exit(20s);
     if (output) *output = p.output();

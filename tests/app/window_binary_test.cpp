@@ -23,7 +23,18 @@ class WindowBinary : public ::testing::Test {
     ::unsetenv("SDL_VIDEODRIVER");
   }
   int run(const std::string& role, std::vector<std::string> args, std::string& output) {
-    std::vector<std::string> all = {role, "--prefs", (dir / (role + ".prefs")).string()};
+    // Ports of its own and the loopback broadcast: it neither sends beyond this machine nor
+    // meets another desktop.
+    const test::LanPorts ports = test::LanPorts::pick();
+    std::vector<std::string> all = {role,
+                                    "--prefs",
+                                    (dir / (role + ".prefs")).string(),
+                                    "--port",
+                                    ports.game,
+                                    "--discovery-port",
+                                    ports.discovery,
+                                    "--broadcast-address",
+                                    "127.255.255.255"};
     if (role == "desktop") all.insert(all.end(), {"--injector", "none"});
     if (role == "phone") all.insert(all.end(), {"--orientation", "emulated"});
     all.insert(all.end(), args.begin(), args.end());
