@@ -166,9 +166,28 @@ TEST_P(DiscoveryFloodRun, TheDesktopIsListedWithinThreeSecondsOfItsNextAnnouncem
     listed_at = test::wait_for_file_text_after(phone_log_, entry, 0, 8s);
     ASSERT_NE(listed_at, std::string::npos) << "never listed before the burst\n"
                                             << test::read_file(phone_log_);
-    // The desktop has been announcing for a while (longer than any forger will) when the
-    // burst comes.
-    std::this_thread::sleep_for(4s);
+    // The desktop has been announcing for longer than any forger will (each is counted kRounds
+    // times at most) when the burst comes. A listener made now has heard it no more often than
+    // the phone, which listed it earlier.
+    LanDiscoveryConfig config;
+    config.port = discovery_port();
+    LanDiscovery counter(config);
+    counter.set_key(kBroadcastKey);
+    ASSERT_TRUE(counter.initialise());
+    ASSERT_TRUE(counter.start_as_listener());
+    const auto heard = [&] {
+      counter.poll();
+      const auto table = counter.table();
+      const ReceivedAnnouncement* desktop = table ? table->find("127.0.0.1") : nullptr;
+      return desktop ? desktop->times_heard : 0;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (heard() <= static_cast<std::uint64_t>(kRounds) &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(5ms);
+    ASSERT_GT(heard(), static_cast<std::uint64_t>(kRounds))
+        << "the desktop announces once a second\n"
+        << test::read_file(desktop_log_);
   } else {
     ports_ = test::LanPorts::pick();
     start_phone(desktop_key);

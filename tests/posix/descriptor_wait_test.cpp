@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/monotonic_clock.h"
+#include "support/sleeping_thread.h"
 
 namespace tiltaim {
 namespace {
@@ -28,6 +29,11 @@ class PipeSource final : public WaitSource {
     ::close(fds_[1]);
   }
   void write_byte() const { (void)!::write(fds_[1], "x", 1); }
+  // Whether a byte waits to be read (safe from any thread: it asks the kernel).
+  bool pending() const {
+    pollfd p{fds_[0], POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+  }
 
   int wait_descriptor() const override { return fds_[0]; }
   int dispatch() override {
@@ -52,18 +58,25 @@ class PipeSource final : public WaitSource {
   int fds_[2] = {-1, -1};
 };
 
+// Wakes the wait every 10 ms; its `counts_at`-th look counts as an event, ending the wait.
 class TimerSource final : public WaitSource {
  public:
+  explicit TimerSource(int counts_at) : counts_at_(counts_at) {}
   int wait_descriptor() const override { return -1; }
   double wake_within_s() const override { return 0.01; }
-  int dispatch() override { return ++dispatches, 0; }
+  int dispatch() override { return ++dispatches == counts_at_ ? 1 : 0; }
   int dispatches = 0;
+
+ private:
+  int counts_at_;
 };
 
-// Writes to `source` after `delay_s` from another thread.
-std::thread write_later(const PipeSource& source, double delay_s) {
-  return std::thread([&source, delay_s] {
-    std::this_thread::sleep_for(std::chrono::duration<double>(delay_s));
+// Writes to `source` from another thread once `waiter` sleeps in the wait (so the byte comes
+// during a wait under way, however late the machine lets it begin).
+std::thread write_when_waiting(const PipeSource& source, pid_t waiter) {
+  return std::thread([&source, waiter] {
+    EXPECT_TRUE(test::wait_until_in_ppoll(waiter, std::chrono::seconds(30)))
+        << "the wait never began";
     source.write_byte();
   });
 }
@@ -74,11 +87,11 @@ struct WindowAndNetwork : ::testing::Test {
     wait.add(window);
     wait.add(network);
   }
-  // Waits up to `timeout_s` while `source` gets a byte after `delay_s`; returns the seconds
+  // Waits up to `timeout_s` while `source` gets a byte once the wait sleeps; returns the seconds
   // waited and the wait's result in `handled`.
-  double wait_with_byte_later(const PipeSource& source, double delay_s, double timeout_s) {
+  double wait_with_byte_during(const PipeSource& source, double timeout_s) {
     const double start = monotonic_now_s();
-    std::thread writer = write_later(source, delay_s);
+    std::thread writer = write_when_waiting(source, test::this_thread_id());
     handled = wait.wait(timeout_s);
     writer.join();
     return monotonic_now_s() - start;
@@ -90,29 +103,43 @@ struct WindowAndNetwork : ::testing::Test {
 };
 
 TEST_F(WindowAndNetwork, ANetworkMessageEndsTheWaitAtOnceWhileTheWindowIsQuiet) {
-  EXPECT_LT(wait_with_byte_later(network, 0.05, 10.0), 5.0) << "woken by the message";
+  EXPECT_LT(wait_with_byte_during(network, 60.0), 30.0) << "woken by the message";
   EXPECT_EQ(handled, 1);
   EXPECT_EQ(network.received, 1);
   EXPECT_LE(wait.wakes(), 2);
 }
 
 TEST_F(WindowAndNetwork, WindowInputIsTakenWithoutEndingTheWaitAndAQuietWaitSleeps) {
-  EXPECT_GE(wait_with_byte_later(window, 0.02, 0.2), 0.19) << "the wait runs to its end";
-  EXPECT_EQ(handled, 0);
+  const pid_t waiter = test::this_thread_id();
+  std::thread writer([&] {
+    EXPECT_TRUE(test::wait_until_in_ppoll(waiter, std::chrono::seconds(30)));
+    window.write_byte();
+    // Once the window's byte is taken and the wait sleeps again, a message ends it.
+    while (window.pending()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(test::wait_until_in_ppoll(waiter, std::chrono::seconds(30)));
+    network.write_byte();
+  });
+  handled = wait.wait(60.0);
+  writer.join();
+  EXPECT_EQ(handled, 1) << "the window's input did not end the wait; the message did";
   EXPECT_EQ(window.received, 1) << "handled when it came, not at the next frame";
-  EXPECT_LE(wait.wakes(), 3) << "one wake for the input, one for the end: no polling";
+  EXPECT_EQ(network.received, 1);
+  EXPECT_LE(wait.wakes(), 3) << "one wake for the input, one for the message: no polling";
 }
 
 TEST(DescriptorWait, ASourcesTimerWakesTheWaitAndInputBeforeTheWaitIsTakenFirst) {
-  TimerSource timer;
+  TimerSource timer(5);
   PipeSource network(Counts::Yes);
   DescriptorWait wait;
   wait.add(timer);
   wait.add(network);
-  EXPECT_EQ(wait.wait(0.1), 0);
-  // About ten wakes for a 10 ms timer over 100 ms; a loose bound, since sleeps run long.
-  EXPECT_GE(timer.dispatches, 4);
-  EXPECT_LE(timer.dispatches, 12);
+  const double start = monotonic_now_s();
+  EXPECT_EQ(wait.wait(60.0), 1) << "the timer's wakes end it, not the minute running out";
+  // One look before sleeping, then one per wake; a sleep never ends early, so four wakes took
+  // 40 ms at least (on a loaded machine, more): the wait sleeps between them, no polling.
+  EXPECT_EQ(timer.dispatches, 5);
+  EXPECT_EQ(wait.wakes(), 4);
+  EXPECT_GE(monotonic_now_s() - start, 0.039);
   network.write_byte();
   const long wakes = wait.wakes();
   EXPECT_EQ(wait.wait(10.0), 1);

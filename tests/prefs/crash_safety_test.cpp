@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -26,7 +29,6 @@ namespace tiltaim {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 // A running crash writer; killed with SIGKILL at the latest when this goes.
 class Writer {
@@ -106,24 +108,30 @@ Loaded load_and_check(const fs::path& file) {
   return loaded;
 }
 
-// Runs until `trials` kills are done or the time is up, whichever comes first.
-struct Budget {
-  int trials;
-  std::chrono::seconds time;
-};
+// The seed of a case's kill times: $TILTAIM_TEST_SEED when set (to replay a failure), else a
+// fresh one; printed either way, and named in every failure through the trace.
+std::uint32_t kill_time_seed() {
+  const char* given = std::getenv("TILTAIM_TEST_SEED");
+  const std::uint32_t seed =
+      given ? static_cast<std::uint32_t>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+  std::cout << "kill times seeded with " << seed << " (replay: TILTAIM_TEST_SEED=" << seed << ")\n";
+  ::testing::Test::RecordProperty("seed", std::to_string(seed));
+  return seed;
+}
 
 TEST(PreferencesCrashSafety, KilledWriterLeavesTheOldOrTheNewFileInFull) {
   ScratchFolder folder;
   const fs::path file = folder / "desktop.prefs";
-  const Budget budget{200, std::chrono::seconds(12)};
-  std::mt19937 random(std::random_device{}());
+  constexpr int kTrials = 200;
+  const std::uint32_t seed = kill_time_seed();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
   std::uniform_int_distribution<int> delay_us(0, 20'000);
 
-  const auto start = Clock::now();
   int trials = 0;
   int killed_mid_save = 0;
   int previous_generation = 0;
-  while (trials < budget.trials && Clock::now() - start < budget.time) {
+  while (trials < kTrials) {
     {
       Writer writer(file, 1);
       ASSERT_TRUE(writer.wait_ready()) << "the crash writer did not start";
@@ -142,21 +150,23 @@ TEST(PreferencesCrashSafety, KilledWriterLeavesTheOldOrTheNewFileInFull) {
   RecordProperty("trials", trials);
   RecordProperty("kills_during_a_save", killed_mid_save);
   RecordProperty("generations_saved", previous_generation);
-  EXPECT_GE(trials, 50) << "too few trials to mean anything";
+  // How far a writer gets before its kill depends on how busy the machine is, so these only ask
+  // that both kinds of kill happened at all.
   EXPECT_GT(killed_mid_save, 0) << "no kill landed inside a save; the test proved nothing";
-  EXPECT_GT(previous_generation, trials / 2) << "the writer hardly ever finished a save";
+  EXPECT_GT(previous_generation, 0) << "no save ever finished; the test proved nothing";
 }
 
 TEST(PreferencesCrashSafety, TwoWritersOnOneFileNeverTearIt) {
   ScratchFolder folder;
   const fs::path file = folder / "desktop.prefs";
-  const Budget budget{60, std::chrono::seconds(5)};
-  std::mt19937 random(std::random_device{}());
+  constexpr int kTrials = 60;
+  const std::uint32_t seed = kill_time_seed();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
   std::uniform_int_distribution<int> delay_us(2'000, 30'000);
 
-  const auto start = Clock::now();
   int trials = 0;
-  while (trials < budget.trials && Clock::now() - start < budget.time) {
+  while (trials < kTrials) {
     {
       Writer first(file, 1);
       Writer second(file, 2);
@@ -171,7 +181,6 @@ TEST(PreferencesCrashSafety, TwoWritersOnOneFileNeverTearIt) {
     ASSERT_EQ(loaded.problem, "") << "trial " << trials;
     ASSERT_FALSE(fs::exists(corrupt_path_for(file)));
   }
-  EXPECT_GE(trials, 10);
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include "core/build_role.h"
@@ -28,6 +30,7 @@
 #include "core/wait_source.h"
 #include "platform/posix/descriptor_wait.h"
 #include "support/picture.h"
+#include "support/sleeping_thread.h"
 #include "support/xvfb_server.h"
 
 // Xlib last: its macros clash with ordinary names.
@@ -402,7 +405,20 @@ TEST_F(XvfbWindow, TheMouseHoversAndItsLeftButtonTouchesAtTheWindowsPixels) {
 
 TEST_F(XvfbWindow, FullScreenAndBackRestoresTheWindowedSizeAndPlace) {
   const bool can_move = have_xdotool() && xdotool("windowmove --sync " + x_id() + " 100 60");
-  pump_until([] { return false; }, 0.3);  // the move's event reaches SDL
+  if (can_move) {
+    // The window's place as SDL knows it, once the move's event has reached SDL.
+    SDL_Window* sdl = nullptr;
+    for (Uint32 id = 1; id < 64 && !sdl; ++id)
+      if (SDL_Window* w = SDL_GetWindowFromID(id);
+          w && std::string(SDL_GetWindowTitle(w)) == kTitle)
+        sdl = w;
+    ASSERT_NE(sdl, nullptr);
+    EXPECT_TRUE(pump_until([&] {
+      int x = 0, y = 0;
+      SDL_GetWindowPosition(sdl, &x, &y);
+      return x == 100 && y == 60;
+    }));
+  }
   EXPECT_FALSE(window->full_screen());
   window->set_full_screen(FullScreen::On);
   EXPECT_TRUE(window->full_screen());
@@ -421,21 +437,74 @@ TEST_F(XvfbWindow, FullScreenAndBackRestoresTheWindowedSizeAndPlace) {
   })) << geometry;
 }
 
+// The window as the frame loop's wait sees it, counting the times its input was taken.
+class CountingWindow final : public WaitSource {
+ public:
+  explicit CountingWindow(SdlWindow& window) : window_(window) {}
+  int wait_descriptor() const override { return window_.wait_descriptor(); }
+  double wake_within_s() const override { return window_.wake_within_s(); }
+  int dispatch() override {
+    ++taken;
+    return window_.dispatch();
+  }
+  std::atomic<int> taken{0};
+
+ private:
+  SdlWindow& window_;
+};
+
+// A pipe that ends the wait when a byte arrives, as a network message does.
+class EndOfWait final : public WaitSource {
+ public:
+  EndOfWait() {
+    if (::pipe(fds_) != 0) ADD_FAILURE() << "pipe failed";
+  }
+  ~EndOfWait() override {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  void end() const { (void)!::write(fds_[1], "x", 1); }
+  int wait_descriptor() const override { return fds_[0]; }
+  int dispatch() override {
+    pollfd p{fds_[0], POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return 0;
+    char byte;
+    return ::read(fds_[0], &byte, 1) == 1 ? 1 : 0;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
 TEST_F(XvfbWindow, AnXEventWakesTheFrameLoopsWaitWithoutEndingIt) {
   ASSERT_GE(window->wait_descriptor(), 0) << "the X11 connection";
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "xdotool is not installed (apt-get install xdotool)";
+  CountingWindow counted(*window);
+  EndOfWait end;
   DescriptorWait wait;
-  wait.add(*window);
+  wait.add(counted);
+  wait.add(end);
   EXPECT_EQ(wait.wait(0.1), 0);
   const long quiet_wakes = wait.wakes();
-  std::thread mover([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Once the wait sleeps, the pointer moves over the window; once the window has taken what that
+  // sent, the wait is ended the way a network message ends it.
+  const pid_t waiter = test::this_thread_id();
+  std::thread mover([&] {
+    EXPECT_TRUE(test::wait_until_in_ppoll(waiter, std::chrono::seconds(30)));
+    const int taken_before = counted.taken;
     const std::string command =
         "DISPLAY=" + server.display() + " xdotool mousemove 700 500 mousemove 710 510";
     EXPECT_EQ(std::system(command.c_str()), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (counted.taken == taken_before && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GT(counted.taken, taken_before) << "the X events woke the wait";
+    EXPECT_TRUE(test::wait_until_in_ppoll(waiter, std::chrono::seconds(30)))
+        << "window input waits for the next frame: the wait goes on";
+    end.end();
   });
-  EXPECT_EQ(wait.wait(1.5), 0) << "window input waits for the next frame";
+  EXPECT_EQ(wait.wait(60.0), 1) << "ended by the message, not by the window's input";
   mover.join();
   EXPECT_GT(wait.wakes() - quiet_wakes, 1) << "woken for the X events, not only at the end";
   EXPECT_EQ(quiet_wakes, 1) << "a quiet wait wakes once, at its end";

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -58,32 +60,52 @@ int as_unprivileged_user(const std::function<int()>& check) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
 }
 
+namespace {
+
+// Thrown from a test's body, this fails the test with the call that failed and the reason.
+[[noreturn]] void socket_call_failed(const std::string& what) {
+  throw std::runtime_error(what + " failed: " + std::strerror(errno));
+}
+
+}  // namespace
+
 int free_udp_port() {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) socket_call_failed("free_udp_port: socket(AF_INET, SOCK_DGRAM)");
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = 0;
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+    socket_call_failed("free_udp_port: binding a UDP socket to 127.0.0.1 port 0");
+  }
   close(fd);
   return ntohs(addr.sin_port);
 }
 
 HeldUdpPort::HeldUdpPort() {
   fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) socket_call_failed("HeldUdpPort: socket(AF_INET, SOCK_DGRAM)");
   const int on = 1;
-  setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  setsockopt(fd_, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_ANY);
   addr.sin_port = 0;
-  if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-    throw std::runtime_error("cannot bind a UDP port to hold");
   socklen_t len = sizeof addr;
-  getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+  if (setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+      setsockopt(fd_, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
+      bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    const int saved = errno;
+    close(fd_);
+    errno = saved;
+    socket_call_failed("HeldUdpPort: binding a shared UDP port on every interface");
+  }
   port_ = ntohs(addr.sin_port);
 }
 

@@ -39,13 +39,15 @@ int as_unprivileged_user(const std::function<int()>& check);
 
 // A UDP port on 127.0.0.1 that was free a moment ago (bound to port 0, then released). Another
 // program may take it before the caller binds it: a caller that binds it exclusively must try
-// again with a new port when the bind fails (start_serving_desktop does).
+// again with a new port when the bind fails (start_serving_desktop does). Throws, failing the
+// test with the call and its reason, when no socket can be had.
 int free_udp_port();
 
 // A UDP port bound on every interface with SO_REUSEADDR and SO_REUSEPORT and kept while this
 // lives, so no other program can take it, while sockets of this user that share it the same
 // way (the discovery listeners) bind it too. Also a port where nothing ever answers. The held
-// socket reads nothing: it must not be the one a unicast datagram is meant for.
+// socket reads nothing: it must not be the one a unicast datagram is meant for. Throws as
+// free_udp_port does.
 class HeldUdpPort {
  public:
   HeldUdpPort();
