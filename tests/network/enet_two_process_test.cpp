@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,6 +16,13 @@
 
 namespace tiltaim::test {
 namespace {
+
+// How long either side waits for something that comes within milliseconds on an idle machine.
+// Only a fault ever uses it up: every wait ends on the event it waits for, so a loaded machine
+// makes a case slower, never failed.
+constexpr double kPatience_s = 60.0;
+// The argument of the server's go-ahead call (see go_ahead).
+constexpr std::int32_t kGoAhead = -1;
 
 class EnetTwoProcess : public ::testing::Test {
  protected:
@@ -41,14 +50,18 @@ class EnetTwoProcess : public ::testing::Test {
   }
 
   // Server frames until `done`, or the timeout.
-  bool serve_until(const std::function<bool()>& done, double timeout_s = 10.0) {
+  bool serve_until(const std::function<bool()>& done, double timeout_s = kPatience_s) {
     return server().pump_until(done, timeout_s);
   }
   // Server frames until the child has ended; its exit code (-1 on timeout).
-  int serve_until_exit(ForkedChild& child, double timeout_s = 15.0) {
+  int serve_until_exit(ForkedChild& child, double timeout_s = kPatience_s) {
     serve_until([&] { return child.exited(); }, timeout_s);
     return child.exit_code();
   }
+  // Tells every phone holding `player` that the server has seen what it needed: phones that
+  // wait_for_go_ahead go on (and leave) only then, so the server never has to catch a state
+  // that the next frame may already have ended.
+  static void go_ahead(TestPlayer& player) { player.RpcFireDone(kGoAhead); }
 
   LogCapture log_;  // made before the server starts, so its start line is in it
   std::unique_ptr<NetSide> server_;
@@ -57,10 +70,20 @@ class EnetTwoProcess : public ::testing::Test {
 
 // Waits in the phone until its local player exists.
 TestPlayer* wait_for_local_player(NetSide& side, ChildReport& report) {
-  side.pump_until([&] { return side.local_player() != nullptr; });
+  side.pump_until([&] { return side.local_player() != nullptr; }, kPatience_s);
   TestPlayer* local = side.local_player();
   report.check(local != nullptr, "the local player arrived");
   return local;
+}
+
+// Waits in the phone for the server's go_ahead.
+bool wait_for_go_ahead(NetSide& side, ChildReport& report) {
+  const auto arrived = [] {
+    const auto& calls = TestPlayer::fire_done_in_process;
+    return std::find(calls.begin(), calls.end(), kGoAhead) != calls.end();
+  };
+  side.pump_until(arrived, kPatience_s);
+  return report.check(arrived(), "the server's go-ahead arrived");
 }
 
 TEST_F(EnetTwoProcess, ConnectBuildsPlayerObjectsAndTheLocalPlayerOnlyOnItsOwner) {
@@ -70,7 +93,7 @@ TEST_F(EnetTwoProcess, ConnectBuildsPlayerObjectsAndTheLocalPlayerOnlyOnItsOwner
     side.layer().local_player_started.subscribe([&](GameObject*) { ++events; });
     TestPlayer* local = wait_for_local_player(side, report);
     if (!local) return;
-    side.pump_until([&] { return side.runtime().active_scene() == "Game"; });
+    side.pump_until([&] { return side.runtime().active_scene() == "Game"; }, kPatience_s);
     report.check(side.runtime().active_scene() == "Game", "the phone went to Game");
     report.check(side.layer().is_client_connected(), "is_client_connected");
     report.check(local->is_client() && !local->is_server(), "the copy is a client copy");
@@ -84,8 +107,7 @@ TEST_F(EnetTwoProcess, ConnectBuildsPlayerObjectsAndTheLocalPlayerOnlyOnItsOwner
                  "one connection line");
     report.say("net_id " + std::to_string(local->net_id()));
     report.say("connected");
-    // Stay until the server has seen us, then leave.
-    side.pump_for(0.3);
+    wait_for_go_ahead(side, report);
   });
 
   ASSERT_TRUE(serve_until([&] { return server().players().size() == 1; }));
@@ -109,6 +131,7 @@ TEST_F(EnetTwoProcess, ConnectBuildsPlayerObjectsAndTheLocalPlayerOnlyOnItsOwner
   EXPECT_EQ(log.count_containing(LogLevel::Info, "connection 1 from 127.0.0.1:"), 1);
 
   const NetId net_id = on_server->net_id();
+  go_ahead(*on_server);
   EXPECT_EQ(serve_until_exit(*child), 0) << child->report();
   EXPECT_TRUE(child->said("net_id " + std::to_string(net_id))) << child->report();
 }
@@ -121,7 +144,7 @@ TEST_F(EnetTwoProcess, CommandsWithArgumentsReachTheServersCopyInOrder) {
     local->CmdSay("h\xc3\xa9llo");
     local->CmdFire();
     local->CmdMove(1.5f, 0.5f);
-    side.pump_until([&] { return false; }, 0.3);
+    wait_for_go_ahead(side, report);
   });
   ASSERT_TRUE(serve_until([&] {
     auto players = server().players();
@@ -133,6 +156,7 @@ TEST_F(EnetTwoProcess, CommandsWithArgumentsReachTheServersCopyInOrder) {
   ASSERT_EQ(p->said.size(), 1u);
   EXPECT_EQ(p->said[0], "h\xc3\xa9llo");
   EXPECT_EQ(p->fires, 1);
+  go_ahead(*p);
   EXPECT_EQ(serve_until_exit(*child), 0) << child->report();
 }
 
@@ -140,10 +164,11 @@ TEST_F(EnetTwoProcess, RemoteCallsReachEveryClientHoldingTheObject) {
   const PhoneBody body = [](NetSide& side, ChildReport& report, LogCapture&) {
     if (!wait_for_local_player(side, report)) return;
     // Both phones hold both player objects; the call is made on the first phone's object.
-    side.pump_until([&] { return side.players().size() == 2; });
-    report.check(side.players().size() == 2, "the phone holds both player objects");
+    side.pump_until([&] { return side.players().size() == 2; }, kPatience_s);
+    if (report.check(side.players().size() == 2, "the phone holds both player objects"))
+      report.say("holds both");
     // Counted process-wide: the other phone may leave (and its object go) right after the call.
-    side.pump_until([&] { return !TestPlayer::fire_done_in_process.empty(); });
+    side.pump_until([&] { return !TestPlayer::fire_done_in_process.empty(); }, kPatience_s);
     side.pump_for(0.1);
     const auto& calls = TestPlayer::fire_done_in_process;
     report.check(calls.size() == 1 && calls[0] == 42, "one remote call, with its argument");
@@ -152,7 +177,8 @@ TEST_F(EnetTwoProcess, RemoteCallsReachEveryClientHoldingTheObject) {
   ASSERT_TRUE(serve_until([&] { return server().players().size() == 1; }));
   auto b = phone(body);
   ASSERT_TRUE(serve_until([&] { return server().players().size() == 2; }));
-  server().pump_for(0.2);  // both phones have both objects by now
+  ASSERT_TRUE(serve_until([&] { return a->said("holds both") && b->said("holds both"); }))
+      << a->report() << b->report();
   server().players().front()->RpcFireDone(42);
   EXPECT_EQ(serve_until_exit(*a), 0) << a->report();
   EXPECT_EQ(serve_until_exit(*b), 0) << b->report();
@@ -163,10 +189,12 @@ TEST_F(EnetTwoProcess, ReplicatedStateArrivesInFullOnFirstSightThenByMask) {
   // from the full state; then only the score changes, and both phones get an update of bit 2.
   const PhoneBody body = [](NetSide& side, ChildReport& report, LogCapture&) {
     if (!wait_for_local_player(side, report)) return;
-    side.pump_until([&] {
-      auto players = side.players();
-      return players.size() == 2 && players[0]->score == 9;
-    });
+    side.pump_until(
+        [&] {
+          auto players = side.players();
+          return players.size() == 2 && players[0]->score == 9;
+        },
+        kPatience_s);
     auto players = side.players();
     if (!report.check(players.size() == 2, "both objects here")) return;
     TestPlayer* first = players[0];
@@ -176,7 +204,8 @@ TEST_F(EnetTwoProcess, ReplicatedStateArrivesInFullOnFirstSightThenByMask) {
     std::string masks;
     for (auto m : first->update_masks) masks += std::to_string(m) + ",";
     report.say("masks " + masks);
-    side.pump_for(0.2);
+    // Both phones hold the first object until both have read it.
+    wait_for_go_ahead(side, report);
   };
   auto a = phone(body);
   ASSERT_TRUE(serve_until([&] { return server().players().size() == 1; }));
@@ -190,6 +219,9 @@ TEST_F(EnetTwoProcess, ReplicatedStateArrivesInFullOnFirstSightThenByMask) {
   EXPECT_EQ(first->dirty_mask(), TestPlayer::kScoreBit);
   server().frame();
   EXPECT_EQ(first->dirty_mask(), 0u) << "the mask is cleared once sent";
+  ASSERT_TRUE(serve_until([&] { return a->said("masks") && b->said("masks"); }))
+      << a->report() << b->report();
+  go_ahead(*first);
   EXPECT_EQ(serve_until_exit(*a), 0) << a->report();
   EXPECT_EQ(serve_until_exit(*b), 0) << b->report();
   // A saw the object first with mode 0, then the mode update (1) and the score update (2).
@@ -208,7 +240,7 @@ TEST_F(EnetTwoProcess, SendingInTheWrongRoleLogsTheRuleAndSendsNothing) {
     report.check(log.count(LogLevel::Error, "RPC Function RpcFireDone called on client.") == 1,
                  "the client-side rpc line");
     report.say("rpc tried");
-    side.pump_for(0.3);
+    wait_for_go_ahead(side, report);
   });
   ASSERT_TRUE(serve_until([&] { return child->said("rpc tried"); }));
   LogCapture log;
@@ -219,6 +251,7 @@ TEST_F(EnetTwoProcess, SendingInTheWrongRoleLogsTheRuleAndSendsNothing) {
   EXPECT_EQ(server().layer().stats().messages_sent, sent);
   // Read before the child leaves: its departure destroys the server's copy of the player.
   EXPECT_EQ(on_server->fire_done.size(), 0u);
+  go_ahead(*on_server);
   EXPECT_EQ(serve_until_exit(*child), 0) << child->report();
 }
 
@@ -227,7 +260,10 @@ TEST_F(EnetTwoProcess, AStopDeliversWhatWasSentBeforeItAndClearsBothSides) {
   auto child = phone([](NetSide& side, ChildReport& report, LogCapture& child_log) {
     TestPlayer* local = wait_for_local_player(side, report);
     if (!local) return;
-    side.pump_until([&] { return side.runtime().active_scene() == "Game"; });
+    side.pump_until([&] { return side.runtime().active_scene() == "Game"; }, kPatience_s);
+    // The server holds the player object before the phone goes: a loaded server may otherwise
+    // take the connection, the commands and the close in one frame and never see the object.
+    if (!wait_for_go_ahead(side, report)) return;
     // Sent right before the stop: a deliberate stop must still deliver all of it.
     for (int i = 0; i < 50; ++i) local->CmdFire();
     const Ref<GameObject> object(&local->game_object());
@@ -241,6 +277,7 @@ TEST_F(EnetTwoProcess, AStopDeliversWhatWasSentBeforeItAndClearsBothSides) {
   });
   ASSERT_TRUE(serve_until([&] { return server().players().size() == 1; }));
   const Ref<GameObject> object(&server().players().front()->game_object());
+  go_ahead(*server().players().front());
   ASSERT_TRUE(serve_until([&] { return !object; }));
   EXPECT_EQ(TestPlayer::fires_in_process, 50);
   EXPECT_EQ(serve_until_exit(*child), 0) << child->report();
