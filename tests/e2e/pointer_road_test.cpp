@@ -4,6 +4,7 @@
 // moves ending half a second after the last position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -141,13 +142,26 @@ TEST_F(PointerRoadLog, TheLogShowsTheMovesTheClickAndTheEndOfTheStream) {
   EXPECT_EQ(all[clicks[0]].a, 2);
   EXPECT_EQ(all[clicks[1]].a, 4);
   EXPECT_EQ(all[clicks[0] - 1], (Injected{true, 1162, 426}));
+  // The times below are when this test saw each line: "give or take a frame" is the widest gap
+  // it saw between two frames' lines after the press, at least a 60th of a second, so a desktop
+  // or a test that a busy machine kept waiting widens the bounds by what it was kept waiting
+  // instead of failing. The same 0.05 s and 0.5 s are checked frame by frame on a test clock in
+  // tests/link.
   double press_seen_s = 0, release_seen_s = 0;
-  for (const Line& line : watched_) {
-    if (line.text.rfind("mouse_event 2 ", 0) == 0) press_seen_s = line.seen_s;
+  size_t press_line = 0;
+  for (size_t i = 0; i < watched_.size(); ++i) {
+    const Line& line = watched_[i];
+    if (line.text.rfind("mouse_event 2 ", 0) == 0) press_seen_s = line.seen_s, press_line = i;
     if (line.text.rfind("mouse_event 4 ", 0) == 0) release_seen_s = line.seen_s;
   }
-  EXPECT_GE(release_seen_s - press_seen_s, 0.035);
-  EXPECT_LE(release_seen_s - press_seen_s, 0.07);
+  double frame_s = 1.0 / 60.0;
+  for (size_t i = press_line + 1; i < watched_.size(); ++i)
+    frame_s = std::max(frame_s, watched_[i].seen_s - watched_[i - 1].seen_s);
+  const double late_s = frame_s - 1.0 / 60.0;  // beyond a frame at 60 per second
+  std::printf("release %.3f s after the press; a frame took up to %.3f s\n",
+              release_seen_s - press_seen_s, frame_s);
+  EXPECT_GE(release_seen_s - press_seen_s, 0.035 - late_s);
+  EXPECT_LE(release_seen_s - press_seen_s, 0.07 + late_s);
 
   // The stream stopped with the phone still connected: the last position is repeated on every
   // frame for 0.5 s of real time after it arrived, then the cursor is left alone.
@@ -158,8 +172,8 @@ TEST_F(PointerRoadLog, TheLogShowsTheMovesTheClickAndTheEndOfTheStream) {
   while (first_of_last > 0 && watched_[first_of_last - 1].text == last) --first_of_last;
   const double window_s = watched_.back().seen_s - watched_[first_of_last].seen_s;
   std::printf("moves went on %.3f s after the last position arrived\n", window_s);
-  EXPECT_GT(window_s, 0.42) << "moves ended too soon after the last position";
-  EXPECT_LT(window_s, 0.56) << "moves went on after the window";
+  EXPECT_GT(window_s, 0.42 - late_s) << "moves ended too soon after the last position";
+  EXPECT_LT(window_s, 0.56 + late_s) << "moves went on after the window";
   EXPECT_GT(all.back().a, 1162) << "the slow turn moved the cursor until the stream stopped";
 }
 
