@@ -55,8 +55,8 @@ void run_aim_frames(benchmark::State& state, std::unique_ptr<OrientationSource> 
   for (auto _ : state) {
     now_s += kFrame_s;
     tracking.poll();
-    GyroToMouseConvertor::MediumMouseCoordinate = convertor.DoMediumMouse();
-    benchmark::DoNotOptimize(GyroToMouseConvertor::MediumMouseCoordinate);
+    GyroToMouseConvertor::state().MediumMouseCoordinate = convertor.DoMediumMouse();
+    benchmark::DoNotOptimize(GyroToMouseConvertor::state().MediumMouseCoordinate);
   }
   state.SetItemsProcessed(state.iterations());
 }

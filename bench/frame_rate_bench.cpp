@@ -71,7 +71,7 @@ class RampTracking final : public ScriptedTracking {
                   [&](Runtime& runtime, ClientCursor* cursor, const TimedTransport& transport) {
                     if (!cursor) return;
                     if (!calibrated) {
-                      GyroToMouseConvertor::ScreenCenter =
+                      GyroToMouseConvertor::state().ScreenCenter =
                           GyroToMouseConvertor::RemoveRoll(held_at_yaw(0.0f));
                       cursor->GyroCalibrated = true;
                       calibrated = true;
@@ -104,7 +104,6 @@ Row run_pair(int desktop_fps, int phone_fps, double seconds, MouseInjector* x_in
   if (phone == 0) run_phone(shared, phone_fps, seconds);
 
   LogCapture quiet;
-  PersonalNetworkManager::state().ServerDesign = true;
   HeadlessDisplay display({1920, 1080});
   auto owned = std::make_unique<TimedTransport>(std::make_unique<EnetTransport>(), true);
   const TimedTransport* transport = owned.get();

@@ -43,13 +43,13 @@ using PhoneFrame = std::function<void(Runtime&, ClientCursor*, const TimedTransp
 inline FrameLoopStats run_bench_phone(const std::atomic<int>& port, ScriptedTracking& tracking,
                                       int fps, double run_for_s, const PhoneFrame& after_update) {
   LogCapture quiet;
-  PersonalNetworkManager::state().ServerDesign = false;
   MemoryPreferences prefs;
   auto owned = std::make_unique<TimedTransport>(std::make_unique<EnetTransport>());
   const TimedTransport& transport = *owned;
   NetworkLayer layer(std::move(owned), loopback_config());
   ScopedPlatform scoped(phone_services(prefs, tracking, layer));
   Runtime runtime;
+  PersonalNetworkManager::state(runtime).ServerDesign = false;
   layer.attach(runtime);
   runtime.create_object("Aim").add_component<GyroToMouseConvertor>();
   const double give_up_s = now_s() + 10.0;

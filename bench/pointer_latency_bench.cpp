@@ -148,7 +148,6 @@ enum class DesktopWindow { None, Menu, MenuRedrawnEveryFrame };
 
 DesktopRecord run_desktop(Shared& shared, DesktopWindow window_mode = DesktopWindow::None) {
   LogCapture quiet;
-  PersonalNetworkManager::state().ServerDesign = true;
   HeadlessDisplay display({1920, 1080});
   auto owned = std::make_unique<TimedTransport>(std::make_unique<EnetTransport>());
   TimedTransport* transport = owned.get();

@@ -86,12 +86,12 @@ class BareDesktop final : public TransportEvents {
 void run_phone_frames(benchmark::State& state, std::unique_ptr<Transport> phone_transport,
                       BareDesktop& desktop) {
   LogCapture quiet;
-  PersonalNetworkManager::state().ServerDesign = false;
   MemoryPreferences prefs;
   TurningTracking tracking;
   NetworkLayer layer(std::move(phone_transport), loopback_config());
   ScopedPlatform scoped(phone_services(prefs, tracking, layer));
   Runtime runtime;
+  PersonalNetworkManager::state(runtime).ServerDesign = false;
   layer.attach(runtime);
   runtime.add_pre_frame_hook([&] { tracking.poll(); });
   runtime.create_object("Aim").add_component<GyroToMouseConvertor>();

@@ -170,7 +170,7 @@ Figures run(int fps, const Setup& setup, const Hand& hand, const Tremor& tremor)
   // Calibrated on the still hand's noise-free aim.
   tracking.at(-1.0);
   tracking.at(0.0);
-  GyroToMouseConvertor::ScreenCenter =
+  GyroToMouseConvertor::state().ScreenCenter =
       GyroToMouseConvertor::RemoveRoll(pointing_rotation(0.0f, 0.0f, 0.0f));
 
   const Vec2 w_deg = GyroToMouseConvertor::ScreenSizeInDegree();
@@ -186,7 +186,7 @@ Figures run(int fps, const Setup& setup, const Hand& hand, const Tremor& tremor)
     work_us.push_back(
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - before)
             .count());
-    samples.push_back({t, GyroToMouseConvertor::MediumMouseCoordinate});
+    samples.push_back({t, GyroToMouseConvertor::state().MediumMouseCoordinate});
   }
   const auto aim_x = [&](double t_s) { return 0.5 + hand.yaw_deg(t_s) / w_deg.x; };
 

@@ -137,7 +137,6 @@ void BM_DrawPhoneGame(benchmark::State& state) {
   if (const std::string& error = bench_display().error(); !error.empty())
     return state.SkipWithError(error.c_str());
   set_build_role(BuildRole::Phone);
-  PersonalNetworkManager::state().ServerDesign = false;
   register_all_operations();
   for (auto _ : state) {
     test::TempDir dir;
@@ -176,6 +175,7 @@ void BM_DrawPhoneGame(benchmark::State& state) {
     services.text_measurer = &windows[0]->text_measurer();
     ScopedPlatform scoped(services);
     Runtime runtime;
+    PersonalNetworkManager::state(runtime).ServerDesign = false;
     network.attach(runtime);
     register_scenes(runtime);
     runtime.load_scene_now(kSceneBoot);
@@ -217,7 +217,6 @@ void BM_DrawDesktopMenu(benchmark::State& state) {
   if (const std::string& error = bench_display().error(); !error.empty())
     return state.SkipWithError(error.c_str());
   set_build_role(BuildRole::Desktop);
-  PersonalNetworkManager::state().ServerDesign = true;
   register_all_operations();
   for (auto _ : state) {
     std::unique_ptr<SdlWindow> window =

@@ -84,18 +84,27 @@ float GyroToMouseConvertor::adjustCoordinate(float toConvert) {
   return -signed_angle_deg(toConvert);
 }
 
+GyroToMouseConvertor::State& GyroToMouseConvertor::state(Runtime& runtime) {
+  return runtime.state<State>();
+}
+
+GyroToMouseConvertor::State& GyroToMouseConvertor::state() {
+  return Runtime::current_state<State>();
+}
+
 void GyroToMouseConvertor::DoCalibrate() {
-  ScreenCenter = RemoveRoll(CurrentGyroscope());
+  State& s = state();
+  s.ScreenCenter = RemoveRoll(CurrentGyroscope());
   // The current orientation is the new centre, so until the next update it is also the pointer.
-  MediumMouseCoordinate = {0.5f, 0.5f};
-  ++calibrations_;
+  s.MediumMouseCoordinate = {0.5f, 0.5f};
+  ++s.calibrations;
   // The flag starts the pointer stream to the desktop; without a local cursor only the centre
   // is stored.
   if (ClientCursor* local = ClientCursor::InstanceLocal()) local->GyroCalibrated = true;
 }
 
 bool GyroToMouseConvertor::IsCalibrationDone() {
-  return !(dot(ScreenCenter, Quat::identity()) > kSameRotationDot);
+  return !(dot(state().ScreenCenter, Quat::identity()) > kSameRotationDot);
 }
 
 float GyroToMouseConvertor::ScreenSizeAlpha() {
@@ -149,7 +158,8 @@ OneEuroConfig GyroToMouseConvertor::SmoothingFilter() {
 }
 
 Vec2 GyroToMouseConvertor::GetMouseCoordinate() const {
-  const Quat rel = inverse(ScreenCenter) * RemoveRoll(CurrentGyroscope());
+  const Quat rel =
+      inverse(state(game_object().runtime()).ScreenCenter) * RemoveRoll(CurrentGyroscope());
   const EulerAnglesDeg angles = platform_euler_deg(rel);
   const Vec2 w = ScreenSizeInDegree();
   return {(w.x * 0.5f + adjustCoordinate(angles.z)) / w.x,
@@ -188,18 +198,19 @@ Vec2 GyroToMouseConvertor::DoOneEuro(Vec2 raw, float dt_s) {
 }
 
 void GyroToMouseConvertor::on_update() {
-  if (smoothed_since_calibration_ != calibrations_) {
+  State& s = state(game_object().runtime());
+  if (smoothed_since_calibration_ != s.calibrations) {
     MouseCoordinateLog.clear();
     LastIndexLog = 0;
     euro_x_.reset();
     euro_y_.reset();
-    smoothed_since_calibration_ = calibrations_;
+    smoothed_since_calibration_ = s.calibrations;
   }
   const Vec2 raw = GetMouseCoordinate();
   const Vec2 mean = log_and_mean(raw);
   // Real seconds: the phone's filter follows the hand, not the game clock.
   const Vec2 euro = DoOneEuro(raw, game_object().runtime().time().unscaled_delta_s);
-  MediumMouseCoordinate = Smoothing() == PointerSmoothing::OneEuro ? euro : mean;
+  s.MediumMouseCoordinate = Smoothing() == PointerSmoothing::OneEuro ? euro : mean;
 }
 
 }  // namespace tiltaim

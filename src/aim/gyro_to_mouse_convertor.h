@@ -4,11 +4,11 @@
 // and smooths it over the last five frames. Every frame it stores the smoothed position in
 // MediumMouseCoordinate, which the cursor link sends to the desktop.
 //
-// The calibrated centre and the smoothed position are process-wide and outlive the component
-// (scene changes); the smoothing log belongs to each component. The screen's angular size comes
-// from the preferences "screenSize", "ScreenRatioX" and "ScreenRatioY", read on every use so a
-// change on the monitor-settings panel applies on the next frame. All arithmetic is in 32-bit
-// floats; angles are in degrees.
+// The calibrated centre and the smoothed position are process-wide (held by the runtime, see
+// State) and outlive the component (scene changes); the smoothing log belongs to each component.
+// The screen's angular size comes from the preferences "screenSize", "ScreenRatioX" and
+// "ScreenRatioY", read on every use so a change on the monitor-settings panel applies on the next
+// frame. All arithmetic is in 32-bit floats; angles are in degrees.
 //
 // Smoothing, the phone preference "Smoothing" (read every frame): 0, the default, is the mean of
 // the last five frames; 1 is a One Euro filter on each fraction (aim/one_euro_filter.h), with
@@ -27,6 +27,8 @@
 
 namespace tiltaim {
 
+class Runtime;
+
 // The values of the "Smoothing" preference.
 enum class PointerSmoothing : int { FiveFrameMean = 0, OneEuro = 1 };
 
@@ -39,11 +41,19 @@ class GyroToMouseConvertor : public Component {
   static constexpr bool XRUsage = true;
   static constexpr int maxSizeMediumMouseCoordinate = 5;
 
-  // --- process-wide state; written only by this component's operations, on the main thread ---
-  // The roll-free orientation captured by the last calibration; identity until the first one.
-  static inline Quat ScreenCenter = Quat::identity();
-  // The smoothed pointer position of the latest frame, screen fractions.
-  static inline Vec2 MediumMouseCoordinate{0.0f, 0.0f};
+  // --- process-wide state, one per runtime; written only by this component's operations, on
+  // the main thread ---
+  struct State {
+    // The roll-free orientation captured by the last calibration; identity until the first one.
+    Quat ScreenCenter = Quat::identity();
+    // The smoothed pointer position of the latest frame, screen fractions.
+    Vec2 MediumMouseCoordinate{0.0f, 0.0f};
+    // Counts the calibrations; smoothing state from before the latest is dropped.
+    std::uint32_t calibrations = 0;
+  };
+  // The state of `runtime`, or of the current runtime.
+  static State& state(Runtime& runtime);
+  static State& state();
 
   // --- process-wide operations ---
   // The head-tracking service's centre-eye rotation; identity when no service is installed.
@@ -60,7 +70,7 @@ class GyroToMouseConvertor : public Component {
   // the old one would send the pointer far off screen for four frames (seen: (3.53, 2.02)), long
   // enough for the off-screen reload to click on the desktop.
   static void DoCalibrate();
-  // Whether a calibration has been made in this process.
+  // Whether a calibration has been made in this runtime (this program's run).
   static bool IsCalibrationDone();
 
   // "screenSize": 0 gives 5 degrees for the shorter screen side, 1 gives 90 (default 0.5). A
@@ -108,8 +118,7 @@ class GyroToMouseConvertor : public Component {
   // One filter per fraction.
   OneEuroFilter euro_x_;
   OneEuroFilter euro_y_;
-  // Counts the calibrations of this process; smoothing state from before the latest is dropped.
-  static inline std::uint32_t calibrations_ = 0;
+  // State::calibrations when this component's smoothing last started over.
   std::uint32_t smoothed_since_calibration_ = 0;
 
   Vec2 log_and_mean(Vec2 raw);

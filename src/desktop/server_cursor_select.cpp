@@ -20,6 +20,14 @@
 
 namespace tiltaim {
 
+ServerCursorSelect::State& ServerCursorSelect::state(Runtime& runtime) {
+  return runtime.state<State>();
+}
+
+ServerCursorSelect::State& ServerCursorSelect::state() {
+  return Runtime::current_state<State>();
+}
+
 std::optional<std::int32_t> ServerCursorSelect::FractionToPixel(float resolution_px,
                                                                 float fraction) {
   const float pixel = resolution_px * fraction;
@@ -45,7 +53,7 @@ bool ServerCursorSelect::_mousePositionUpdate() const {
 }
 
 const ClientCursor* ServerCursorSelect::fresh_cursor() const {
-  const ClientCursor* current = _currentCursor.get();
+  const ClientCursor* current = state(game_object().runtime())._currentCursor.get();
   // A phone that has sent nothing yet has no position, even within 0.5 s of the desktop's start.
   if (!current || !current->HasMousePosition()) return nullptr;
   const float now_s = static_cast<float>(game_object().runtime().time().unscaled_time_s);
@@ -130,20 +138,22 @@ void ServerCursorSelect::TakePresentPlayers() {
   // load and this start, or any while no selector lived) raised their event to nobody. Each gets
   // this selector's back-link, as a connection now would; the newest drives unless a phone that
   // is still connected already does (a selector started again keeps the current one).
-  const ClientCursor* current = _currentCursor.get();
+  Runtime& runtime = game_object().runtime();
+  Ref<ClientCursor>& driving = state(runtime)._currentCursor;
+  const ClientCursor* current = driving.get();
   ClientCursor* newest = nullptr;
-  for (const Ref<GameObject>& player : NetworkPlayerManager::GetAllPlayerGameObject()) {
+  for (const Ref<GameObject>& player : NetworkPlayerManager::GetAllPlayerGameObject(runtime)) {
     ClientCursor* cursor = player ? player->get_component<ClientCursor>() : nullptr;
     if (!cursor) continue;
     link(*cursor);
     newest = cursor;
   }
-  if (!current && newest) _currentCursor = Ref<ClientCursor>(newest);
+  if (!current && newest) driving = Ref<ClientCursor>(newest);
 }
 
 void ServerCursorSelect::OnPlayerConnected(GameObject* player) {
   ClientCursor* cursor = player ? player->get_component<ClientCursor>() : nullptr;
-  _currentCursor = Ref<ClientCursor>(cursor);
+  state(game_object().runtime())._currentCursor = Ref<ClientCursor>(cursor);
   if (cursor) link(*cursor);
 }
 
@@ -160,15 +170,18 @@ ServerCursorCommand* ServerCursorSelect::CommandFor(const ClientCursor& cursor) 
 
 void ServerCursorSelect::OnPlayerDisconnected(GameObject* player) {
   // Compared by object: the leaving cursor may already be on its way out of its object.
-  ClientCursor* current = _currentCursor.get();
+  if (!player) return;
+  Runtime& runtime = player->runtime();
+  Ref<ClientCursor>& driving = state(runtime)._currentCursor;
+  ClientCursor* current = driving.get();
   if (!current || &current->game_object() != player) return;
   current->ServerOnlyServerCursorSelect_.reset();
-  _currentCursor.reset();
-  const auto& players = NetworkPlayerManager::GetAllPlayerGameObject();
+  driving.reset();
+  const auto& players = NetworkPlayerManager::GetAllPlayerGameObject(runtime);
   if (players.empty()) return;
   // The oldest connection still present; its back-link was set when it connected.
   GameObject* oldest = players.front().get();
-  _currentCursor = Ref<ClientCursor>(oldest ? oldest->get_component<ClientCursor>() : nullptr);
+  driving = Ref<ClientCursor>(oldest ? oldest->get_component<ClientCursor>() : nullptr);
 }
 
 void ServerCursorSelect::on_update() {
@@ -179,7 +192,7 @@ void ServerCursorSelect::on_update() {
 }
 
 void ServerCursorSelect::PositionArrived(const ClientCursor& cursor) {
-  if (_currentCursor.get() == &cursor) MoveCursor();
+  if (state(game_object().runtime())._currentCursor.get() == &cursor) MoveCursor();
 }
 
 void ServerCursorSelect::MoveCursor() {

@@ -36,6 +36,7 @@
 namespace tiltaim {
 
 class ClientCursor;
+class Runtime;
 class GameObject;
 class ServerCursorCommand;
 
@@ -61,8 +62,13 @@ class ServerCursorSelect : public Component {
   int screenLeftPx = 0;
   int screenTopPx = 0;
 
-  // The phone cursor that drives the desktop cursor; empty when no phone is connected.
-  static inline Ref<ClientCursor> _currentCursor;
+  // Class-level, one per runtime.
+  struct State {
+    // The phone cursor that drives the desktop cursor; empty when no phone is connected.
+    Ref<ClientCursor> _currentCursor;
+  };
+  static State& state(Runtime& runtime);
+  static State& state();
 
   // Whether the current cursor exists, has sent a position, and its latest one is strictly less
   // than kFreshness_s old.

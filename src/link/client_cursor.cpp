@@ -15,16 +15,26 @@
 
 namespace tiltaim {
 
+ClientCursor::State& ClientCursor::state(Runtime& runtime) {
+  return runtime.state<State>();
+}
+
+ClientCursor::State& ClientCursor::state() {
+  return Runtime::current_state<State>();
+}
+
 ClientCursor* ClientCursor::InstanceLocal() {
-  if (PersonalNetworkManager::state().ServerDesign) {
-    _clientCursor = ServerCursorSelect::_currentCursor;
-    return _clientCursor.get();
+  Runtime& runtime = Runtime::current();
+  Ref<ClientCursor>& cache = state(runtime)._clientCursor;
+  if (PersonalNetworkManager::state(runtime).ServerDesign) {
+    cache = ServerCursorSelect::state(runtime)._currentCursor;
+    return cache.get();
   }
-  if (ClientCursor* cached = _clientCursor.get()) return cached;
-  GameObject* mine = NetworkPlayerManager::state().MyPlayer.get();
+  if (ClientCursor* cached = cache.get()) return cached;
+  GameObject* mine = NetworkPlayerManager::state(runtime).MyPlayer.get();
   if (!mine) return nullptr;
-  _clientCursor = Ref<ClientCursor>(mine->get_component<ClientCursor>());
-  return _clientCursor.get();
+  cache = Ref<ClientCursor>(mine->get_component<ClientCursor>());
+  return cache.get();
 }
 
 void ClientCursor::SetSpecialActionClic(SpecialActionClicType value) {
@@ -110,19 +120,24 @@ void ClientCursor::on_late_update() {
   if (!is_client()) return;
   // The aim pointer's update of this frame has already run; no change detection on purpose, so
   // a phone held still keeps the desktop's freshness window open.
-  const Vec2 pos = OverrideMouse ? OverrideMouseCoord : GyroToMouseConvertor::MediumMouseCoordinate;
+  Runtime& runtime = game_object().runtime();
+  const State& s = state(runtime);
+  const Vec2 pos = s.OverrideMouse ? s.OverrideMouseCoord
+                                   : GyroToMouseConvertor::state(runtime).MediumMouseCoordinate;
   _currentMousePosPercentX = pos.x;
   _currentMousePosPercentY = pos.y;
   if (GyroCalibrated) CmdUpdateMousePosition(pos.x, pos.y);
 }
 
 void ClientCursor::EndOverrideIfUnheld() {
-  if (OverridePressesHeld <= 0 && OverrideFiresUnanswered <= 0) OverrideMouse = false;
+  State& s = state();
+  if (s.OverridePressesHeld <= 0 && s.OverrideFiresUnanswered <= 0) s.OverrideMouse = false;
 }
 
 void ClientCursor::handle_fire_done() {
   // Another phone's fire answers none of ours; it still ends an override nothing holds.
-  if (own_phone_cursor_ && OverrideFiresUnanswered > 0) --OverrideFiresUnanswered;
+  State& s = state(game_object().runtime());
+  if (own_phone_cursor_ && s.OverrideFiresUnanswered > 0) --s.OverrideFiresUnanswered;
   EndOverrideIfUnheld();
 }
 
@@ -243,8 +258,9 @@ Routine ClientCursor::DoSpecialAction() {
 void ClientCursor::on_destroy() {
   if (own_phone_cursor_) {
     // No answer can come any more: the pointer must not stay frozen into the next connection.
-    OverrideFiresUnanswered = 0;
-    OverrideMouse = false;
+    State& s = state(game_object().runtime());
+    s.OverrideFiresUnanswered = 0;
+    s.OverrideMouse = false;
   }
   // The routines of this object end at their wait without their release step.
   buttons_.release_all("ClientCursor.on_destroy");

@@ -33,6 +33,7 @@
 
 namespace tiltaim {
 
+class Runtime;
 class ServerCursorCommand;
 class ServerCursorSelect;
 
@@ -47,22 +48,28 @@ class ClientCursor : public NetworkBehaviour {
   // Phone preference: the special-action mode last chosen here, as its member value (integer).
   static constexpr const char* kReloadClickKey = "ReloadClick";
 
-  // --- process-wide state (main thread only) ---
-  // Cache of this device's cursor object; see InstanceLocal.
-  static inline Ref<ClientCursor> _clientCursor;
-  // Phone: the precise-aim override is active. One flag per phone process, shared by every
-  // cursor object in it; cleared by RpcFireDone (see below) and when this phone's connection
-  // ends.
-  static inline bool OverrideMouse = false;
-  // Phone: the overriding pointer position, screen fractions.
-  static inline Vec2 OverrideMouseCoord{0.0f, 0.0f};
-  // Phone: what keeps the override on: precise presses still held on the fire screen, and the
-  // fires sent from their releases that the desktop has not answered yet. RpcFireDone ends the
-  // override only once neither is left, so the answer to a first tap does not end the freeze of
-  // a second one; the end of this phone's own cursor object (its connection) ends it at once.
-  static inline int OverridePressesHeld = 0;
-  static inline int OverrideFiresUnanswered = 0;
-  // Ends the override when nothing keeps it on.
+  // --- process-wide state, one per runtime (main thread only) ---
+  struct State {
+    // Cache of this device's cursor object; see InstanceLocal.
+    Ref<ClientCursor> _clientCursor;
+    // Phone: the precise-aim override is active. One flag per phone program, shared by every
+    // cursor object in it; cleared by RpcFireDone (see below) and when this phone's connection
+    // ends.
+    bool OverrideMouse = false;
+    // Phone: the overriding pointer position, screen fractions.
+    Vec2 OverrideMouseCoord{0.0f, 0.0f};
+    // Phone: what keeps the override on: precise presses still held on the fire screen, and the
+    // fires sent from their releases that the desktop has not answered yet. RpcFireDone ends the
+    // override only once neither is left, so the answer to a first tap does not end the freeze
+    // of a second one; the end of this phone's own cursor object (its connection) ends it at
+    // once.
+    int OverridePressesHeld = 0;
+    int OverrideFiresUnanswered = 0;
+  };
+  // The state of `runtime`, or of the current runtime.
+  static State& state(Runtime& runtime);
+  static State& state();
+  // Ends the override when nothing keeps it on (in the current runtime).
   static void EndOverrideIfUnheld();
 
   // This device's cursor object, or nullptr. Desktop role: the selector's current cursor.

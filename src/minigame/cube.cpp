@@ -12,7 +12,13 @@
 
 namespace tiltaim {
 
-Event<GameObject*> Cube::CubeStoneCallback;
+Cube::State& Cube::state(Runtime& runtime) {
+  return runtime.state<State>();
+}
+
+Cube::State& Cube::state() {
+  return Runtime::current_state<State>();
+}
 
 namespace {
 
@@ -49,7 +55,7 @@ void Cube::on_update() {
   else
     timeLeftToInvulnerable = std::clamp(timeLeftToInvulnerable + dt, 0.0f, totalTimeToInvulnerable);
   if (locked()) {
-    CubeStoneCallback.raise(&game_object());
+    state(game_object().runtime()).CubeStoneCallback.raise(&game_object());
     return;
   }
   if (_material)

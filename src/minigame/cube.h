@@ -17,6 +17,7 @@
 namespace tiltaim {
 
 class GameObject;
+class Runtime;
 class Rigidbody2D;
 struct Material;
 
@@ -30,8 +31,13 @@ class Cube : public Component {
   // Speed under which the block counts as resting, wu/s.
   static constexpr float kRestSpeed_wu_s = 1.0f;
 
-  // Raised once, with the block's object, in the frame a block turns to stone by resting.
-  static Event<GameObject*> CubeStoneCallback;
+  // Class-level, one per runtime.
+  struct State {
+    // Raised once, with the block's object, in the frame a block turns to stone by resting.
+    Event<GameObject*> CubeStoneCallback;
+  };
+  static State& state(Runtime& runtime);
+  static State& state();
 
   Ref<Rigidbody2D> body;                // the block's own, taken when it starts
   std::shared_ptr<Material> _material;  // its renderer's material, taken when it starts

@@ -1,47 +1,47 @@
 #include "minigame/cubezap_manager.h"
 
+#include "core/game_object.h"
 #include "core/runtime.h"
 #include "minigame/scoring.h"
 
 namespace tiltaim {
 
-CubezapManager::Status CubezapManager::_currentGameStatus = CubezapManager::Status::Pause;
-Event<CubezapManager::Status> CubezapManager::CurrentGameStatusCallback;
-Event<> CubezapManager::RestartGameCallback;
-Event<> CubezapManager::GameOverCallback;
-
-namespace {
-
-void set_time_scale(float scale) {
-  if (Runtime::exists()) Runtime::current().set_time_scale(scale);
+CubezapManager::State& CubezapManager::state(Runtime& runtime) {
+  return runtime.state<State>();
 }
 
-}  // namespace
+CubezapManager::State& CubezapManager::state() {
+  return Runtime::current_state<State>();
+}
 
 void CubezapManager::set_CurrentGameStatus(Status status) {
-  _currentGameStatus = status;
-  set_time_scale(status == Status::InGame ? 1.0f : 0.0f);
-  CurrentGameStatusCallback.raise(status);
+  Runtime& runtime = Runtime::current();
+  State& s = state(runtime);
+  s._currentGameStatus = status;
+  runtime.set_time_scale(status == Status::InGame ? 1.0f : 0.0f);
+  s.CurrentGameStatusCallback.raise(status);
 }
 
 void CubezapManager::RestartGame() {
   // The clock is reset before anyone hears of the restart: the spawner sizes its first wave
   // from it, and it may have subscribed before the scoring's own reset.
-  Scoring::currentTime = 0.0f;
-  RestartGameCallback.raise();
+  Scoring::state().currentTime = 0.0f;
+  state().RestartGameCallback.raise();
   set_CurrentGameStatus(Status::InGame);
 }
 
 void CubezapManager::on_start() {
-  set_CurrentGameStatus(_currentGameStatus);
+  set_CurrentGameStatus(state(game_object().runtime())._currentGameStatus);
 }
 
 void CubezapManager::on_destroy() {
-  CurrentGameStatusCallback.clear();
-  RestartGameCallback.clear();
-  GameOverCallback.clear();
-  _currentGameStatus = Status::Pause;
-  set_time_scale(1.0f);
+  Runtime& runtime = game_object().runtime();
+  State& s = state(runtime);
+  s.CurrentGameStatusCallback.clear();
+  s.RestartGameCallback.clear();
+  s.GameOverCallback.clear();
+  s._currentGameStatus = Status::Pause;
+  runtime.set_time_scale(1.0f);
 }
 
 }  // namespace tiltaim

@@ -1,8 +1,9 @@
 #pragma once
 // The mini-game's status: in game, paused or over, with its three notifications. The status sets
 // the process-wide time scale: 1 in game, 0 while paused or over, so the game clock, the physics
-// and every scaled wait stand still while the menu is shown. State is process-wide; the
-// component in the "Cubezap" scene applies it when it starts and resets it when it goes.
+// and every scaled wait stand still while the menu is shown. State is process-wide (held by the
+// runtime, see State); the component in the "Cubezap" scene applies it when it starts and resets it
+// when it goes.
 //
 // NOTE: the time scale that the status set would stay in force after the scene ends; the
 // component's destruction puts it back to 1, so the scene that follows runs in normal time (the
@@ -15,21 +16,28 @@
 
 namespace tiltaim {
 
+class Runtime;
+
 class CubezapManager : public Component {
   TILTAIM_COMPONENT(CubezapManager)
  public:
   enum class Status : std::int32_t { InGame = 0, Pause = 1, GameOver = 2 };
 
-  // --- process-wide state ---
-  static Status _currentGameStatus;
-  // Raised on every write of the status, with the new value.
-  static Event<Status> CurrentGameStatusCallback;
-  // Raised by RestartGame before the status becomes InGame.
-  static Event<> RestartGameCallback;
-  // Raised by the loss zone when a game ends.
-  static Event<> GameOverCallback;
+  // --- process-wide state, one per runtime ---
+  struct State {
+    Status _currentGameStatus = Status::Pause;
+    // Raised on every write of the status, with the new value.
+    Event<Status> CurrentGameStatusCallback;
+    // Raised by RestartGame before the status becomes InGame.
+    Event<> RestartGameCallback;
+    // Raised by the loss zone when a game ends.
+    Event<> GameOverCallback;
+  };
+  // The state of `runtime`, or of the current runtime; the functions below use the current one.
+  static State& state(Runtime& runtime);
+  static State& state();
 
-  static Status CurrentGameStatus() { return _currentGameStatus; }
+  static Status CurrentGameStatus() { return state()._currentGameStatus; }
   // Stores the status, sets the time scale (0 for Pause and GameOver, 1 for InGame) and raises
   // CurrentGameStatusCallback; all of it also when the value does not change.
   static void set_CurrentGameStatus(Status status);

@@ -9,7 +9,9 @@ namespace tiltaim {
 
 void GameOver::on_start() {
   _collider = Ref<BoxCollider2D>(game_object().get_component<BoxCollider2D>());
-  Cube::CubeStoneCallback.subscribe(*this, [this](GameObject* cube) { CubeStone(cube); });
+  Cube::state(game_object().runtime()).CubeStoneCallback.subscribe(*this, [this](GameObject* cube) {
+    CubeStone(cube);
+  });
 }
 
 void GameOver::CubeStone(GameObject* cube) {
@@ -18,7 +20,7 @@ void GameOver::CubeStone(GameObject* cube) {
   if (!zone || !block || !zone->is_touching(*block)) return;
   if (CubezapManager::CurrentGameStatus() == CubezapManager::Status::GameOver) return;
   CubezapManager::set_CurrentGameStatus(CubezapManager::Status::GameOver);
-  CubezapManager::GameOverCallback.raise();
+  CubezapManager::state(game_object().runtime()).GameOverCallback.raise();
   if (auto* c = cube->get_component<Cube>()) c->HasHit();
 }
 

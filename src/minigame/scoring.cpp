@@ -13,15 +13,13 @@
 
 namespace tiltaim {
 
-std::optional<std::vector<std::int32_t>> Scoring::_leaderboard;
-std::int32_t Scoring::_lastScoreIndex = -1;
-std::int32_t Scoring::_currentScore = 0;
-float Scoring::_currentMultiplicator = 1.0f;
-float Scoring::currentTime = 0.0f;
-bool Scoring::_cubeShootedThisTurn = false;
-bool Scoring::_cubeMissThisTurn = false;
-Event<> Scoring::ScoreChanged;
-Event<> Scoring::MultiplicatorChanged;
+Scoring::State& Scoring::state(Runtime& runtime) {
+  return runtime.state<State>();
+}
+
+Scoring::State& Scoring::state() {
+  return Runtime::current_state<State>();
+}
 
 namespace {
 
@@ -32,66 +30,70 @@ std::string leaderboard_key(size_t index) {
 }  // namespace
 
 const std::vector<std::int32_t>& Scoring::Leaderboard() {
-  if (!_leaderboard) {
-    _leaderboard.emplace();
+  auto& board = state()._leaderboard;
+  if (!board) {
+    board.emplace();
     const Preferences* prefs = platform().prefs;
     for (size_t i = 0; i < _sizeLeaderboard; ++i)
-      _leaderboard->push_back(prefs ? prefs->get_int(leaderboard_key(i), 0) : 0);
+      board->push_back(prefs ? prefs->get_int(leaderboard_key(i), 0) : 0);
   }
-  return *_leaderboard;
+  return *board;
 }
 
 void Scoring::set_Leaderboard(std::vector<std::int32_t> leaderboard) {
-  _leaderboard = std::move(leaderboard);
+  auto& board = state()._leaderboard;
+  board = std::move(leaderboard);
   if (Preferences* prefs = platform().prefs)
-    for (size_t i = 0; i < _leaderboard->size(); ++i)
-      prefs->set_int(leaderboard_key(i), (*_leaderboard)[i]);
+    for (size_t i = 0; i < board->size(); ++i) prefs->set_int(leaderboard_key(i), (*board)[i]);
 }
 
 void Scoring::set_currentScore(std::int32_t score) {
-  _currentScore = score;
-  ScoreChanged.raise();
+  State& s = state();
+  s._currentScore = score;
+  s.ScoreChanged.raise();
 }
 
 void Scoring::set_currentMultiplicator(float multiplicator) {
-  _currentMultiplicator = multiplicator;
-  MultiplicatorChanged.raise();
+  State& s = state();
+  s._currentMultiplicator = multiplicator;
+  s.MultiplicatorChanged.raise();
 }
 
 void Scoring::CubeMiss() {
-  _cubeMissThisTurn = true;
+  state()._cubeMissThisTurn = true;
 }
 
 void Scoring::CubeDestroyed() {
-  _cubeShootedThisTurn = true;
+  State& s = state();
+  s._cubeShootedThisTurn = true;
   // The multiplier before this block's increase counts. The sum is taken in 64 bits and held at
   // the largest score, so an endless streak cannot wrap the score negative.
   const std::int64_t sum =
-      std::int64_t{_currentScore} +
-      std::int64_t{_scoreOneCube} * static_cast<std::int64_t>(std::floor(_currentMultiplicator));
+      std::int64_t{s._currentScore} +
+      std::int64_t{_scoreOneCube} * static_cast<std::int64_t>(std::floor(s._currentMultiplicator));
   set_currentScore(static_cast<std::int32_t>(
       std::min<std::int64_t>(sum, std::numeric_limits<std::int32_t>::max())));
-  set_currentMultiplicator(_currentMultiplicator + _multiplicatorUp);
+  set_currentMultiplicator(s._currentMultiplicator + _multiplicatorUp);
 }
 
 void Scoring::AddScoreToLeaderboard(std::int32_t newScore) {
   std::vector<std::int32_t> board = Leaderboard();
   for (size_t i = 0; i < board.size(); ++i) {
     if (board[i] < newScore) {
-      _lastScoreIndex = static_cast<std::int32_t>(i);
+      state()._lastScoreIndex = static_cast<std::int32_t>(i);
       board.insert(board.begin() + static_cast<std::ptrdiff_t>(i), newScore);
       board.pop_back();
       set_Leaderboard(std::move(board));
       return;
     }
   }
-  _lastScoreIndex = -1;
+  state()._lastScoreIndex = -1;
 }
 
 void Scoring::reset_game() {
   set_currentScore(0);
   set_currentMultiplicator(1.0f);
-  currentTime = 0.0f;
+  state().currentTime = 0.0f;
 }
 
 void Scoring::RestartGame() {
@@ -99,25 +101,28 @@ void Scoring::RestartGame() {
 }
 
 void Scoring::GameOver() {
-  AddScoreToLeaderboard(_currentScore);
+  const State& s = state(game_object().runtime());
+  AddScoreToLeaderboard(s._currentScore);
   // One line a game, for whoever reads the log: how it ended and where it ranked.
-  log_info("Cubezap: game over with " + std::to_string(_currentScore) + " points, " +
-           (_lastScoreIndex >= 0 ? "leaderboard place " + std::to_string(_lastScoreIndex + 1)
-                                 : std::string("not in the leaderboard")) +
-           " after " + std::to_string(static_cast<int>(currentTime)) + " s");
+  log_info("Cubezap: game over with " + std::to_string(s._currentScore) + " points, " +
+           (s._lastScoreIndex >= 0 ? "leaderboard place " + std::to_string(s._lastScoreIndex + 1)
+                                   : std::string("not in the leaderboard")) +
+           " after " + std::to_string(static_cast<int>(s.currentTime)) + " s");
   reset_game();
 }
 
 void Scoring::on_start() {
-  CubezapManager::RestartGameCallback.subscribe(*this, [this] { RestartGame(); });
-  CubezapManager::GameOverCallback.subscribe(*this, [this] { GameOver(); });
+  CubezapManager::State& game = CubezapManager::state(game_object().runtime());
+  game.RestartGameCallback.subscribe(*this, [this] { RestartGame(); });
+  game.GameOverCallback.subscribe(*this, [this] { GameOver(); });
 }
 
 void Scoring::on_late_update() {
-  currentTime += game_object().runtime().time().delta_s;
-  if (_cubeMissThisTurn && !_cubeShootedThisTurn) set_currentMultiplicator(1.0f);
-  _cubeShootedThisTurn = false;
-  _cubeMissThisTurn = false;
+  State& s = state(game_object().runtime());
+  s.currentTime += game_object().runtime().time().delta_s;
+  if (s._cubeMissThisTurn && !s._cubeShootedThisTurn) set_currentMultiplicator(1.0f);
+  s._cubeShootedThisTurn = false;
+  s._cubeMissThisTurn = false;
 }
 
 }  // namespace tiltaim

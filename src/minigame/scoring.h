@@ -2,8 +2,8 @@
 // The mini-game's score: the running game's score and multiplier, the game clock, the per-frame
 // hit and miss flags and the six best scores, kept in the preference store under
 // "Leaderboard0" to "Leaderboard5" (integers, best first, 0 when missing). State is process-wide
-// and survives scene changes; the component in the "Cubezap" scene resets it on a restart or a
-// game end and applies the per-frame rule after every frame's updates.
+// (held by the runtime, see State) and survives scene changes; the component in the "Cubezap" scene
+// resets it on a restart or a game end and applies the per-frame rule after every frame's updates.
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +14,8 @@
 
 namespace tiltaim {
 
+class Runtime;
+
 class Scoring : public Component {
   TILTAIM_COMPONENT(Scoring)
  public:
@@ -21,25 +23,30 @@ class Scoring : public Component {
   static constexpr int _scoreOneCube = 10;
   static constexpr float _multiplicatorUp = 0.6f;  // the float nearest 0.6
 
-  // --- process-wide state ---
-  static std::optional<std::vector<std::int32_t>> _leaderboard;  // loaded on first read
-  static std::int32_t _lastScoreIndex;  // the last finished game's entry, or -1
-  static std::int32_t _currentScore;
-  static float _currentMultiplicator;
-  // The game clock: seconds of scaled time since the last restart or game end.
-  static float currentTime;
-  static bool _cubeShootedThisTurn;  // a block was destroyed this frame
-  static bool _cubeMissThisTurn;     // a shot was fired this frame
-  static Event<> ScoreChanged;
-  static Event<> MultiplicatorChanged;
+  // --- process-wide state, one per runtime ---
+  struct State {
+    std::optional<std::vector<std::int32_t>> _leaderboard;  // loaded on first read
+    std::int32_t _lastScoreIndex = -1;                      // the last finished game's entry, or -1
+    std::int32_t _currentScore = 0;
+    float _currentMultiplicator = 1.0f;
+    // The game clock: seconds of scaled time since the last restart or game end.
+    float currentTime = 0.0f;
+    bool _cubeShootedThisTurn = false;  // a block was destroyed this frame
+    bool _cubeMissThisTurn = false;     // a shot was fired this frame
+    Event<> ScoreChanged;
+    Event<> MultiplicatorChanged;
+  };
+  // The state of `runtime`, or of the current runtime; the functions below use the current one.
+  static State& state(Runtime& runtime);
+  static State& state();
 
   // The leaderboard, best first, always six entries; read from the store on first use.
   static const std::vector<std::int32_t>& Leaderboard();
   // Replaces the list and writes every entry to the store.
   static void set_Leaderboard(std::vector<std::int32_t> leaderboard);
-  static std::int32_t currentScore() { return _currentScore; }
+  static std::int32_t currentScore() { return state()._currentScore; }
   static void set_currentScore(std::int32_t score);
-  static float currentMultiplicator() { return _currentMultiplicator; }
+  static float currentMultiplicator() { return state()._currentMultiplicator; }
   static void set_currentMultiplicator(float multiplicator);
 
   // A shot was fired (before its hits are scored).

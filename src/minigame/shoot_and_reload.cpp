@@ -16,7 +16,13 @@
 
 namespace tiltaim {
 
-int ShootAndReload::_currentAmmo = ShootAndReload::_maxAmmo;
+ShootAndReload::State& ShootAndReload::state(Runtime& runtime) {
+  return runtime.state<State>();
+}
+
+ShootAndReload::State& ShootAndReload::state() {
+  return Runtime::current_state<State>();
+}
 
 namespace {
 
@@ -32,11 +38,12 @@ void turn_and_expire(GameObject& effect, float angle_deg) {
 }  // namespace
 
 bool ShootAndReload::CanShoot() {
-  return _currentAmmo >= 1 && CubezapManager::CurrentGameStatus() == CubezapManager::Status::InGame;
+  return state()._currentAmmo >= 1 &&
+         CubezapManager::CurrentGameStatus() == CubezapManager::Status::InGame;
 }
 
 void ShootAndReload::on_start() {
-  _currentAmmo = _maxAmmo;
+  state(game_object().runtime())._currentAmmo = _maxAmmo;
 }
 
 void ShootAndReload::on_update() {
@@ -49,7 +56,7 @@ void ShootAndReload::on_update() {
     else
       show_reload_sign(input->mouse_position_px());
   }
-  if (input->button_down("Reload")) _currentAmmo = _maxAmmo;
+  if (input->button_down("Reload")) state(game_object().runtime())._currentAmmo = _maxAmmo;
 }
 
 void ShootAndReload::shoot(Vec2 pointer_px) {
@@ -69,7 +76,7 @@ void ShootAndReload::shoot(Vec2 pointer_px) {
     for (BoxCollider2D* hit : overlap_circle_all({aim.x, aim.y}, _rangeShoot))
       if (auto* cube = hit->game_object().get_component<Cube>()) cube->CubeHit();
   }
-  _currentAmmo -= 1;
+  state(game_object().runtime())._currentAmmo -= 1;
 }
 
 void ShootAndReload::show_reload_sign(Vec2 pointer_px) {

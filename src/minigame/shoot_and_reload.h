@@ -15,20 +15,26 @@
 namespace tiltaim {
 
 class GameObject;
+class Runtime;
 
 class ShootAndReload : public Component {
   TILTAIM_COMPONENT(ShootAndReload)
  public:
   static constexpr int _maxAmmo = 6;
-  // Shots left; process-wide, so a restart keeps it, and 6 whenever the component starts.
-  static int _currentAmmo;
+  // Process-wide, one per runtime.
+  struct State {
+    // Shots left; a restart keeps it, and it is 6 whenever the component starts.
+    int _currentAmmo = _maxAmmo;
+  };
+  static State& state(Runtime& runtime);
+  static State& state();
 
   ObjectTemplate impact_effect;  // shown where a shot lands; its root carries an Animator
   ObjectTemplate reload_sign;    // shown at the pointer on an empty fire; root has an Animator
   Ref<GameObject> _ui;           // the screen layer for reload signs (a RectTransform, pixels)
   float _rangeShoot = 1.0f;      // radius of the shot circle, wu
 
-  // Shots left and the game running.
+  // Shots left and the game running (in the current runtime).
   static bool CanShoot();
 
  protected:

@@ -16,7 +16,9 @@ namespace tiltaim {
 
 void SpawnCube::on_start() {
   _spawnArea = Ref<BoxCollider2D>(game_object().get_component<BoxCollider2D>());
-  CubezapManager::RestartGameCallback.subscribe(*this, [this] { RestartGame(); });
+  CubezapManager::state(game_object().runtime()).RestartGameCallback.subscribe(*this, [this] {
+    RestartGame();
+  });
 }
 
 void SpawnCube::RestartGame() {
@@ -34,7 +36,7 @@ void SpawnCube::StartNextWave() {
 
 SpawnCube::Wave SpawnCube::pick_wave() {
   const auto kind = static_cast<WaveToSpawn>(Random::range_inclusive(0, 2));
-  const float clock_s = Scoring::currentTime;
+  const float clock_s = Scoring::state(game_object().runtime()).currentTime;
   float duration_s = _waveDurationOverTime.evaluate(clock_s);
   if (!(duration_s >= kShortestWave_s)) {
     if (!warned_duration_)

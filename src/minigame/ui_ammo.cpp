@@ -7,7 +7,7 @@
 namespace tiltaim {
 
 void UIAmmo::on_update() {
-  const int ammo = ShootAndReload::_currentAmmo;
+  const int ammo = ShootAndReload::state(game_object().runtime())._currentAmmo;
   if (GameObject* icons = _transfromAmmo.get();
       icons && icons->child_count() != static_cast<size_t>(std::max(ammo, 0))) {
     // Removal takes effect at the end of the frame, so the next frame counts only the new icons.

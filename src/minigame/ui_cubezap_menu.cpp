@@ -12,8 +12,9 @@
 namespace tiltaim {
 
 void UICubezapMenu::on_start() {
-  CubezapManager::CurrentGameStatusCallback.subscribe(
-      *this, [this](CubezapManager::Status status) { StatusUpdate(status); });
+  CubezapManager::state(game_object().runtime())
+      .CurrentGameStatusCallback.subscribe(
+          *this, [this](CubezapManager::Status status) { StatusUpdate(status); });
 }
 
 void UICubezapMenu::StatusUpdate(CubezapManager::Status status) {
@@ -34,11 +35,12 @@ void UICubezapMenu::UpdateLeaderboard() {
     if (i == 0) shown_first_line_ = Ref<GameObject>(&line);
     if (auto* text = line.get_component_in_children<Text>(IncludeInactive::Yes)) {
       text->text = std::to_string(board[i]);
-      if (static_cast<std::int32_t>(i) == Scoring::_lastScoreIndex) text->colour = kLastScoreColour;
+      if (static_cast<std::int32_t>(i) == Scoring::state(game_object().runtime())._lastScoreIndex)
+        text->colour = kLastScoreColour;
     }
   }
   shown_scores_ = board;
-  shown_last_index_ = Scoring::_lastScoreIndex;
+  shown_last_index_ = Scoring::state(game_object().runtime())._lastScoreIndex;
 }
 
 void UICubezapMenu::ButtonStart() {
@@ -53,7 +55,8 @@ void UICubezapMenu::on_update() {
   if (const Input* input = platform().input; input && input->button_down("Cancel"))
     CubezapManager::set_CurrentGameStatus(CubezapManager::Status::Pause);
   const bool same = shown_scores_ == Scoring::Leaderboard() &&
-                    shown_last_index_ == Scoring::_lastScoreIndex && shown_first_line_;
+                    shown_last_index_ == Scoring::state(game_object().runtime())._lastScoreIndex &&
+                    shown_first_line_;
   if (!same) UpdateLeaderboard();
 }
 

@@ -14,7 +14,7 @@
 namespace tiltaim {
 
 void UIScoring::on_start() {
-  Scoring::ScoreChanged.subscribe(*this, [this] { ScoreUpdate(); });
+  Scoring::state(game_object().runtime()).ScoreChanged.subscribe(*this, [this] { ScoreUpdate(); });
   ScoreUpdate();
 }
 

@@ -77,14 +77,15 @@ std::string UIServerStatus::ServerStateText() const {
 }
 
 std::string UIServerStatus::PhonesText() const {
-  const size_t count = NetworkPlayerManager::GetAllPlayerGameObject().size();
+  Runtime& runtime = game_object().runtime();
+  const size_t count = NetworkPlayerManager::GetAllPlayerGameObject(runtime).size();
   if (count == 0) return "No phone connected";
   std::string text =
       std::to_string(count) + (count == 1 ? " phone connected" : " phones connected");
-  const ClientCursor* driving = ServerCursorSelect::_currentCursor.get();
+  const ClientCursor* driving = ServerCursorSelect::state(runtime)._currentCursor.get();
   if (!driving) return text;
   // Numbered in connection order, so two phones behind one address are still told apart.
-  const auto& players = NetworkPlayerManager::GetAllPlayerGameObject();
+  const auto& players = NetworkPlayerManager::GetAllPlayerGameObject(runtime);
   size_t number = 0;
   while (number < players.size() && players[number].get() != &driving->game_object()) ++number;
   text += "\nPhone " + std::to_string(number + 1);

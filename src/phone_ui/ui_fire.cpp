@@ -40,10 +40,12 @@ void UIFire::ScreenClicUp() {
 }
 
 void UIFire::start_override() {
-  ClientCursor::OverrideMouse = true;
-  ClientCursor::OverrideMouseCoord = GyroToMouseConvertor::MediumMouseCoordinate;
+  Runtime& runtime = game_object().runtime();
+  ClientCursor::State& cursor = ClientCursor::state(runtime);
+  cursor.OverrideMouse = true;
+  cursor.OverrideMouseCoord = GyroToMouseConvertor::state(runtime).MediumMouseCoordinate;
   ++presses_held_;
-  ++ClientCursor::OverridePressesHeld;
+  ++cursor.OverridePressesHeld;
   // Without a finger (arcade button A) the previous drag origin stays.
   if (const Input* input = platform().input)
     if (const auto touch = input->first_touch()) _overrideMouseFingerLocation = touch->position_px;
@@ -66,15 +68,16 @@ void UIFire::ButtonARelease() {
     if (local) local->CmdLeftRelease();
     return;
   }
+  ClientCursor::State& cursor = ClientCursor::state(game_object().runtime());
   const bool held = presses_held_ > 0;
   if (held) {
     --presses_held_;
-    --ClientCursor::OverridePressesHeld;
+    --cursor.OverridePressesHeld;
   }
   if (local) {
     local->CmdFire();
     // The press's hold on the freeze passes to the fire until the desktop answers it.
-    if (held) ++ClientCursor::OverrideFiresUnanswered;
+    if (held) ++cursor.OverrideFiresUnanswered;
   } else {
     ClientCursor::EndOverrideIfUnheld();
   }
@@ -99,20 +102,21 @@ void UIFire::on_enable() {
 }
 
 void UIFire::on_disable() {
-  ClientCursor::OverridePressesHeld -= presses_held_;
+  ClientCursor::state(game_object().runtime()).OverridePressesHeld -= presses_held_;
   presses_held_ = 0;
   ClientCursor::EndOverrideIfUnheld();
 }
 
 void UIFire::on_update() {
-  if (!ClientCursor::OverrideMouse) return;
+  ClientCursor::State& cursor = ClientCursor::state(game_object().runtime());
+  if (!cursor.OverrideMouse) return;
   const Input* input = platform().input;
   const auto touch = input ? input->first_touch() : std::nullopt;
   if (!touch) return;
   // Window pixels grow downward like the pointer's y, so a finger moved up moves it up.
   const Vec2 d = touch->position_px - _overrideMouseFingerLocation;
   _overrideMouseFingerLocation = touch->position_px;
-  ClientCursor::OverrideMouseCoord += d * kDragPerPixel;
+  cursor.OverrideMouseCoord += d * kDragPerPixel;
 }
 
 }  // namespace tiltaim

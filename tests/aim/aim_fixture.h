@@ -18,17 +18,9 @@ inline Quat held_phone(float yaw_deg, float pitch_deg, float roll_deg = 0.0f) {
          kQuarterTurnAboutX * Quat::angle_axis(roll_deg, {0, 1, 0});
 }
 
-// The aim pointer's process-wide state as a fresh process has it: no calibrated centre, no
-// smoothed position. It outlives components on purpose (scene changes), so without this a case
-// would start calibrated whenever an earlier case in the same process calibrated.
-inline void forget_calibration() {
-  GyroToMouseConvertor::ScreenCenter = Quat::identity();
-  GyroToMouseConvertor::MediumMouseCoordinate = {0.0f, 0.0f};
-}
-
 class AimFixture : public ::testing::Test {
  protected:
-  AimFixture() : scoped_(services()) { forget_calibration(); }
+  AimFixture() : scoped_(services()) {}
 
   Platform services() {
     Platform p;

@@ -166,7 +166,7 @@ TEST_F(GyroToMouseConvertorTest, GeometryIsStoredUnderItsKeysAndReadOnEveryUse) 
   G::DoCalibrate();
   hold(5, 0);
   runtime_.step(1.0f / 60);
-  EXPECT_NEAR(G::MediumMouseCoordinate.x, 0.60526f, kTolerance);
+  EXPECT_NEAR(G::state().MediumMouseCoordinate.x, 0.60526f, kTolerance);
   // A change made elsewhere (the monitor-settings panel) shows in the very next position.
   prefs_.set_float("screenSize", 0.0f);
   EXPECT_NEAR(convertor.GetMouseCoordinate().x, 0.5f + 5.0f / 5.0f, kTolerance);
@@ -196,9 +196,9 @@ TEST_F(GyroToMouseConvertorTest, SmoothingAveragesTheLatestFiveFrames) {
     float sum = 0;
     for (size_t i = first; i < raw.size(); ++i) sum += raw[i];
     SCOPED_TRACE("frame " + std::to_string(frame + 1));
-    EXPECT_NEAR(G::MediumMouseCoordinate.x, sum / static_cast<float>(raw.size() - first),
+    EXPECT_NEAR(G::state().MediumMouseCoordinate.x, sum / static_cast<float>(raw.size() - first),
                 kTolerance);
-    EXPECT_NEAR(G::MediumMouseCoordinate.y, 0.5f, kTolerance);
+    EXPECT_NEAR(G::state().MediumMouseCoordinate.y, 0.5f, kTolerance);
   }
 }
 
@@ -224,11 +224,11 @@ TEST_F(GyroToMouseConvertorTest, SmoothingPreferenceChoosesTheOneEuroFilterWithI
   runtime_.step(1.0f / 60);
   const float r = 2.0f * 3.14159265f * 3.0f / 60.0f;
   const float step = 5.0f / 47.5f;
-  EXPECT_NEAR(G::MediumMouseCoordinate.x, 0.5f + step * r / (r + 1.0f), kTolerance);
+  EXPECT_NEAR(G::state().MediumMouseCoordinate.x, 0.5f + step * r / (r + 1.0f), kTolerance);
   // Back to the mean: it has been fed all along, so it gives the mean of the frames so far.
   G::SetSmoothing(PointerSmoothing::FiveFrameMean);
   runtime_.step(1.0f / 60);
-  EXPECT_NEAR(G::MediumMouseCoordinate.x, 0.5f + step * 2.0f / 3.0f, kTolerance);
+  EXPECT_NEAR(G::state().MediumMouseCoordinate.x, 0.5f + step * 2.0f / 3.0f, kTolerance);
 }
 
 TEST_F(GyroToMouseConvertorTest, ACalibrationStartsEitherSmoothingOverFromTheNewCentre) {
@@ -240,14 +240,15 @@ TEST_F(GyroToMouseConvertorTest, ACalibrationStartsEitherSmoothingOverFromTheNew
     G::DoCalibrate();
     hold(80, 0);  // far off screen: (80 + 23.75) / 47.5 = 2.18 of the width
     runtime_.run_frames(60, 1.0f / 60);
-    ASSERT_GT(G::MediumMouseCoordinate.x, 2.0f);
+    ASSERT_GT(G::state().MediumMouseCoordinate.x, 2.0f);
 
     G::DoCalibrate();
-    EXPECT_EQ(G::MediumMouseCoordinate, (Vec2{0.5f, 0.5f})) << "the new centre at once";
+    EXPECT_EQ(G::state().MediumMouseCoordinate, (Vec2{0.5f, 0.5f})) << "the new centre at once";
     for (int frame = 1; frame <= 6; ++frame) {
       runtime_.step(1.0f / 60);
       SCOPED_TRACE("frame " + std::to_string(frame));
-      EXPECT_NEAR(G::MediumMouseCoordinate.x, 0.5f, kTolerance) << "nothing of the old centre";
+      EXPECT_NEAR(G::state().MediumMouseCoordinate.x, 0.5f, kTolerance)
+          << "nothing of the old centre";
     }
     runtime_.destroy(convertor.game_object());
     runtime_.step(1.0f / 60);
@@ -260,19 +261,19 @@ TEST_F(GyroToMouseConvertorTest, ANewComponentStartsAnEmptyLogAndKeepsTheProcess
   G::DoCalibrate();
   hold(25, 0);
   runtime_.run_frames(6, 1.0f / 60);
-  const Quat centre = G::ScreenCenter;
-  const Vec2 smoothed = G::MediumMouseCoordinate;
+  const Quat centre = G::state().ScreenCenter;
+  const Vec2 smoothed = G::state().MediumMouseCoordinate;
 
   runtime_.destroy(first.game_object());
   runtime_.step(1.0f / 60);
-  EXPECT_EQ(G::ScreenCenter, centre);
-  EXPECT_EQ(G::MediumMouseCoordinate, smoothed);
+  EXPECT_EQ(G::state().ScreenCenter, centre);
+  EXPECT_EQ(G::state().MediumMouseCoordinate, smoothed);
 
   make_convertor();
   hold(20, 0);  // back at the centre: the new log holds only this frame's position
   runtime_.step(1.0f / 60);
-  EXPECT_NEAR(G::MediumMouseCoordinate.x, 0.5f, kTolerance);
-  EXPECT_NEAR(G::MediumMouseCoordinate.y, 0.5f, kTolerance);
+  EXPECT_NEAR(G::state().MediumMouseCoordinate.x, 0.5f, kTolerance);
+  EXPECT_NEAR(G::state().MediumMouseCoordinate.y, 0.5f, kTolerance);
 }
 
 TEST_F(GyroToMouseConvertorTest, CalibrationIsDoneOnceTheCentreIsNotTheIdentity) {
@@ -338,7 +339,7 @@ TEST_F(GyroToMouseConvertorTest, DoCalibrateIsAClassLevelScriptOperation) {
       Operations::instance().call("GyroToMouseConvertor.DoCalibrate", std::nullopt);
   ASSERT_TRUE(called) << called.message();
   EXPECT_TRUE(G::IsCalibrationDone());
-  EXPECT_EQ(G::ScreenCenter, G::RemoveRoll(held_phone(30, 0)));
+  EXPECT_EQ(G::state().ScreenCenter, G::RemoveRoll(held_phone(30, 0)));
 }
 
 }  // namespace

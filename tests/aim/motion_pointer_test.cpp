@@ -100,7 +100,7 @@ TEST_F(MotionPointerTest, TurningThePhoneMovesThePointerTheRightWay) {
     G::DoCalibrate();
     turn(c.device_axis, c.angle_deg);
     rest(0.2f);
-    const Vec2 p = G::MediumMouseCoordinate;
+    const Vec2 p = G::state().MediumMouseCoordinate;
     EXPECT_NEAR(p.x, c.x, 2e-3f);
     EXPECT_NEAR(p.y, c.y, 2e-3f);
   }
@@ -118,8 +118,8 @@ TEST_F(MotionPointerTest, RollThenTurnStillMovesAlongTheScreenAxes) {
   const Vec3 up_in_device = rotate(conjugate(phone_.attitude), {0, 0, 1});
   turn(up_in_device, -5);
   rest(0.2f);
-  EXPECT_NEAR(G::MediumMouseCoordinate.x, 0.60526f, 2e-3f);
-  EXPECT_NEAR(G::MediumMouseCoordinate.y, 0.5f, 2e-3f);
+  EXPECT_NEAR(G::state().MediumMouseCoordinate.x, 0.60526f, 2e-3f);
+  EXPECT_NEAR(G::state().MediumMouseCoordinate.y, 0.5f, 2e-3f);
 }
 
 }  // namespace

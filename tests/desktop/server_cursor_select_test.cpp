@@ -91,7 +91,7 @@ TEST_F(Selector, RepeatsTheLastPositionUntilItIsHalfASecondOld) {
 TEST_F(Selector, TheNewestPhoneDrivesAndOthersLeavingChangeNothing) {
   FakePhone& a = connect_phone();
   FakePhone& b = connect_phone();
-  EXPECT_EQ(ServerCursorSelect::_currentCursor.get(), cursor_of(b));
+  EXPECT_EQ(ServerCursorSelect::state()._currentCursor.get(), cursor_of(b));
   EXPECT_EQ(ClientCursor::InstanceLocal(), cursor_of(b)) << "the desktop's local cursor";
   b.position(0.5f, 0.5f);
   a.position(0.25f, 0.25f);
@@ -106,10 +106,10 @@ TEST_F(Selector, TheNewestPhoneDrivesAndOthersLeavingChangeNothing) {
   a.leave();
   b.leave();  // neither is current: nothing changes
   frame();
-  EXPECT_EQ(ServerCursorSelect::_currentCursor.get(), cursor_of(c));
+  EXPECT_EQ(ServerCursorSelect::state()._currentCursor.get(), cursor_of(c));
   c.leave();
   frame();
-  EXPECT_EQ(ServerCursorSelect::_currentCursor.get(), nullptr) << "nobody is left";
+  EXPECT_EQ(ServerCursorSelect::state()._currentCursor.get(), nullptr) << "nobody is left";
   EXPECT_FALSE(select_._mousePositionUpdate());
 }
 
@@ -119,7 +119,7 @@ TEST_F(Selector, WhenTheCurrentPhoneLeavesTheOldestRemainingOneDrivesAtOnce) {
   FakePhone& c = connect_phone();
   c.leave();
   frame();
-  EXPECT_EQ(ServerCursorSelect::_currentCursor.get(), cursor_of(a));
+  EXPECT_EQ(ServerCursorSelect::state()._currentCursor.get(), cursor_of(a));
   EXPECT_EQ(cursor_of(a)->ServerOnlyServerCursorSelect_.get(), &select_)
       << "its back-link was set when it connected";
   a.position(0.1f, 0.1f);
@@ -127,7 +127,7 @@ TEST_F(Selector, WhenTheCurrentPhoneLeavesTheOldestRemainingOneDrivesAtOnce) {
   EXPECT_EQ(last_move(), "SetCursorPos 192 108");
   b.leave();  // not current: nothing changes
   frame();
-  EXPECT_EQ(ServerCursorSelect::_currentCursor.get(), cursor_of(a));
+  EXPECT_EQ(ServerCursorSelect::state()._currentCursor.get(), cursor_of(a));
 }
 
 TEST_F(Selector, HandlersOfASelectorThatIsGoneDoNothingAndTheNewestSelectorLinks) {
@@ -148,7 +148,7 @@ TEST_F(Selector, HandlersOfASelectorThatIsGoneDoNothingAndTheNewestSelectorLinks
   FakePhone& c = connect_phone();
   c.leave();
   frame();
-  EXPECT_EQ(ServerCursorSelect::_currentCursor.get(), cursor_of(a));
+  EXPECT_EQ(ServerCursorSelect::state()._currentCursor.get(), cursor_of(a));
   b.command("CmdLeftClic");
   frame();
   EXPECT_EQ(buttons(), std::vector<std::string>{kLeftDown});
@@ -199,7 +199,7 @@ TEST_F(SelectorStartingAfterAConnection, TakesThePhoneThatIsAlreadyThere) {
   ASSERT_EQ(NetworkPlayerManager::GetAllPlayerGameObject().size(), 1u);
   frame();  // the selector starts
   ASSERT_NE(cursor_of(early), nullptr);
-  EXPECT_EQ(ServerCursorSelect::_currentCursor.get(), cursor_of(early));
+  EXPECT_EQ(ServerCursorSelect::state()._currentCursor.get(), cursor_of(early));
   EXPECT_NE(cursor_of(early)->ServerOnlyServerCursorSelect_.get(), nullptr);
   early.position(0.25f, 0.5f);
   frame();
@@ -218,7 +218,7 @@ TEST_F(SelectorStartingAfterAConnection, OfSeveralEarlyPhonesTheNewestDrives) {
   runtime_.load_scene("Game");
   frame();
   frame();
-  EXPECT_EQ(ServerCursorSelect::_currentCursor.get(), cursor_of(newest));
+  EXPECT_EQ(ServerCursorSelect::state()._currentCursor.get(), cursor_of(newest));
 }
 
 // The screen the phones aim at comes from the screen layout: the primary monitor at its own

@@ -24,8 +24,10 @@ TEST_F(PhoneCursor, NothingIsSentBeforeTheCalibrationThoughThePositionIsKept) {
   hold(5.0f, 0.0f);
   frames(3);
   EXPECT_TRUE(desktop_.commands().empty());
-  EXPECT_EQ(cursor->_currentMousePosPercentX, GyroToMouseConvertor::MediumMouseCoordinate.x);
-  EXPECT_EQ(cursor->_currentMousePosPercentY, GyroToMouseConvertor::MediumMouseCoordinate.y);
+  EXPECT_EQ(cursor->_currentMousePosPercentX,
+            GyroToMouseConvertor::state().MediumMouseCoordinate.x);
+  EXPECT_EQ(cursor->_currentMousePosPercentY,
+            GyroToMouseConvertor::state().MediumMouseCoordinate.y);
 }
 
 TEST_F(PhoneCursor, ACalibratedPhoneSendsItsSmoothedPositionEveryFrameAlsoWhenHeldStill) {
@@ -85,8 +87,8 @@ TEST_F(PhoneCursor, TheOverrideIsSentUntilTheFireIsAnswered) {
   ASSERT_NE(cursor, nullptr);
   GyroToMouseConvertor::DoCalibrate();
   frames(5);
-  ClientCursor::OverrideMouse = true;
-  ClientCursor::OverrideMouseCoord = {0.2f, 0.3f};
+  ClientCursor::state().OverrideMouse = true;
+  ClientCursor::state().OverrideMouseCoord = {0.2f, 0.3f};
   frame();
   ASSERT_TRUE(Operations::instance().call("ClientCursor.CmdFire", std::nullopt));
   frames(2);  // the desktop is still clicking
@@ -104,17 +106,17 @@ TEST_F(PhoneCursor, TheOverrideIsSentUntilTheFireIsAnswered) {
   seen.erase(seen.begin(), seen.begin() + 5);
   EXPECT_EQ(seen,
             (std::vector<std::string>{"override", "fire", "override", "override", "aim", "aim"}));
-  EXPECT_FALSE(ClientCursor::OverrideMouse);
+  EXPECT_FALSE(ClientCursor::state().OverrideMouse);
 }
 
 TEST_F(PhoneCursor, ARemoteCallForAnotherPhonesCursorEndsThisPhonesOverrideToo) {
   ASSERT_NE(connect(), nullptr);
   desktop_.spawn(3, false);
   frame();
-  ClientCursor::OverrideMouse = true;
+  ClientCursor::state().OverrideMouse = true;
   desktop_.send_rpc(3, "RpcFireDone");
   frame();
-  EXPECT_FALSE(ClientCursor::OverrideMouse);
+  EXPECT_FALSE(ClientCursor::state().OverrideMouse);
 }
 
 TEST_F(PhoneCursor, AModeChangeIsAskedForAndStoredAtOnceButReadOnlyWhenTheDesktopAnswers) {

@@ -108,7 +108,6 @@ class PhoneFixture : public ::testing::Test {
       : layer_(std::make_unique<LoopbackTransport>(wire_), link_network_config()),
         scoped_(services()) {
     PersonalNetworkManager::state(runtime_).ServerDesign = false;
-    forget_calibration();
     layer_.attach(runtime_);
     // Touches and keys fed between frames take effect when the next frame begins.
     runtime_.add_pre_frame_hook([this] { input_.begin_frame(); });

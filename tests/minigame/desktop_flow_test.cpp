@@ -27,7 +27,6 @@ const std::string kLeftUp = "mouse_event 4 0 0 0 0";
 class DesktopCubezap : public DesktopApp {
  protected:
   DesktopCubezap() {
-    reset_minigame_state();
     platform().physics = &physics_2d_;
     platform().physics_3d = &physics_3d_;
     runtime().set_physics_step(step_physics);
@@ -108,7 +107,7 @@ TEST_F(DesktopCubezap, PlayRunsOneWaveChainAndExitTwiceGoesBackToGameWithNormalT
   EXPECT_EQ(runtime().active_scene(), kSceneGame);
   frame();
   EXPECT_EQ(runtime().time().time_scale, 1.0f) << "the desktop's scaled timers run again";
-  EXPECT_EQ(CubezapManager::_currentGameStatus, Status::Pause);
+  EXPECT_EQ(CubezapManager::state()._currentGameStatus, Status::Pause);
   EXPECT_EQ(physics_2d_.body_count(), 0u) << "the field went with its scene";
 
   // Back in: paused again, with the menu and an empty field.

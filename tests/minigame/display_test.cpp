@@ -37,7 +37,7 @@ class DisplayTest : public CubezapSceneTest {
   }
   void end_game() {
     CubezapManager::set_CurrentGameStatus(Status::GameOver);
-    CubezapManager::GameOverCallback.raise();
+    CubezapManager::state().GameOverCallback.raise();
   }
 };
 

@@ -35,12 +35,12 @@ TEST_P(CubezapLayout, EveryScreenIsClean) {
   Scoring::set_currentMultiplicator(3.5f);
   for (int i = 0; i < 200; ++i) Scoring::CubeDestroyed();
   expect_clean("a game with a long score");
-  ShootAndReload::_currentAmmo = 0;
+  ShootAndReload::state()._currentAmmo = 0;
   input.set_mouse_position({5.0f, 5.0f});
   press(MouseButton::Left);
   expect_clean("an empty magazine");
   CubezapManager::set_CurrentGameStatus(CubezapManager::Status::GameOver);
-  CubezapManager::GameOverCallback.raise();
+  CubezapManager::state().GameOverCallback.raise();
   expect_clean("the game-over menu");
 }
 

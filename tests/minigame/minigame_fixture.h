@@ -22,27 +22,6 @@ namespace tiltaim::test {
 
 inline constexpr float kFrame_s = 1.0f / 60.0f;
 
-// The mini-game's process-wide state as a new process has it, so each case starts as a fresh
-// run whichever cases ran before it in the same process.
-inline void reset_minigame_state() {
-  CubezapManager::_currentGameStatus = CubezapManager::Status::Pause;
-  Scoring::_leaderboard.reset();
-  Scoring::_lastScoreIndex = -1;
-  Scoring::_currentScore = 0;
-  Scoring::_currentMultiplicator = 1.0f;
-  Scoring::currentTime = 0.0f;
-  Scoring::_cubeShootedThisTurn = false;
-  Scoring::_cubeMissThisTurn = false;
-  ShootAndReload::_currentAmmo = ShootAndReload::_maxAmmo;
-  // Handlers a case subscribed by hand outlive it.
-  Scoring::ScoreChanged.clear();
-  Scoring::MultiplicatorChanged.clear();
-  CubezapManager::CurrentGameStatusCallback.clear();
-  CubezapManager::RestartGameCallback.clear();
-  CubezapManager::GameOverCallback.clear();
-  Cube::CubeStoneCallback.clear();
-}
-
 class MinigameTest : public ::testing::Test {
  protected:
   MemoryPreferences prefs;
@@ -60,7 +39,6 @@ class MinigameTest : public ::testing::Test {
   Runtime rt;
 
   MinigameTest() {
-    reset_minigame_state();
     Random::seed(1);
     rt.set_physics_step(step_physics);
     rt.add_pre_frame_hook([this] { input.begin_frame(); });

@@ -51,9 +51,9 @@ TEST_F(SceneTest, LeavingFromAPauseGivesTheNextSceneNormalTime) {
   rt.load_scene("Next");
   frames(1);
   EXPECT_EQ(rt.time().time_scale, 1.0f);
-  EXPECT_EQ(CubezapManager::_currentGameStatus, Status::Pause);
-  EXPECT_EQ(Cube::CubeStoneCallback.subscriber_count(), 0u);
-  EXPECT_EQ(Scoring::ScoreChanged.subscriber_count(), 0u);
+  EXPECT_EQ(CubezapManager::state()._currentGameStatus, Status::Pause);
+  EXPECT_EQ(Cube::state().CubeStoneCallback.subscriber_count(), 0u);
+  EXPECT_EQ(Scoring::state().ScoreChanged.subscriber_count(), 0u);
   EXPECT_EQ(physics_2d.body_count(), 0u);
 }
 

@@ -23,7 +23,7 @@ class ScoringTest : public MinigameTest {
 };
 
 TEST(ScoringRules, TwelveSingleHitsFromOneScoreInSinglePrecisionSteps) {
-  reset_minigame_state();
+  Runtime runtime;  // holds the score
   std::vector<int> worth;
   for (int i = 0; i < 12; ++i) {
     const int before = Scoring::currentScore();
@@ -41,7 +41,7 @@ TEST(ScoringRules, TwelveSingleHitsFromOneScoreInSinglePrecisionSteps) {
 
 TEST_F(ScoringTest, OneShotThatDestroysTwoKeepsTheMultiplierAndAMissResetsIt) {
   int score_events = 0;
-  Scoring::ScoreChanged.subscribe([&] { ++score_events; });
+  Scoring::state().ScoreChanged.subscribe([&] { ++score_events; });
   Scoring::CubeMiss();
   Scoring::CubeDestroyed();
   Scoring::CubeDestroyed();
@@ -59,14 +59,15 @@ TEST_F(ScoringTest, OneShotThatDestroysTwoKeepsTheMultiplierAndAMissResetsIt) {
   EXPECT_FLOAT_EQ(Scoring::currentMultiplicator(), 5.8f) << "forgiven until the frame ends";
   frames(1);
   EXPECT_EQ(Scoring::currentMultiplicator(), 1.0f);
-  EXPECT_EQ(Scoring::_cubeMissThisTurn, false);
+  EXPECT_EQ(Scoring::state()._cubeMissThisTurn, false);
 }
 
 TEST_F(ScoringTest, TheSceneOpensPausedAndStatusWritesAlwaysSetTheScaleAndNotify) {
   EXPECT_EQ(CubezapManager::CurrentGameStatus(), Status::Pause);
   EXPECT_EQ(rt.time().time_scale, 0.0f) << "the manager applied Pause when it started";
   std::vector<Status> heard;
-  CubezapManager::CurrentGameStatusCallback.subscribe([&](Status s) { heard.push_back(s); });
+  CubezapManager::state().CurrentGameStatusCallback.subscribe(
+      [&](Status s) { heard.push_back(s); });
   rt.set_time_scale(1.0f);
   CubezapManager::set_CurrentGameStatus(Status::Pause);
   EXPECT_EQ(rt.time().time_scale, 0.0f);
@@ -80,31 +81,32 @@ TEST_F(ScoringTest, TheSceneOpensPausedAndStatusWritesAlwaysSetTheScaleAndNotify
 TEST_F(ScoringTest, TheClockCountsScaledTimeInGameOnlyAndAnAbandonedGameIsNotEntered) {
   CubezapManager::RestartGame();
   seconds(2.0f);
-  EXPECT_NEAR(Scoring::currentTime, 2.0f, 0.02f);
+  EXPECT_NEAR(Scoring::state().currentTime, 2.0f, 0.02f);
   Scoring::CubeDestroyed();
   CubezapManager::set_CurrentGameStatus(Status::Pause);
   seconds(3.0f);
-  EXPECT_NEAR(Scoring::currentTime, 2.0f, 0.02f) << "stands still while paused";
+  EXPECT_NEAR(Scoring::state().currentTime, 2.0f, 0.02f) << "stands still while paused";
   CubezapManager::RestartGame();
   EXPECT_EQ(Scoring::currentScore(), 0);
-  EXPECT_EQ(Scoring::currentTime, 0.0f);
+  EXPECT_EQ(Scoring::state().currentTime, 0.0f);
   EXPECT_EQ(Scoring::Leaderboard()[0], 0) << "the abandoned 10 points never entered";
   Scoring::CubeDestroyed();
   CubezapManager::set_CurrentGameStatus(Status::GameOver);
-  CubezapManager::GameOverCallback.raise();
+  CubezapManager::state().GameOverCallback.raise();
   EXPECT_EQ(Scoring::Leaderboard()[0], 10);
-  EXPECT_EQ(Scoring::_lastScoreIndex, 0);
+  EXPECT_EQ(Scoring::state()._lastScoreIndex, 0);
   EXPECT_EQ(Scoring::currentScore(), 0);
   seconds(1.0f);
-  EXPECT_EQ(Scoring::currentTime, 0.0f) << "stands still after a game over";
+  EXPECT_EQ(Scoring::state().currentTime, 0.0f) << "stands still after a game over";
 }
 
 TEST_F(ScoringTest, TheClockIsBackAtZeroForEveryRestartListenerWhateverTheirOrder) {
   // A listener that subscribed before the scoring (as a spawner that started first does).
-  CubezapManager::RestartGameCallback.clear();
+  CubezapManager::state().RestartGameCallback.clear();
   float clock_heard = -1.0f;
-  CubezapManager::RestartGameCallback.subscribe([&] { clock_heard = Scoring::currentTime; });
-  CubezapManager::RestartGameCallback.subscribe(scoring, [this] { scoring.RestartGame(); });
+  CubezapManager::state().RestartGameCallback.subscribe(
+      [&] { clock_heard = Scoring::state().currentTime; });
+  CubezapManager::state().RestartGameCallback.subscribe(scoring, [this] { scoring.RestartGame(); });
   CubezapManager::RestartGame();
   seconds(5.0f);
   CubezapManager::set_CurrentGameStatus(Status::Pause);
@@ -117,13 +119,13 @@ TEST_F(ScoringTest, LeavingTheSceneDropsItsHandlersAndPutsTimeBackToNormal) {
   CubezapManager::set_CurrentGameStatus(Status::GameOver);
   ASSERT_EQ(rt.time().time_scale, 0.0f);
   int heard = 0;
-  CubezapManager::CurrentGameStatusCallback.subscribe([&](Status) { ++heard; });
+  CubezapManager::state().CurrentGameStatusCallback.subscribe([&](Status) { ++heard; });
   rt.destroy(manager);
   frames(1);
-  EXPECT_EQ(CubezapManager::_currentGameStatus, Status::Pause);
+  EXPECT_EQ(CubezapManager::state()._currentGameStatus, Status::Pause);
   EXPECT_EQ(rt.time().time_scale, 1.0f);
-  EXPECT_EQ(CubezapManager::CurrentGameStatusCallback.subscriber_count(), 0u);
-  EXPECT_EQ(CubezapManager::RestartGameCallback.subscriber_count(), 0u);
+  EXPECT_EQ(CubezapManager::state().CurrentGameStatusCallback.subscriber_count(), 0u);
+  EXPECT_EQ(CubezapManager::state().RestartGameCallback.subscriber_count(), 0u);
   EXPECT_EQ(heard, 0) << "written straight, without an event";
 }
 
@@ -143,7 +145,7 @@ TEST_P(LeaderboardInsertion, GoesBelowEqualScoresAndWritesAllSixKeys) {
     prefs.set_int("Leaderboard" + std::to_string(i), c.stored[i]);
   Scoring::AddScoreToLeaderboard(c.score);
   EXPECT_EQ(Scoring::Leaderboard(), c.after);
-  EXPECT_EQ(Scoring::_lastScoreIndex, c.index);
+  EXPECT_EQ(Scoring::state()._lastScoreIndex, c.index);
   for (size_t i = 0; i < 6; ++i)
     EXPECT_EQ(prefs.get_int("Leaderboard" + std::to_string(i), -1), c.after[i]) << i;
 }
@@ -163,7 +165,7 @@ TEST_F(MinigameTest, AFreshInstallationReadsSixZerosAndMissingKeysStayUnwrittenU
   EXPECT_EQ(Scoring::Leaderboard(), (std::vector<int>{0, 90, 0, 0, 0, 0}));
   Scoring::AddScoreToLeaderboard(0);
   EXPECT_FALSE(prefs.has_key("Leaderboard0"));
-  EXPECT_EQ(Scoring::_lastScoreIndex, -1);
+  EXPECT_EQ(Scoring::state()._lastScoreIndex, -1);
 }
 
 }  // namespace

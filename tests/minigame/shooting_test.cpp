@@ -27,7 +27,7 @@ TEST_F(ShootingTest, AShotHitsEveryMovingBlockInItsCircleAndScoresEach) {
   EXPECT_FALSE(far.locked());
   EXPECT_EQ(Scoring::currentScore(), 20);
   EXPECT_FLOAT_EQ(Scoring::currentMultiplicator(), 2.2f) << "a shot that hits keeps the streak";
-  EXPECT_EQ(ShootAndReload::_currentAmmo, 5);
+  EXPECT_EQ(ShootAndReload::state()._currentAmmo, 5);
 }
 
 TEST_F(ShootingTest, TheAimIsThePointUnderThePointerOnTheFieldsPlane) {
@@ -53,7 +53,7 @@ TEST_F(ShootingTest, AShotAtStoneOnlyCostsAShotAndTheStreak) {
   fire_at({10.0f, 0.5f});
   EXPECT_EQ(Scoring::currentScore(), 10);
   EXPECT_EQ(Scoring::currentMultiplicator(), 1.0f);
-  EXPECT_EQ(ShootAndReload::_currentAmmo, 5);
+  EXPECT_EQ(ShootAndReload::state()._currentAmmo, 5);
 }
 
 struct MagazineCase {
@@ -70,7 +70,7 @@ class Magazine : public ShootingTest, public ::testing::WithParamInterface<Magaz
 
 TEST_P(Magazine, FireThenReloadInOneFrame) {
   const MagazineCase& c = GetParam();
-  ShootAndReload::_currentAmmo = c.ammo_before;
+  ShootAndReload::state()._currentAmmo = c.ammo_before;
   CubezapManager::set_CurrentGameStatus(c.status);
   const float multiplier_before = Scoring::currentMultiplicator() + 2.0f;
   Scoring::set_currentMultiplicator(multiplier_before);
@@ -78,7 +78,7 @@ TEST_P(Magazine, FireThenReloadInOneFrame) {
   if (c.fire) press(MouseButton::Left);
   if (c.reload) press(MouseButton::Right);
   frames(1);
-  EXPECT_EQ(ShootAndReload::_currentAmmo, c.ammo_after);
+  EXPECT_EQ(ShootAndReload::state()._currentAmmo, c.ammo_after);
   EXPECT_EQ(reload_signs(), c.reload_signs);
   const bool shot = c.fire && c.ammo_before > 0 && c.status == Status::InGame;
   EXPECT_EQ(Scoring::currentMultiplicator(), shot ? 1.0f : multiplier_before)
@@ -100,7 +100,7 @@ TEST_F(ShootingTest, TheDisplayShowsOneIconPerShotAndTheReloadSignWhenEmpty) {
   GameObject& icons = *find<UIAmmo>()._transfromAmmo;
   GameObject& reload = *find<UIAmmo>()._reload;
   EXPECT_EQ(icons.child_count(), 6u);
-  ShootAndReload::_currentAmmo = 1;
+  ShootAndReload::state()._currentAmmo = 1;
   fire_at({16, 8});
   frames(1);
   EXPECT_EQ(icons.child_count(), 0u);
@@ -119,16 +119,16 @@ TEST_F(ShootingTest, TheDisplayShowsOneIconPerShotAndTheReloadSignWhenEmpty) {
 }
 
 TEST_F(ShootingTest, TheMagazineSurvivesARestartAndIsFullOnEveryEntry) {
-  ShootAndReload::_currentAmmo = 2;
+  ShootAndReload::state()._currentAmmo = 2;
   CubezapManager::set_CurrentGameStatus(Status::GameOver);
   CubezapManager::RestartGame();
   frames(1);
-  EXPECT_EQ(ShootAndReload::_currentAmmo, 2);
+  EXPECT_EQ(ShootAndReload::state()._currentAmmo, 2);
   rt.destroy(shooter().game_object());
   frames(1);
   rt.create_object("Shooter").add_component<ShootAndReload>();
   frames(1);
-  EXPECT_EQ(ShootAndReload::_currentAmmo, 6);
+  EXPECT_EQ(ShootAndReload::state()._currentAmmo, 6);
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ class TargetsTest : public MinigameTest {
 TEST_F(TargetsTest, ABlockThatLiesStillForASecondTurnsToStoneOnceAndFreezes) {
   Cube& cube = drop({5, 3, 0});
   int stones = 0;
-  Cube::CubeStoneCallback.subscribe([&](GameObject* o) { stones += o == &cube.game_object(); });
+  Cube::state().CubeStoneCallback.subscribe(
+      [&](GameObject* o) { stones += o == &cube.game_object(); });
   seconds(1.0f);  // it has landed (from 2.5 wu) and starts resting
   ASSERT_FALSE(cube.locked());
   while (cube.timeLeftToInvulnerable > 0.5f) frames(1);
@@ -137,7 +138,8 @@ TEST_F(TargetsTest, TurningToStoneInTheLossZoneEndsTheGameOnceAndMarksThatBlockR
   Cube& second = drop({24.0f, cubezap::kLossZoneBottom_wu + 0.7f, 0});
   Cube& elsewhere = drop({3, 0.5f, 0});
   std::vector<Status> heard;
-  CubezapManager::CurrentGameStatusCallback.subscribe([&](Status s) { heard.push_back(s); });
+  CubezapManager::state().CurrentGameStatusCallback.subscribe(
+      [&](Status s) { heard.push_back(s); });
   seconds(1.5f);
   EXPECT_EQ(CubezapManager::CurrentGameStatus(), Status::GameOver);
   EXPECT_EQ(heard, (std::vector<Status>{Status::GameOver})) << "only the first ends the game";
@@ -145,7 +147,7 @@ TEST_F(TargetsTest, TurningToStoneInTheLossZoneEndsTheGameOnceAndMarksThatBlockR
   EXPECT_NE(second._material->colour, Cube::_colorHit);
   EXPECT_NE(elsewhere._material->colour, Cube::_colorHit);
   EXPECT_EQ(Scoring::Leaderboard()[0], 10);
-  EXPECT_EQ(Scoring::_lastScoreIndex, 0);
+  EXPECT_EQ(Scoring::state()._lastScoreIndex, 0);
   EXPECT_EQ(rt.time().time_scale, 0.0f);
 }
 
@@ -160,7 +162,7 @@ TEST_F(TargetsTest, ADestroyedLossZoneHearsNoMoreStones) {
   drop({21.0f, cubezap::kLossZoneBottom_wu + 0.7f, 0});
   rt.destroy(*field.loss_zone);
   frames(1);
-  EXPECT_EQ(Cube::CubeStoneCallback.subscriber_count(), 0u);
+  EXPECT_EQ(Cube::state().CubeStoneCallback.subscriber_count(), 0u);
   seconds(1.5f);
   EXPECT_EQ(CubezapManager::CurrentGameStatus(), Status::InGame);
 }

@@ -54,7 +54,7 @@ TEST_F(FireScreen, APreciseTapSendsTheFrozenPositionUntilTheClickIsDone) {
   frames(3);
   lift();
   frames(2);
-  EXPECT_TRUE(ClientCursor::OverrideMouse) << "frozen through the click";
+  EXPECT_TRUE(ClientCursor::state().OverrideMouse) << "frozen through the click";
   desktop_.send_rpc(kOwn, "RpcFireDone");
   frames(6);
   EXPECT_EQ(commands_sent(), Strings{"CmdFire"});
@@ -67,12 +67,12 @@ TEST_F(FireScreen, APreciseTapSendsTheFrozenPositionUntilTheClickIsDone) {
 TEST_F(FireScreen, APreciseDragOf500RightAnd200UpMovesThePointerByFiveAndMinusTwoHundredths) {
   calibrate();
   press({100, 900});
-  const Vec2 frozen = ClientCursor::OverrideMouseCoord;
+  const Vec2 frozen = ClientCursor::state().OverrideMouseCoord;
   input_.touch_move({350, 800});
   frame();
   input_.touch_move({600, 700});
   frame();
-  const Vec2 moved = ClientCursor::OverrideMouseCoord - frozen;
+  const Vec2 moved = ClientCursor::state().OverrideMouseCoord - frozen;
   EXPECT_NEAR(moved.x, 0.05f, 1e-6f);
   EXPECT_NEAR(moved.y, -0.02f, 1e-6f);
   EXPECT_NEAR(positions_sent().back().x, frozen.x + 0.05f, 1e-6f) << "sent in the same frame";
@@ -84,7 +84,7 @@ TEST_F(FireScreen, DirectModeClicksAtThePressAndTheReleaseSendsNothing) {
   calibrate();
   press({200, 500});
   EXPECT_EQ(state_->colour, fire_->_colorFire);
-  EXPECT_FALSE(ClientCursor::OverrideMouse);
+  EXPECT_FALSE(ClientCursor::state().OverrideMouse);
   lift();
   EXPECT_EQ(state_->colour, kWhite);
   frame();
@@ -104,7 +104,7 @@ TEST_F(FireScreen, ArcadeButtonsHoldTheDesktopsButtonsAndColourTheStateImage) {
   fire_->ButtonBRelease();
   EXPECT_EQ(state_->colour, kWhite);
   fire_->ButtonStickPress();  // the stick acts like the touch
-  EXPECT_TRUE(ClientCursor::OverrideMouse);
+  EXPECT_TRUE(ClientCursor::state().OverrideMouse);
   fire_->ButtonStickRelease();
   frame();
   EXPECT_EQ(commands_sent(), (Strings{"CmdLeftClic", "CmdLeftRelease", "CmdRightClic",
@@ -125,19 +125,19 @@ TEST_F(FireScreen, TheFirstTapsAnswerDoesNotEndTheSecondTapsFreeze) {
   hold(5, 0);
   frames(5);
   press({210, 500});  // the second tap, before the desktop has answered the first
-  const Vec2 second = ClientCursor::OverrideMouseCoord;
+  const Vec2 second = ClientCursor::state().OverrideMouseCoord;
   EXPECT_NEAR(second.x, 0.5f + 5 / 47.5f, 1e-3f);
   desktop_.send_rpc(kOwn, "RpcFireDone");
   frame();
-  EXPECT_TRUE(ClientCursor::OverrideMouse) << "the finger is still down";
+  EXPECT_TRUE(ClientCursor::state().OverrideMouse) << "the finger is still down";
   lift();
   desktop_.send_rpc(3, "RpcFireDone");  // another phone's fire answers none of ours
   frame();
-  EXPECT_TRUE(ClientCursor::OverrideMouse) << "the second fire is not answered yet";
+  EXPECT_TRUE(ClientCursor::state().OverrideMouse) << "the second fire is not answered yet";
   EXPECT_EQ(positions_sent().back(), second);
   desktop_.send_rpc(kOwn, "RpcFireDone");
   frame();
-  EXPECT_FALSE(ClientCursor::OverrideMouse);
+  EXPECT_FALSE(ClientCursor::state().OverrideMouse);
   EXPECT_EQ(commands_sent(), (Strings{"CmdFire", "CmdFire"}));
 }
 
@@ -147,16 +147,16 @@ TEST_F(FireScreen, TheFreezeEndsWithTheConnection) {
   lift();
   desktop_.despawn(kOwn);  // the connection is gone before the answer came
   frame();
-  EXPECT_FALSE(ClientCursor::OverrideMouse);
-  EXPECT_EQ(ClientCursor::OverrideFiresUnanswered, 0);
+  EXPECT_FALSE(ClientCursor::state().OverrideMouse);
+  EXPECT_EQ(ClientCursor::state().OverrideFiresUnanswered, 0);
 }
 
 TEST_F(FireScreen, AHiddenFireScreenLetsGoOfItsFreeze) {
   calibrate();
   press({200, 500});
   fire_->game_object().set_active(false);  // the menu opened while the finger was down
-  EXPECT_FALSE(ClientCursor::OverrideMouse);
-  EXPECT_EQ(ClientCursor::OverridePressesHeld, 0);
+  EXPECT_FALSE(ClientCursor::state().OverrideMouse);
+  EXPECT_EQ(ClientCursor::state().OverridePressesHeld, 0);
 }
 
 TEST_F(FireScreen, WithoutAConnectionNothingIsSentButTheColourAndTheFreezeChange) {
@@ -165,7 +165,7 @@ TEST_F(FireScreen, WithoutAConnectionNothingIsSentButTheColourAndTheFreezeChange
   desktop_.forget_received();
   fire_->ButtonAPress();
   EXPECT_EQ(state_->colour, fire_->_colorFire);
-  EXPECT_TRUE(ClientCursor::OverrideMouse);
+  EXPECT_TRUE(ClientCursor::state().OverrideMouse);
   fire_->ButtonARelease();
   frame();
   EXPECT_TRUE(commands_sent().empty());
@@ -196,8 +196,8 @@ class Reload : public PhoneUiFixture {
   }
   // The pointer the phone computes, through the override (screen fractions).
   void aim(Vec2 at, int n) {
-    ClientCursor::OverrideMouse = true;
-    ClientCursor::OverrideMouseCoord = at;
+    ClientCursor::state().OverrideMouse = true;
+    ClientCursor::state().OverrideMouseCoord = at;
     frames(n);
   }
   int reloads() const { return static_cast<int>(desktop_.commands_named("CmdReload").size()); }
@@ -246,10 +246,10 @@ TEST_F(Reload, AnUncalibratedPhoneNeverReloads) {
 
 TEST_F(Reload, CalibratingFromFarOffTheScreenDoesNotClick) {
   calibrated(false);
-  GyroToMouseConvertor::ScreenCenter = Quat::identity();
+  GyroToMouseConvertor::state().ScreenCenter = Quat::identity();
   hold(144, 0);  // before the calibration this reads about (3.53, 0.5)
   frames(10);
-  ASSERT_GT(GyroToMouseConvertor::MediumMouseCoordinate.x, 3.5f);
+  ASSERT_GT(GyroToMouseConvertor::state().MediumMouseCoordinate.x, 3.5f);
   GyroToMouseConvertor::DoCalibrate();
   frames(10);
   EXPECT_EQ(commands_sent(), Strings{}) << "no reload, no click of any kind";
@@ -265,8 +265,8 @@ TEST_F(PhoneUiFixture, ThePreviewsMarkerFollowsThePointerClampedToItsEdges) {
   const std::pair<Vec2, Vec2> cases[] = {
       {{1.3f, -0.2f}, {200, 0}}, {{0.25f, 0.5f}, {50, -50}}, {{-1, 2}, {0, -100}}};
   for (auto [pointer, at] : cases) {
-    ClientCursor::OverrideMouse = true;
-    ClientCursor::OverrideMouseCoord = pointer;
+    ClientCursor::state().OverrideMouse = true;
+    ClientCursor::state().OverrideMouseCoord = pointer;
     frames(2);
     EXPECT_EQ(marker.anchored_position, at);
   }
@@ -292,7 +292,7 @@ class Calibration : public PhoneUiFixture {
 TEST_F(Calibration, AOrBCalibratesLikeTheButtonAndTheOtherControlsDoNothing) {
   ASSERT_NE(connect(), nullptr);
   for (auto press : {&UICalibration::ButtonAPress, &UICalibration::ButtonBPress}) {
-    GyroToMouseConvertor::ScreenCenter = Quat::identity();
+    GyroToMouseConvertor::state().ScreenCenter = Quat::identity();
     calibrated(false);
     toggle_->set_is_on(true);
     done_->set_active(false);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "aim/fake_head_tracking.h"
-#include "link/phone_fixture.h"  // FakeDesktop, held_phone, forget_calibration
+#include "link/phone_fixture.h"  // FakeDesktop, held_phone
 #include "pc_ui/desktop_app_fixture.h"
 #include "phone_ui/ui_game_client_screen.h"
 
@@ -20,7 +20,6 @@ class PhoneApp : public DesktopApp {
   PhoneApp() {
     use_window(default_window_size(BuildRole::Phone));
     platform().head_tracking = &tracking_;
-    forget_calibration();
     hold(0.0f, 0.0f);
     // After the phone's network input: the desktop answers what came in the frame before, and
     // like a desktop it reports every fire done once its click is over.

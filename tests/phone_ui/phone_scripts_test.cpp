@@ -148,7 +148,7 @@ TEST_F(PhoneScripts, APreciseDragOf500RightAnd200UpMovesThePointerByFiveAndMinus
       "touch down 20 690\n"
       "0.04 touch move 270 590\n"
       "0.04 touch move 520 490\n");
-  const Vec2 moved = ClientCursor::OverrideMouseCoord - Vec2{0.5f, 0.5f};
+  const Vec2 moved = ClientCursor::state().OverrideMouseCoord - Vec2{0.5f, 0.5f};
   EXPECT_NEAR(moved.x, 0.05f, 1e-5f);
   EXPECT_NEAR(moved.y, -0.02f, 1e-5f);
   frame();
@@ -166,8 +166,8 @@ TEST_F(PhoneScripts, OneReloadInTheThirdFramePastTheBandAndNoneOnItsEdge) {
   Operations::instance().add_class_with_arg("TestPointer", "Hold", [](const OperationArg& a) {
     const Result<float> x = arg_float(a);
     if (!x) return VoidResult(x.error());
-    ClientCursor::OverrideMouse = true;
-    ClientCursor::OverrideMouseCoord = {*x, 0.5f};
+    ClientCursor::state().OverrideMouse = true;
+    ClientCursor::state().OverrideMouseCoord = {*x, 0.5f};
     return VoidResult();
   });
   ASSERT_NO_FATAL_FAILURE(connect_to_game());
@@ -207,8 +207,8 @@ TEST_F(PhoneScripts, CalibratingWhileAimingFarOffTheScreenClicksNothing) {
   ASSERT_NO_FATAL_FAILURE(connect_to_game());
   hold(144, -40);
   frames(10);
-  ASSERT_GT(GyroToMouseConvertor::MediumMouseCoordinate.x, 3.0f);
-  ASSERT_GT(std::abs(GyroToMouseConvertor::MediumMouseCoordinate.y - 0.5f), 1.0f);
+  ASSERT_GT(GyroToMouseConvertor::state().MediumMouseCoordinate.x, 3.0f);
+  ASSERT_GT(std::abs(GyroToMouseConvertor::state().MediumMouseCoordinate.y - 0.5f), 1.0f);
   calibrate();
   frames(10);
   EXPECT_EQ(clicks(), 0);
