@@ -106,9 +106,18 @@ FloatCurve wave_duration_curve() {
   return FloatCurve::smooth({{0, 3.5f}, {60, 3.0f}, {180, 2.4f}, {360, 1.8f}, {600, 1.4f}});
 }
 
+namespace {
+
+// Successive blocks of a runtime take the colours in turn.
+struct BlockColourTurn {
+  size_t next = 0;
+};
+
+}  // namespace
+
 ObjectTemplate block_template() {
   return ObjectTemplate("Block", [](GameObject& block) {
-    static size_t next_colour = 0;
+    size_t& next_colour = block.runtime().state<BlockColourTurn>().next;
     block.add_component<Rigidbody2D>();
     auto& box = block.add_component<BoxCollider2D>();
     box.friction = 0.5f;

@@ -20,9 +20,14 @@
 namespace tiltaim {
 namespace {
 
+// The runtime's one cursor object, made by its first "Game" scene; it survives scene loads.
+struct ServerCursorObject {
+  Ref<GameObject> made;
+};
+
 void add_server_cursor(Runtime& runtime) {
-  static Ref<GameObject> made;
-  if (made) return;  // a runtime that ended took its objects with it
+  Ref<GameObject>& made = runtime.state<ServerCursorObject>().made;
+  if (made) return;
   GameObject& object = runtime.create_object("ServerCursor");
   runtime.dont_destroy_on_load(object);
   auto& command = object.add_component<ServerCursorCommand>();

@@ -1,5 +1,6 @@
 #pragma once
-// One-instance component base: one registered instance per derived type T. Derive as
+// One-instance component base: one registered instance per derived type T and runtime (the
+// registration is held by the runtime). Derive as
 // `class UIGameClientScreen : public Singleton<UIGameClientScreen>`; a derived class that
 // overrides on_wake calls Singleton<T>::on_wake() first.
 
@@ -16,36 +17,39 @@ namespace tiltaim {
 template <class T>
 class Singleton : public Component {
  public:
-  // The registered instance, found in the loaded objects first if needed; nullptr (with an
-  // error line) when no active T exists.
+  // The current runtime's registered instance, found in the loaded objects first if needed;
+  // nullptr (with an error line) when no active T exists.
   static T* Instance() {
-    if (T* t = instance_ref().get()) return t;
-    T* found = Runtime::exists() ? Runtime::current().template find_first_active<T>() : nullptr;
+    Runtime& runtime = Runtime::current();
+    Ref<T>& registered = instance_ref(runtime);
+    if (T* t = registered.get()) return t;
+    T* found = runtime.template find_first_active<T>();
     if (!found) {
       log_error("Singleton <" + std::string(T::kTypeName) + "> does not exists in the hierarchy.");
       return nullptr;
     }
-    instance_ref() = Ref<T>(found);
+    registered = Ref<T>(found);
     return found;
   }
 
  protected:
   void on_wake() override {
     T* self = static_cast<T*>(this);
-    T* registered = instance_ref().get();
+    Ref<T>& slot = instance_ref(game_object().runtime());
+    T* registered = slot.get();
     if (registered && registered != self) {
       log_error(description() + " You have two singletons of the same type in the hierarchy");
       game_object().runtime().destroy(game_object());
       return;
     }
-    instance_ref() = Ref<T>(self);
+    slot = Ref<T>(self);
   }
 
  private:
-  static Ref<T>& instance_ref() {
-    static Ref<T> instance;
-    return instance;
-  }
+  struct Registration {
+    Ref<T> instance;
+  };
+  static Ref<T>& instance_ref(Runtime& runtime) { return runtime.state<Registration>().instance; }
 };
 
 }  // namespace tiltaim

@@ -7,6 +7,7 @@
 #include "core/mouse_injector.h"
 #include "platform/inject/injector_factory.h"
 #include "support/process.h"
+#include "support/scoped_environment.h"
 
 namespace tiltaim {
 namespace {
@@ -79,11 +80,12 @@ TEST(InjectorFactory, AutoWithNothingAvailableWarnsOnceAndInjectsNothing) {
   } cases[] = {{nullptr, "DISPLAY is not set"}, {":4095", "cannot open X display ':4095'"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x_part);
+    test::ScopedEnvironment env;
     if (c.display)
-      ::setenv("DISPLAY", c.display, 1);
+      env.set("DISPLAY", c.display);
     else
-      ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
+      env.unset("DISPLAY");
+    env.unset("WAYLAND_DISPLAY");
     InjectorConfig config;
     config.uinput_path = (dir / "uinput").string();
     LogCapture log;

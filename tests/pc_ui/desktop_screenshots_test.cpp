@@ -22,6 +22,7 @@
 #include "pc_ui/ui_server_menu.h"
 #include "support/picture.h"
 #include "support/process.h"
+#include "support/scoped_environment.h"
 
 namespace tiltaim::test {
 namespace {
@@ -54,12 +55,13 @@ class DesktopScreenshots : public DesktopApp {
  protected:
   void SetUp() override {
     if (tiltaim_binary().empty()) GTEST_SKIP() << "TILTAIM_BINARY is not set";
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    env_.set("SDL_VIDEODRIVER", "offscreen");
     if (const char* dir = std::getenv("TILTAIM_SCREENS_DIR")) screens_ = dir;
     std::filesystem::create_directories(screens_);
   }
 
   std::string shot(const char* name) const { return (screens_ / name).string(); }
+  test::ScopedEnvironment env_;
 
   // A windowed desktop, never moving this machine's cursor.
   std::vector<std::string> desktop_args(const LanPorts& ports, const std::string& port,
@@ -207,7 +209,7 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
   {
     // The offscreen driver's GL renderer keeps drawing into the windowed size after the switch
     // to full screen; SDL's software renderer follows it.
-    ::setenv("SDL_RENDER_DRIVER", "software", 1);
+    env_.set("SDL_RENDER_DRIVER", "software");
     const auto game =
         write_script("cubezap.txt", {
                                         "wait 10 scene Game",
@@ -223,7 +225,7 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
     auto mini_game = start_serving_desktop(
         [&](const LanPorts& ports) { return desktop_args(ports, ports.game, game); },
         dir_ / "desktop.log", dir_ / "cubezap.out");
-    ::unsetenv("SDL_RENDER_DRIVER");
+    env_.unset("SDL_RENDER_DRIVER");
     ASSERT_TRUE(mini_game) << mini_game.message();
     ASSERT_EQ(mini_game->process->wait_exit(30s), 0) << mini_game->process->output();
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/scoped_environment.h"
 
 namespace tiltaim {
 namespace {
@@ -82,9 +83,10 @@ TEST(PhoneScreenshots, EveryScreenAndCarouselPageIsPictured) {
   std::erase(args, std::string("--headless"));
   for (const std::string extra : {"--orientation", "emulated", "--script"}) args.push_back(extra);
   args.push_back(dir.write("phone.script", script_for(out)).string());
-  ::unsetenv("DISPLAY");
-  ::unsetenv("WAYLAND_DISPLAY");
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  test::ScopedEnvironment env;
+  env.unset("DISPLAY");
+  env.unset("WAYLAND_DISPLAY");
+  env.set("SDL_VIDEODRIVER", "offscreen");
   test::ChildProcess phone(test::tiltaim_binary(), args, dir / "phone.out");
   const auto code = phone.wait_exit(60s);
   ASSERT_EQ(code.value_or(-1), 0) << test::read_file(dir / "phone.log");

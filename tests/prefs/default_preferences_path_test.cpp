@@ -10,16 +10,17 @@
 #include <string>
 
 #include "scratch_folder.h"
+#include "support/scoped_environment.h"
 
 namespace tiltaim {
 namespace {
 
-void set_or_unset(const char* name, const std::optional<std::string>& value) {
-  if (value) {
-    ::setenv(name, value->c_str(), 1);
-  } else {
-    ::unsetenv(name);
-  }
+void set_or_unset(test::ScopedEnvironment& env, const char* name,
+                  const std::optional<std::string>& value) {
+  if (value)
+    env.set(name, *value);
+  else
+    env.unset(name);
 }
 
 struct PathCase {
@@ -38,8 +39,9 @@ class DefaultPreferencesPath : public testing::TestWithParam<PathCase> {};
 
 TEST_P(DefaultPreferencesPath, FollowsTheXdgRules) {
   const PathCase& c = GetParam();
-  set_or_unset("XDG_CONFIG_HOME", c.xdg_config_home);
-  set_or_unset("HOME", c.home);
+  test::ScopedEnvironment env;
+  set_or_unset(env, "XDG_CONFIG_HOME", c.xdg_config_home);
+  set_or_unset(env, "HOME", c.home);
   EXPECT_EQ(default_preferences_path(c.role).string(), c.expected);
 }
 
@@ -57,8 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 TEST(DefaultPreferencesPathWithoutHome, FallsBackToThePasswordDatabase) {
-  ::unsetenv("XDG_CONFIG_HOME");
-  ::unsetenv("HOME");
+  test::ScopedEnvironment env;
+  env.unset("XDG_CONFIG_HOME");
+  env.unset("HOME");
   const passwd* me = ::getpwuid(::getuid());
   if (!me || !me->pw_dir || me->pw_dir[0] != '/') GTEST_SKIP() << "no home in the database";
   EXPECT_EQ(default_preferences_path("desktop"),
@@ -67,7 +70,8 @@ TEST(DefaultPreferencesPathWithoutHome, FallsBackToThePasswordDatabase) {
 
 TEST(DefaultPreferencesPathFolders, AreNotCreated) {
   ScratchFolder folder;
-  ::setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+  test::ScopedEnvironment env;
+  env.set("XDG_CONFIG_HOME", folder.path().string());
   const auto path = default_preferences_path("desktop");
   EXPECT_EQ(path.parent_path(), folder.path() / "tiltaim");
   EXPECT_FALSE(std::filesystem::exists(path.parent_path()));

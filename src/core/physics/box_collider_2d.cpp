@@ -6,30 +6,36 @@
 #include "core/game_object.h"
 #include "core/physics/rigidbody_2d.h"
 #include "core/platform.h"
+#include "core/runtime.h"
 #include "core/world_transform.h"
 
 namespace tiltaim {
 namespace {
 
-// Colliders by the key they gave the physics as user data; keys are never reused.
-std::unordered_map<std::uint64_t, BoxCollider2D*>& by_key() {
-  static std::unordered_map<std::uint64_t, BoxCollider2D*> map;
-  return map;
+// A runtime's live colliders by the key they gave the physics as user data.
+struct CollidersByKey {
+  std::unordered_map<std::uint64_t, BoxCollider2D*> map;
+};
+std::unordered_map<std::uint64_t, BoxCollider2D*>& by_key(Runtime& runtime) {
+  return runtime.state<CollidersByKey>().map;
 }
+// Keys are never reused in the process, not only in one runtime: the physics world is a
+// platform service that runtimes one after another (or side by side) may share. A number
+// source, not state: no behaviour depends on its value.
 std::uint64_t g_next_key = 1;
 
 }  // namespace
 
 void BoxCollider2D::on_enable() {
   key_ = g_next_key++;
-  by_key()[key_] = this;
-  live_slot_ = LiveList<BoxCollider2D>::instance().add(this);
+  by_key(game_object().runtime())[key_] = this;
+  live_slot_ = LiveList<BoxCollider2D>::of(game_object().runtime()).add(this);
   refresh();
 }
 
 void BoxCollider2D::on_disable() {
-  LiveList<BoxCollider2D>::instance().remove(this, live_slot_);
-  by_key().erase(key_);
+  LiveList<BoxCollider2D>::of(game_object().runtime()).remove(this, live_slot_);
+  by_key(game_object().runtime()).erase(key_);
   release();
 }
 
@@ -113,8 +119,9 @@ Bounds BoxCollider2D::bounds() const {
 BoxCollider2D* BoxCollider2D::from_id(Collider2DId id) {
   Physics2D* physics = platform().physics;
   if (!physics || !physics->valid(id)) return nullptr;
-  auto it = by_key().find(physics->user_data(id));
-  return it == by_key().end() ? nullptr : it->second;
+  const auto& colliders = by_key(Runtime::current());
+  auto it = colliders.find(physics->user_data(id));
+  return it == colliders.end() ? nullptr : it->second;
 }
 
 std::vector<BoxCollider2D*> overlap_circle_all(Vec2 centre_wu, float radius_wu) {

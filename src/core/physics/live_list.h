@@ -1,22 +1,22 @@
 #pragma once
-// The live physics components of one kind, in the order they went live, for the physics step to
-// walk. A component adds itself when it goes live and removes itself when it stops; removal
-// leaves a gap that the next compact() closes, so removing during a walk is safe. The component
-// keeps its slot in a `live_slot_` member and befriends its list.
+// The live components of one kind (physics bodies, renderers), in the order they went live, for
+// the physics step or the painter to walk; one list per kind and runtime, held by the runtime. A
+// component adds itself when it goes live and removes itself when it stops; removal leaves a gap
+// that the next compact() closes, so removing during a walk is safe. The component keeps its slot
+// in a `live_slot_` member and befriends its list.
 
 #include <algorithm>
 #include <cstddef>
 #include <vector>
+
+#include "core/runtime.h"
 
 namespace tiltaim {
 
 template <class T>
 class LiveList {
  public:
-  static LiveList& instance() {
-    static LiveList list;
-    return list;
-  }
+  static LiveList& of(Runtime& runtime) { return runtime.state<LiveList>(); }
 
   // Returns the slot to give back to remove().
   size_t add(T* item) {

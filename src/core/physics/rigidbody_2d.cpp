@@ -27,12 +27,12 @@ float angle_about_z_deg(Quat rotation) {
 }
 
 void Rigidbody2D::on_enable() {
-  live_slot_ = LiveList<Rigidbody2D>::instance().add(this);
+  live_slot_ = LiveList<Rigidbody2D>::of(game_object().runtime()).add(this);
   body();
 }
 
 void Rigidbody2D::on_disable() {
-  LiveList<Rigidbody2D>::instance().remove(this, live_slot_);
+  LiveList<Rigidbody2D>::of(game_object().runtime()).remove(this, live_slot_);
   release();
 }
 

@@ -31,12 +31,12 @@ void BoxCollider3D::on_disable() {
 }
 
 void Rigidbody3D::on_enable() {
-  live_slot_ = LiveList<Rigidbody3D>::instance().add(this);
+  live_slot_ = LiveList<Rigidbody3D>::of(game_object().runtime()).add(this);
   rebuild();
 }
 
 void Rigidbody3D::on_disable() {
-  LiveList<Rigidbody3D>::instance().remove(this, live_slot_);
+  LiveList<Rigidbody3D>::of(game_object().runtime()).remove(this, live_slot_);
   release();
 }
 

@@ -8,16 +8,17 @@ Material& MeshRenderer::material() {
 }
 
 const LiveList<MeshRenderer>& MeshRenderer::live() {
-  LiveList<MeshRenderer>::instance().compact();
-  return LiveList<MeshRenderer>::instance();
+  LiveList<MeshRenderer>& list = LiveList<MeshRenderer>::of(Runtime::current());
+  list.compact();
+  return list;
 }
 
 void MeshRenderer::on_enable() {
-  live_slot_ = LiveList<MeshRenderer>::instance().add(this);
+  live_slot_ = LiveList<MeshRenderer>::of(game_object().runtime()).add(this);
 }
 
 void MeshRenderer::on_disable() {
-  LiveList<MeshRenderer>::instance().remove(this, live_slot_);
+  LiveList<MeshRenderer>::of(game_object().runtime()).remove(this, live_slot_);
 }
 
 }  // namespace tiltaim

@@ -34,8 +34,8 @@ class MeshRenderer : public Component {
   // The first material, made (white) when there is none.
   Material& material();
 
-  // Every active and enabled renderer, in the order they went live (the world painter walks
-  // this rather than the whole tree).
+  // Every active and enabled renderer of the current runtime, in the order they went live (the
+  // world painter walks this rather than the whole tree).
   static const LiveList<MeshRenderer>& live();
 
  protected:

@@ -40,17 +40,18 @@ float ParticleSystem::size_of(const Particle& p) const {
 }
 
 const LiveList<ParticleSystem>& ParticleSystem::live() {
-  LiveList<ParticleSystem>::instance().compact();
-  return LiveList<ParticleSystem>::instance();
+  LiveList<ParticleSystem>& list = LiveList<ParticleSystem>::of(Runtime::current());
+  list.compact();
+  return list;
 }
 
 void ParticleSystem::on_enable() {
-  live_slot_ = LiveList<ParticleSystem>::instance().add(this);
+  live_slot_ = LiveList<ParticleSystem>::of(game_object().runtime()).add(this);
   play();
 }
 
 void ParticleSystem::on_disable() {
-  LiveList<ParticleSystem>::instance().remove(this, live_slot_);
+  LiveList<ParticleSystem>::of(game_object().runtime()).remove(this, live_slot_);
 }
 
 void ParticleSystem::play() {

@@ -57,7 +57,7 @@ class ParticleSystem : public Component {
   // Advances by `dt_s` seconds (the per-frame update does this with the scaled frame time).
   void advance(float dt_s);
 
-  // Every active and enabled emitter, in the order they went live.
+  // Every active and enabled emitter of the current runtime, in the order they went live.
   static const LiveList<ParticleSystem>& live();
 
  protected:
