@@ -1,7 +1,9 @@
 #include "connection/ui_network_button.h"
 
 #include "connection/personal_network_manager.h"
+#include "connection/ui_network_scroll_view.h"
 #include "core/game_object.h"
+#include "core/lookalike_names.h"
 #include "core/shown_text.h"
 #include "core/ui/image.h"
 #include "core/ui/text.h"
@@ -15,8 +17,12 @@ void UINetworkButton::on_start() {
 void UINetworkButton::ConnectionToken(ConnectionTokenPair token) {
   _connectionToken = std::move(token);
   if (Text* label = _text.get()) {
-    label->text =
-        "> " + ShownName(ServerName()) + std::string(PairingMark(Pairing())) + "\n" + ServerIp();
+    const std::string name = ShownName(ServerName());
+    std::string text = "> " + name + std::string(PairingMark(Pairing())) +
+                       std::string(ScriptMark(name)) + "\n" + ServerIp();
+    if (const auto more = Heard().other_addresses.size(); more > 0)
+      text += " (+" + std::to_string(more) + " more)";
+    label->text = std::move(text);
   }
 }
 
@@ -28,8 +34,19 @@ std::string UINetworkButton::ServerIp() const {
   return _connectionToken.second.address;
 }
 
+std::vector<std::string> UINetworkButton::ServerIps() const {
+  std::vector<std::string> all = {ServerIp()};
+  const auto& others = Heard().other_addresses;
+  all.insert(all.end(), others.begin(), others.end());
+  return all;
+}
+
 void UINetworkButton::ButtonConnect() {
-  PersonalNetworkManager::Connect(ServerIp());
+  UINetworkScrollView* browser = _browser.get();
+  if (browser && Pairing() == DesktopPairing::Paired)
+    browser->ConnectInTurn(Heard());
+  else
+    PersonalNetworkManager::Connect(ServerIp());
   ShowPressed();
 }
 
@@ -46,6 +63,10 @@ std::string UINetworkButton::BytesToString(std::span<const std::uint8_t> bytes) 
 
 std::string UINetworkButton::ShownName(std::string_view name) {
   return shown_text(name);
+}
+
+std::string_view UINetworkButton::ScriptMark(std::string_view shown_name) {
+  return mixes_scripts(shown_name) ? " [mixed scripts]" : "";
 }
 
 std::string_view UINetworkButton::PairingMark(DesktopPairing pairing) {

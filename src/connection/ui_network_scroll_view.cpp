@@ -90,6 +90,8 @@ void UINetworkScrollView::server_update(const AnnouncementTable& table) {
 
 void UINetworkScrollView::client_update(const AnnouncementTable& table) {
   refresh_list(table);
+  if (turn_)
+    if (NetworkLayer* layer = platform().network) follow_turn(*layer, &table);
   const NetworkLayer* network = platform().network;
   if (network && network->active()) {
     const std::string& code = network->pairing_code();
@@ -139,6 +141,7 @@ void UINetworkScrollView::refresh_list(const AnnouncementTable& table) {
     GameObject& copy = _singletonButtonList.instantiate(runtime, content);
     auto* button = copy.get_component_in_children<UINetworkButton>(IncludeInactive::Yes);
     if (!button) continue;
+    button->_browser = Ref<UINetworkScrollView>(this);
     button->ConnectionToken({announcement.address, announcement});
     if (pressed.contains(announcement.address)) button->ShowPressed();
     const Text* label = button->_text.get();
@@ -155,6 +158,70 @@ void UINetworkScrollView::ButtonConnectToSelected() {
   }
   auto* first = content->child(0).get_component_in_children<UINetworkButton>(IncludeInactive::Yes);
   if (first) first->ButtonConnect();
+}
+
+void UINetworkScrollView::ConnectInTurn(const ReceivedAnnouncement& entry) {
+  NetworkLayer* network = platform().network;
+  if (!network || network->active()) {
+    // Says why (no layer) or is ignored (active), as a plain connect is.
+    PersonalNetworkManager::Connect(entry.address);
+    return;
+  }
+  Turn turn;
+  turn.fingerprint = entry.identity_fingerprint;
+  turn.name = UINetworkButton::ShownName(UINetworkButton::BytesToString(entry.data));
+  turn.as_pressed = {entry.address};
+  turn.as_pressed.insert(turn.as_pressed.end(), entry.other_addresses.begin(),
+                         entry.other_addresses.end());
+  turn_ = std::move(turn);
+  try_in_turn(entry.address);
+}
+
+void UINetworkScrollView::try_in_turn(const std::string& address) {
+  turn_->tried.insert(address);
+  turn_->address = address;
+  if (turn_->tried.size() > 1)
+    log_info("server list: trying \"" + turn_->name + "\" at " + address + " (address " +
+             std::to_string(turn_->tried.size()) + " of those announcing its key)");
+  // A start that fails at once says why and leaves the layer inactive: the next frame moves on.
+  PersonalNetworkManager::Connect(address);
+}
+
+void UINetworkScrollView::follow_turn(NetworkLayer& network, const AnnouncementTable* table) {
+  if (network.active()) {
+    const auto& identity = network.server_identity();
+    if (!identity) return;  // still connecting
+    if (identity->fingerprint == turn_->fingerprint) {
+      turn_.reset();  // this address holds the key: the connection goes on by itself
+      return;
+    }
+    log_warning("server list: the desktop at " + turn_->address + " announced the key of \"" +
+                turn_->name + "\" but proved another; not connecting to it");
+    network.stop_client();
+  }
+  if (turn_->tried.size() >= kMostAddressesTried) {
+    log_warning("server list: " + std::to_string(turn_->tried.size()) + " addresses announcing \"" +
+                turn_->name + "\" were tried and none proved its key; press it again to go on");
+    turn_.reset();
+    return;
+  }
+  // The table's list first (it follows the desktop as it is heard now), then the one pressed.
+  std::vector<std::string> candidates;
+  if (const ReceivedAnnouncement* entry =
+          table ? table->find_paired(turn_->fingerprint) : nullptr) {
+    candidates.push_back(entry->address);
+    candidates.insert(candidates.end(), entry->other_addresses.begin(),
+                      entry->other_addresses.end());
+  }
+  candidates.insert(candidates.end(), turn_->as_pressed.begin(), turn_->as_pressed.end());
+  for (const std::string& address : candidates) {
+    if (turn_->tried.contains(address)) continue;
+    try_in_turn(address);
+    return;
+  }
+  log_info("server list: no other address announces the key of \"" + turn_->name +
+           "\"; press it again to retry");
+  turn_.reset();
 }
 
 void UINetworkScrollView::CurrentTutorialState(TutorialState state) {

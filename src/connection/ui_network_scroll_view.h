@@ -6,8 +6,16 @@
 // the list stays shown as pressed across rebuilds.
 // With --verbose, each state change logs "guide: STATE" and each rebuild logs the entries'
 // labels ("server list: 1 entry: > NAME\nADDRESS", line breaks written as \n).
+// A paired desktop's entry may list several addresses announcing its key, of which only one
+// can prove it: the browser connects to them in turn (ConnectInTurn), moving on whenever a
+// connection ends, or shows another key, before the desktop there proved the entry's key.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "connection/tutorial_state.h"
 #include "core/component.h"
@@ -19,7 +27,9 @@ namespace tiltaim {
 class AnnouncementTable;
 class Animator;
 class GameObject;
+class NetworkLayer;
 class Text;
+struct ReceivedAnnouncement;
 
 class UINetworkScrollView : public Component {
   TILTAIM_COMPONENT(UINetworkScrollView)
@@ -45,6 +55,17 @@ class UINetworkScrollView : public Component {
 
   // Presses the first entry, or with an empty list plays the guide's "Tuto" animation.
   void ButtonConnectToSelected();
+  // Connects to the entry of a paired desktop: to its first address, then, each time the
+  // connection ends or the desktop there shows another key before it proved the entry's key,
+  // to the next address that the table (or, when the table was replaced, the entry as pressed)
+  // lists for that key and that was not tried yet; at most kMostAddressesTried in all. Ends
+  // once a desktop proved the key. Ignored while the networking layer is active.
+  void ConnectInTurn(const ReceivedAnnouncement& entry);
+  // Addresses one press tries at most: forgeries that copy a paired key keep coming, and each
+  // costs a connection attempt (up to the connect timeout when nobody answers there).
+  static constexpr std::size_t kMostAddressesTried = 8;
+  // The address being tried for a press, or empty when no turn is running.
+  std::string AddressInTurn() const { return turn_ ? turn_->address : std::string(); }
   // Rebuilds the entries from the received table when its entries changed since the last
   // rebuild (or the list's children no longer match them).
   void RefreshNetworkList();
@@ -63,6 +84,20 @@ class UINetworkScrollView : public Component {
   // Found, else looking on a local-area network, else no network.
   void set_state_without_connection(bool heard_any);
 
+  // Moves a running turn on: done once the key is proved, the next address once the attempt
+  // ended (or showed another key) without proving it.
+  void follow_turn(NetworkLayer& network, const AnnouncementTable* table);
+  void try_in_turn(const std::string& address);
+
+  // One press of a paired desktop's entry, while its addresses are tried.
+  struct Turn {
+    std::string fingerprint;              // the key the entry announces
+    std::string name;                     // shown, for the log
+    std::vector<std::string> as_pressed;  // the entry's addresses when pressed, in order
+    std::set<std::string> tried;          // every address tried so far, `address` among them
+    std::string address;                  // being tried
+  };
+  std::optional<Turn> turn_;
   TutorialState _currentTutorialState = TutorialState::None;
   // The table revision the entries show; 0: none yet.
   std::uint64_t shown_revision_ = 0;

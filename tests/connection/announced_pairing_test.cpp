@@ -44,6 +44,18 @@ TEST(AnnouncedPairing, FollowsTheKnownDesktopsByKeyThenByName) {
       // A right-to-left override does not make a name pass for another, nor hide from the check.
       {"the paired name with a hidden control", "Off\u202Eice", kOther,
        DesktopPairing::NotVerified},
+      // Invisible code points do not make another name of it.
+      {"the paired name with a zero width space", "Off\u200Bice", kOther,
+       DesktopPairing::NotVerified},
+      {"the paired name with a byte-order mark", "\uFEFFOffice", kOther,
+       DesktopPairing::NotVerified},
+      {"the paired name with a word joiner", "Offi\u2060ce", kOther, DesktopPairing::NotVerified},
+      // Names that read like the paired one.
+      {"a Cyrillic O", "\u041Effice", kOther, DesktopPairing::NotVerified},
+      {"a zero for the O", "0ffice", "", DesktopPairing::NotVerified},
+      {"a Cyrillic o and e", "Offic\u0435", kOther, DesktopPairing::NotVerified},
+      {"the paired key under a look-alike name", "\u041Effice", kOffice, DesktopPairing::Paired},
+      {"another case reads as another name", "OFFICE", kOther, DesktopPairing::Unpaired},
       {"a stranger", "Study", kOther, DesktopPairing::Unpaired},
       {"a stranger without a key", "Study", "", DesktopPairing::Unpaired},
   };

@@ -72,18 +72,39 @@ INSTANTIATE_TEST_SUITE_P(
                   {'a', 0, 0, 0, 'b', 0, '\t', 0, 'c', 0, 0x7F, 0, 0x85, 0, 0x28, 0x20, 'd', 0},
                   "> abcd\n192.168.1.20"},
         // "evil" with a right-to-left override would read "live..." backwards; every embedding,
-        // override and isolate control goes, neighbours of the ranges stay.
+        // override and isolate control goes (and U+2065, U+206A: the whole range is invisible),
+        // U+202F beside them stays.
         LabelCase{"BidiControls",
                   {0x2E, 0x20, 'l',  0,    0x2A, 0x20, 0x2B, 0x20, 0x2C, 0x20,
                    0x2D, 0x20, 0x66, 0x20, 0x67, 0x20, 0x68, 0x20, 0x69, 0x20,
                    'i',  0,    0x29, 0x20, 0x2F, 0x20, 0x65, 0x20, 0x6A, 0x20},
-                  "> li\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\n192.168.1.20"},
-        // The directional marks go too (U+200E, U+200F, U+061C); U+200D and U+061B stay.
+                  "> li\xE2\x80\xAF\n192.168.1.20"},
+        // The directional marks go too (U+200E, U+200F, U+061C), and the zero width joiner
+        // U+200D; U+061B stays.
         LabelCase{"BidiMarks",
                   {'a', 0, 0x0E, 0x20, 0x0F, 0x20, 0x1C, 0x06, 0x0D, 0x20, 0x1B, 0x06, 'b', 0},
-                  "> a\xE2\x80\x8D\xD8\x9B"
-                  "b\n192.168.1.20"}),
+                  "> a\xD8\x9B"
+                  "b\n192.168.1.20"},
+        // Invisible code points that would make a name pass for "vm": U+200B, U+FEFF, U+2060.
+        LabelCase{"ZeroWidth",
+                  {'v', 0, 0x0B, 0x20, 0xFF, 0xFE, 0x60, 0x20, 'm', 0},
+                  "> vm\n192.168.1.20"},
+        // A Cyrillic "м" in a Latin name.
+        LabelCase{
+            "MixedScripts", {'v', 0, 0x3C, 0x04}, "> v\xD0\xBC [mixed scripts]\n192.168.1.20"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+TEST(UINetworkButton, APairedEntryShowsItsMarksAndHowManyMoreAddressesItLists) {
+  Runtime rt;
+  Entry e = make_entry(rt);
+  ConnectionTokenPair paired = token("192.168.1.20", {'v', 0, 0x3C, 0x04});
+  paired.second.pairing = DesktopPairing::Paired;
+  paired.second.other_addresses = {"10.0.0.7", "10.0.0.8"};
+  e.button->ConnectionToken(paired);
+  EXPECT_EQ(e.label->text, "> v\xD0\xBC [paired] [mixed scripts]\n192.168.1.20 (+2 more)");
+  EXPECT_EQ(e.button->ServerIps(),
+            (std::vector<std::string>{"192.168.1.20", "10.0.0.7", "10.0.0.8"}));
+}
 
 TEST(UINetworkButton, ServerNameIsTheDecodedDataOnlyTheLabelIsCleaned) {
   Runtime rt;

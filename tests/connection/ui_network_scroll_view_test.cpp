@@ -3,10 +3,13 @@
 // read.
 #include <gtest/gtest.h>
 
+#include "connection/announced_pairing.h"
+#include "connection/trusted_devices.h"
 #include "connection/ui_network_button.h"
 #include "connection/ui_network_scroll_view.h"
 #include "connection_fixture.h"
 #include "core/log.h"
+#include "core/net/fingerprint.h"
 #include "core/ui/animator.h"
 #include "core/ui/image.h"
 #include "core/ui/text.h"
@@ -235,6 +238,73 @@ TEST_F(BrowserTest, EntryPressedWhileConnectingTakesItsColourButDoesNotConnect) 
   entry(1)->ButtonConnect();
   EXPECT_EQ(Manager::state().lastConnectionIp, "127.0.0.1");
   EXPECT_EQ(entry(1)->_image->colour, entry(1)->_colorConnect);
+}
+
+// A desktop that trusts no phone: every phone that finishes its handshake waits as a pairing
+// request.
+class TrustNoOne final : public PeerTrust {
+ public:
+  TrustVerdict check(std::string_view, std::string_view) const override {
+    return TrustVerdict::Unknown;
+  }
+  void remember(std::string_view, std::string_view) override {}
+};
+
+// The entry of a paired desktop lists every address that announces its key; only the desktop
+// can prove the key, so a press tries the addresses in turn: one posing under the desktop's
+// name (the layer sees another key under a known name and stops), one under another name (it
+// asks to pair: the browser stops it, it did not prove the entry's key), one where nobody
+// answers, then the desktop.
+TEST_F(BrowserTest, APairedDesktopsAddressesAreTriedInTurnUntilOneProvesItsKey) {
+  TrustedDevices known(prefs_, TrustedList::Desktops);
+  const std::string office_key =
+      fingerprint_of(test::test_crypto(), remote_.config().identity.public_key);
+  known.remember("Office", office_key);
+  local_.config().trust = &known;
+  discovery_.set_pairing_check(pairing_check_for(known));
+  TrustNoOne no_one;
+  const auto posing_config = [&](const char* name) {
+    NetworkConfig config = other_side_config();
+    config.trust = &no_one;
+    config.device_name = name;
+    return config;
+  };
+  NetworkLayer same_name(std::make_unique<LoopbackTransport>(wire_), posing_config("Office"));
+  NetworkLayer other_name(std::make_unique<LoopbackTransport>(wire_), posing_config("Spare"));
+  ASSERT_TRUE(same_name.start_server());
+  ASSERT_TRUE(other_name.start_server());
+  rt_.add_pre_frame_hook([&] {
+    same_name.service(0.0);
+    other_name.service(0.0);
+  });
+  boot_phone_with_desktop();
+  const auto at = [](std::uint16_t port) { return "127.0.0.1:" + std::to_string(port); };
+  // The copies were heard first, so one of them leads the entry.
+  for (const std::string& address : {at(same_name.server_port()), at(other_name.server_port()),
+                                     at(1), at(remote_.server_port())})
+    discovery_.hear(address, "Office", office_key);
+  frames(2);
+  ASSERT_EQ(content().child_count(), 1u);
+  EXPECT_EQ(label(0), "> Office [paired]\n" + at(same_name.server_port()) + " (+3 more)");
+
+  LogCapture log;
+  entry(0)->ButtonConnect();
+  for (int frame = 0; frame < 100 && !local_.is_client_connected(); ++frame) frames(1);
+  ASSERT_TRUE(local_.is_client_connected());
+  EXPECT_EQ(local_.server_identity()->fingerprint, office_key);
+  EXPECT_EQ(Manager::state().lastConnectionIp, at(remote_.server_port()));
+  EXPECT_EQ(log.count_containing(LogLevel::Warning,
+                                 "the desktop at " + at(other_name.server_port()) +
+                                     " announced the key of \"Office\" but proved another"),
+            1);
+  EXPECT_EQ(log.count_containing(LogLevel::Info, "address 4 of those announcing its key"), 1);
+  frames(2);
+  EXPECT_EQ(rt_.active_scene(), kSceneGame);
+  EXPECT_EQ(known.entries().size(), 1u) << "no other desktop was paired on the way";
+
+  local_.stop_client();
+  local_.config().trust = &test::trust_everyone();
+  discovery_.set_pairing_check(nullptr);
 }
 
 }  // namespace

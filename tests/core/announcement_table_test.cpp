@@ -81,40 +81,109 @@ TEST(AnnouncementTable, AFullTableGivesWayToNewSendersButKeepsTheOnesHeardAgain)
   EXPECT_EQ(addresses(steady), (std::vector<std::string>{"10.9.0.2", "10.9.0.3"}));
 }
 
-TEST(AnnouncementTable, APairedDesktopIsNeverPushedOutAndACopiedKeyProtectsOnlyOneEntry) {
+// The addresses of the entry of kPairedKey, the one leading it first.
+std::vector<std::string> paired_addresses(const AnnouncementTable& table) {
+  const ReceivedAnnouncement* entry = table.find_paired(kPairedKey);
+  if (!entry) return {};
+  std::vector<std::string> out = {entry->address};
+  out.insert(out.end(), entry->other_addresses.begin(), entry->other_addresses.end());
+  return out;
+}
+
+TEST(AnnouncementTable, APairedKeyHasOneEntryThatCopiesOfItCannotMultiplyNorPushOut) {
+  // As a phone keeps it: 64 entries, four addresses per paired key.
   AnnouncementTable table(
-      {.capacity = 3, .lifetime_s = 4.0, .pairing_check = by_key, .count_interval_s = 0.5});
-  table.record("10.9.0.1", kName, kPairedKey, 0.0);  // heard once only, and long ago
+      {.capacity = 64, .lifetime_s = 4.0, .pairing_check = by_key, .count_interval_s = 0.5});
+  table.record("10.9.0.1", kName, kPairedKey, 0.0);  // the desktop, heard once only, long ago
   ASSERT_EQ(table.entries()[0].pairing, DesktopPairing::Paired);
-  for (int i = 0; i < 100; ++i) table.record(forger(i), kName, kOtherKey, 1.0 + i * 0.01);
-  EXPECT_EQ(addresses(table), (std::vector<std::string>{"10.9.0.1", forger(98), forger(99)}));
-  EXPECT_EQ(table.entries()[1].pairing, DesktopPairing::Unpaired);
+  // 62 other desktops that keep announcing.
+  for (double t : {0.0, 1.0})
+    for (int i = 0; i < 62; ++i)
+      table.record("10.7.0." + std::to_string(i + 1), kName, kOtherKey, t);
+  ASSERT_EQ(table.size(), 63u);
 
-  // The desktop keeps announcing; a burst of forgeries copies its key, one of them announcing
-  // a hundred times in half a second. The desktop has announced longest and keeps its place.
-  for (double t : {2.0, 3.0}) table.record("10.9.0.1", kName, kPairedKey, t);
-  for (int i = 0; i < 100; ++i) table.record("10.8.0.1", kName, kPairedKey, 3.1 + i * 0.005);
-  for (int i = 100; i < 300; ++i) {
-    const auto result = table.record(forger(i), kName, kPairedKey, 3.7 + i * 0.001);
-    EXPECT_NE(result, AnnouncementTable::Record::Full) << "forger " << i;
-    ASSERT_NE(table.find("10.9.0.1"), nullptr) << "after forger " << i;
-  }
+  // A thousand forgeries copy the desktop's key, each from its own address.
+  int refused = 0;
+  for (int i = 0; i < 1000; ++i)
+    refused += table.record(forger(i), kName, kPairedKey, 1.5 + i * 0.001) ==
+                       AnnouncementTable::Record::Full
+                   ? 1
+                   : 0;
+  EXPECT_EQ(refused, 0) << "each takes the place of an earlier copy";
+  EXPECT_EQ(table.size(), 63u) << "the copies share the desktop's one entry";
+  int paired_entries = 0;
+  for (const auto& e : table.entries()) paired_entries += e.pairing == DesktopPairing::Paired;
+  EXPECT_EQ(paired_entries, 1);
+  // The desktop, heard first, leads; the latest copies churn through the other places.
+  EXPECT_EQ(paired_addresses(table),
+            (std::vector<std::string>{"10.9.0.1", forger(997), forger(998), forger(999)}));
+  for (int i = 0; i < 62; ++i)
+    EXPECT_NE(table.find("10.7.0." + std::to_string(i + 1)), nullptr) << "desktop " << i;
+  // find() still gives each address its own announcement.
+  ASSERT_NE(table.find(forger(999)), nullptr);
+  EXPECT_EQ(table.find(forger(999))->identity_fingerprint, kPairedKey);
+  EXPECT_TRUE(table.find(forger(999))->other_addresses.empty());
 
-  // Copies that have announced longer than the desktop hold the protection among themselves,
-  // one at a time: the table never fills with protected entries.
-  AnnouncementTable copied(
-      {.capacity = 3, .lifetime_s = 4.0, .pairing_check = by_key, .count_interval_s = 0.5});
-  for (double t : {0.0, 1.0, 2.0}) {
-    for (int i = 0; i < 3; ++i) copied.record(forger(i), kName, kPairedKey, t + i * 0.1);
-  }
-  EXPECT_EQ(copied.record("10.9.0.1", kName, kPairedKey, 2.5), AnnouncementTable::Record::Replaced);
-  EXPECT_EQ(copied.record("10.9.0.2", kName, kOtherKey, 2.6), AnnouncementTable::Record::Replaced);
+  // A copy that announces faster does not take the lead: the desktop was heard first.
+  for (int i = 0; i < 100; ++i) table.record(forger(999), kName, kPairedKey, 2.0 + i * 0.5);
+  EXPECT_EQ(table.find_paired(kPairedKey)->address, "10.9.0.1");
 
-  // A table holding only protected entries refuses a newcomer instead of dropping one.
+  // The leader goes only by not announcing: then the copy heard first after it leads.
+  table.expire(7.0);
+  EXPECT_EQ(table.find(forger(997)), nullptr);
+  EXPECT_EQ(table.find("10.9.0.1"), nullptr);
+  EXPECT_EQ(paired_addresses(table), (std::vector<std::string>{forger(999)}));
+}
+
+TEST(AnnouncementTable, OnlyUnpairedEntriesGiveWayAndAFullKeyEntryKeepsItsLeader) {
+  // A table of paired entries alone refuses a newcomer instead of dropping one.
   AnnouncementTable tiny({.capacity = 1, .lifetime_s = 4.0, .pairing_check = by_key});
   tiny.record("10.9.0.1", kName, kPairedKey, 0.0);
   EXPECT_EQ(tiny.record("10.9.0.7", kName, kOtherKey, 0.5), AnnouncementTable::Record::Full);
   EXPECT_EQ(addresses(tiny), (std::vector<std::string>{"10.9.0.1"}));
+  // A key's entry of one address keeps the one heard first.
+  AnnouncementTable single(
+      {.capacity = 4, .max_addresses_per_key = 1, .lifetime_s = 4.0, .pairing_check = by_key});
+  single.record("10.9.0.1", kName, kPairedKey, 0.0);
+  EXPECT_EQ(single.record("10.9.0.2", kName, kPairedKey, 0.5), AnnouncementTable::Record::Full);
+  EXPECT_EQ(paired_addresses(single), (std::vector<std::string>{"10.9.0.1"}));
+  // A full entry: the copy heard once gives way before the one heard again.
+  AnnouncementTable two({.capacity = 4,
+                         .max_addresses_per_key = 3,
+                         .lifetime_s = 4.0,
+                         .pairing_check = by_key,
+                         .count_interval_s = 0.5});
+  two.record("10.9.0.1", kName, kPairedKey, 0.0);
+  two.record("10.9.0.2", kName, kPairedKey, 0.1);
+  two.record("10.9.0.3", kName, kPairedKey, 0.2);
+  two.record("10.9.0.2", kName, kPairedKey, 1.1);
+  EXPECT_EQ(two.record("10.9.0.4", kName, kPairedKey, 1.2), AnnouncementTable::Record::Replaced);
+  EXPECT_EQ(paired_addresses(two), (std::vector<std::string>{"10.9.0.1", "10.9.0.2", "10.9.0.4"}));
+}
+
+TEST(AnnouncementTable, APairingMadeOrForgottenMovesAddressesIntoOrOutOfTheKeyEntry) {
+  bool paired = false;
+  AnnouncementTable table(
+      {.capacity = 3, .lifetime_s = 4.0, .pairing_check = [&](const ReceivedAnnouncement& e) {
+         return paired && e.identity_fingerprint == kPairedKey ? DesktopPairing::Paired
+                                                               : DesktopPairing::Unpaired;
+       }});
+  table.record("10.9.0.1", kName, kPairedKey, 0.0);
+  table.record("10.9.0.2", kName, kPairedKey, 0.1);
+  table.record("10.9.0.3", kName, kOtherKey, 0.2);
+  EXPECT_EQ(table.size(), 3u);
+  paired = true;  // the person pairs with the desktop: its next announcements say so
+  table.record("10.9.0.1", kName, kPairedKey, 1.0);
+  table.record("10.9.0.2", kName, kPairedKey, 1.1);
+  EXPECT_EQ(addresses(table), (std::vector<std::string>{"10.9.0.1", "10.9.0.3"}));
+  EXPECT_EQ(paired_addresses(table), (std::vector<std::string>{"10.9.0.1", "10.9.0.2"}));
+  table.record("10.9.0.4", kName, kOtherKey, 1.2);
+  EXPECT_EQ(table.size(), 3u);
+  paired = false;  // forgotten: each address is an entry again, the table's limit holds
+  table.record("10.9.0.2", kName, kPairedKey, 2.0);
+  table.record("10.9.0.1", kName, kPairedKey, 2.1);
+  EXPECT_EQ(table.size(), 3u);
+  EXPECT_EQ(table.find_paired(kPairedKey), nullptr);
 }
 
 TEST(AnnouncementTable, TheRevisionChangesExactlyWhenTheShownEntriesChange) {
@@ -147,6 +216,14 @@ TEST(AnnouncementTable, TheRevisionChangesExactlyWhenTheShownEntriesChange) {
        },
        true},
       {"a third in a full table", [&] { table.record("10.0.0.3", kName, {}, 3.5); }, true},
+      {"another address for a paired key",
+       [&] {
+         pairing = DesktopPairing::Paired;
+         table.record("10.0.0.3", kName, kOtherKey, 3.6);
+         table.record("10.0.0.4", kName, kOtherKey, 3.7);
+       },
+       true},
+      {"it again", [&] { table.record("10.0.0.4", kName, kOtherKey, 3.8); }, false},
       {"nothing expired yet", [&] { table.expire(5.0); }, false},
       {"expired", [&] { table.expire(9.0); }, true},
   };
