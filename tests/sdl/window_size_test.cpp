@@ -109,7 +109,7 @@ TEST(WindowSize, ThePhonesWindowOnA4kDesktopAtTwiceTheScaleAndOnALaptop) {
   };
   const Case cases[] = {{3840, 2160, 192, {1080, 1920}, 1.2f},
                         {1920, 1080, std::nullopt, {540, 960}, 0.6f},
-                        {1366, 768, 96, {432, 768}, 0.6f}};
+                        {1366, 768, 96, {396, 704}, 0.6f}};  // the screen less a margin
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
     std::string skip;

@@ -75,9 +75,8 @@ SdlDrawListRenderer::~SdlDrawListRenderer() {
   if (layer_) SDL_DestroyTexture(layer_);
 }
 
-void SdlDrawListRenderer::draw(const DrawList& list, Colour background) {
+void SdlDrawListRenderer::draw(const DrawList& list, Colour background, const SDL_Rect* area) {
   clips_.clear();
-  SDL_RenderSetClipRect(renderer_, nullptr);
   const SDL_Color bg = to_sdl(background);
   // The target's size in the list's pixels (the renderer may scale them).
   int output_w = 0, output_h = 0;
@@ -88,7 +87,13 @@ void SdlDrawListRenderer::draw(const DrawList& list, Colour background) {
   const float height_px = static_cast<float>(output_h) / scale_y;
   rows_target_ = rows_target(output_w, output_h, scale_x, scale_y);
   target_rect_ = {0, 0, output_w, output_h};
+  if (area) {
+    const SDL_Rect whole = target_rect_;
+    if (!SDL_IntersectRect(area, &whole, &target_rect_)) return;
+  }
+  has_area_ = area != nullptr;
   rows_clip_ = target_rect_;
+  SDL_RenderSetClipRect(renderer_, has_area_ ? &target_rect_ : nullptr);
   const bool opaque = starts_opaque_over(list, width_px, height_px);
   const CommandRange layer = list.static_layer();
   size_t first = 0;
@@ -97,10 +102,17 @@ void SdlDrawListRenderer::draw(const DrawList& list, Colour background) {
     first = layer.count;
   } else if (!opaque) {
     SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(renderer_);
+    if (has_area_) {
+      // A clear ignores the clip.
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_RenderFillRect(renderer_, &target_rect_);
+    } else {
+      SDL_RenderClear(renderer_);
+    }
   }
   draw_commands(list, first, list.commands().size());
   SDL_RenderSetClipRect(renderer_, nullptr);
+  has_area_ = false;
 }
 
 SDL_Surface* SdlDrawListRenderer::rows_target(int width_px, int height_px, float scale_x,
@@ -180,9 +192,12 @@ bool SdlDrawListRenderer::draw_static_layer(const DrawList& list, int width_px, 
     // A texture target starts at scale 1; the list's pixels are the window's.
     SDL_RenderSetScale(renderer_, scale_x, scale_y);
     const CommandRange layer = list.static_layer();
+    // The whole layer, whatever part of the target this frame draws in.
     SDL_Surface* const rows_target = std::exchange(rows_target_, nullptr);
+    const bool has_area = std::exchange(has_area_, false);
     draw_commands(list, layer.first, layer.first + layer.count);
     rows_target_ = rows_target;
+    has_area_ = has_area;
     SDL_SetRenderTarget(renderer_, nullptr);  // back to the window, its scale and clip
     std::swap(layer_commands_, next_layer_commands_);
     std::swap(layer_vertices_, next_layer_vertices_);
@@ -334,13 +349,15 @@ void SdlDrawListRenderer::pop_clip() {
 
 void SdlDrawListRenderer::apply_clip() {
   if (clips_.empty()) {
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, has_area_ ? &target_rect_ : nullptr);
     rows_clip_ = target_rect_;
     return;
   }
-  const SDL_Rect r = pixel_rect(clips_.back());
-  SDL_RenderSetClipRect(renderer_, &r);
+  SDL_Rect r = pixel_rect(clips_.back());
   if (!SDL_IntersectRect(&r, &target_rect_, &rows_clip_)) rows_clip_ = {0, 0, 0, 0};
+  // Within the area drawn in; an empty clip rectangle draws nothing.
+  if (has_area_) r = rows_clip_;
+  SDL_RenderSetClipRect(renderer_, &r);
 }
 
 }  // namespace tiltaim

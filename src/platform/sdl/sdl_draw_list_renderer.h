@@ -37,8 +37,11 @@ class SdlDrawListRenderer {
   SdlDrawListRenderer(const SdlDrawListRenderer&) = delete;
   SdlDrawListRenderer& operator=(const SdlDrawListRenderer&) = delete;
 
-  // Clears the target to `background`, then draws every command of `list` in order.
-  void draw(const DrawList& list, Colour background);
+  // Clears the target to `background`, then draws every command of `list` in order; with an
+  // `area`, only the pixels within it change (the rest keeps what was drawn before).
+  void draw(const DrawList& list, Colour background, const SDL_Rect* area = nullptr);
+  // Whether this is SDL's software renderer (its target keeps its pixels between frames).
+  bool software() const { return software_; }
 
  private:
   void draw_commands(const DrawList& list, size_t first, size_t end);
@@ -79,7 +82,8 @@ class SdlDrawListRenderer {
   SDL_Surface* software_surface_;
   bool software_ = false;
   SDL_Surface* rows_target_ = nullptr;  // this frame's, while drawing to the target itself
-  SDL_Rect target_rect_{};              // the whole target, in its pixels
+  SDL_Rect target_rect_{};              // the target, or the area drawn in, in its pixels
+  bool has_area_ = false;               // only target_rect_ is drawn in
   SDL_Rect rows_clip_{};                // the current clip within it
 
   // The kept picture of the static layer, and what it shows.

@@ -8,14 +8,18 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/log.h"
 #include "core/runtime.h"
 #include "core/ui/painter.h"
 #include "core/ui/theme.h"
+#include "platform/sdl/changed_area.h"
 #include "platform/sdl/font_finder.h"
+#include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/sdl_draw_list_renderer.h"
 #include "platform/sdl/sdl_pictures.h"
 #include "platform/sdl/sdl_text.h"
 #include "platform/sdl/window_size.h"
+#include "platform/sdl/x11_screen.h"
 
 namespace tiltaim {
 namespace {
@@ -87,14 +91,45 @@ Result<std::string> video_drivers() {
 #endif
 }
 
-// Xft.dpi of the X server named by DISPLAY: the scale the user's desktop draws at.
-std::optional<float> x11_resource_dpi() {
-  ::Display* x = XOpenDisplay(nullptr);
-  if (!x) return std::nullopt;
-  std::optional<float> dpi;
-  if (const char* resources = XResourceManagerString(x)) dpi = xft_dpi(resources);
-  XCloseDisplay(x);
-  return dpi;
+// A frame that changes more than this share of the window is drawn whole: past it, the
+// rectangles' work costs more than a whole picture's.
+constexpr long kMostChangedPerCent = 50;
+
+std::string env(const char* name) {
+  const char* value = SDL_getenv(name);
+  return value ? value : "";
+}
+
+// The renderer `asked` means on this machine (the X server's facts when it is on one).
+RendererChoice renderer_for(SdlRenderer asked, const std::optional<X11Screen>& x11) {
+  if (asked == SdlRenderer::Software) return {RendererPick::Software, "asked for software", ""};
+  if (asked == SdlRenderer::Accelerated)
+    return {RendererPick::Accelerated, "asked for the accelerated one", ""};
+  RendererFacts facts;
+  facts.forced = env("TILTAIM_RENDERER");
+  facts.sdl_driver = env("SDL_RENDER_DRIVER");
+#if defined(__linux__) && !defined(__ANDROID__)
+  facts.linux_desktop = true;
+  facts.gpu_device = gpu_device_present();
+#endif
+  facts.x11 = x11.has_value();
+  facts.direct_rendering = x11 && x11->direct_rendering;
+  return choose_renderer(facts);
+}
+
+// The part of display 0 a window opened on it may take: the X work area within that monitor
+// (less a title bar), else the monitor less a margin.
+Resolution x11_usable(const X11Screen& x11, float scale) {
+  SDL_Rect monitor{0, 0, x11.screen.width_px, x11.screen.height_px};
+  SDL_GetDisplayBounds(0, &monitor);
+  std::optional<Resolution> work;
+  if (x11.work_area) {
+    const SDL_Rect area{x11.work_area->x, x11.work_area->y, x11.work_area->width_px,
+                        x11.work_area->height_px};
+    SDL_Rect on_monitor{};
+    if (SDL_IntersectRect(&area, &monitor, &on_monitor)) work = {on_monitor.w, on_monitor.h};
+  }
+  return usable_area({monitor.w, monitor.h}, work, x11.window_manager, scale);
 }
 
 bool on_a_phone_system() {
@@ -133,16 +168,18 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::open(const SdlWindowConfig& config
   // drivers (tests, screenshots) take it as given.
   Resolution size = config.size;
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  if (driver != "offscreen" && driver != "dummy") {
-    float scale = 1.0f;  // Wayland, Windows and macOS scale windows themselves
-    if (driver == "x11") {
-      w->resource_dpi_ = x11_resource_dpi();
-      scale = desktop_scale_for_dpi(w->resource_dpi_.value_or(96.0f));
-    }
+  std::optional<X11Screen> x11;
+  if (driver == "x11") x11 = read_x11_screen();
+  if (x11) {
+    w->resource_dpi_ = x11->resource_dpi;
+    const float scale = desktop_scale(x11->resource_dpi, x11->monitor_dpi);
+    size = fit_window_size(config.size, scale, x11_usable(*x11, scale));
+  } else if (driver != "offscreen" && driver != "dummy") {
+    // Wayland, Windows and macOS scale windows themselves.
     SDL_Rect usable{};
     Resolution limit{};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) limit = {usable.w, usable.h};
-    size = fit_window_size(config.size, scale, limit);
+    size = fit_window_size(config.size, 1.0f, limit);
   }
 
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -157,10 +194,22 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::open(const SdlWindowConfig& config
   w->windowed_h_ = size.height_px;
   SDL_GetWindowPosition(w->window_, &w->windowed_x_, &w->windowed_y_);
 
-  if (config.renderer == SdlRenderer::Accelerated)
+  const RendererChoice choice = renderer_for(config.renderer, x11);
+  if (!choice.warning.empty()) log_warning(choice.warning);
+  w->renderer_reason_ = choice.reason;
+  const bool software =
+      choice.pick == RendererPick::Software ||
+      (choice.pick == RendererPick::SdlDecides && env("SDL_RENDER_DRIVER") == "software");
+  // SDL would otherwise back a software window's picture with a GL texture, loading the GL
+  // driver after all (a user's SDL_FRAMEBUFFER_ACCELERATION still decides).
+  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (choice.pick == RendererPick::Accelerated)
     w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED);
+  else if (choice.pick == RendererPick::SdlDecides)
+    w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
   if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
   if (!w->renderer_) return Error{std::string("cannot start a renderer: ") + SDL_GetError()};
+  log_info("drawing with SDL's " + w->renderer_name() + " renderer (" + choice.reason + ")");
 
   Result<std::unique_ptr<SdlText>> text = SdlText::open(w->renderer_, *font);
   if (!text) return text.error();
@@ -365,6 +414,17 @@ void SdlWindow::draw_after_each_frame(Runtime& runtime, const WaitSource* urgent
 
 bool SdlWindow::draw(const DrawList& list) {
   if (!needs_drawing_ && list == presented_) return false;
+  if (!needs_drawing_ && keeps_its_pixels()) {
+    const Resolution px = size_px();
+    const std::vector<PixelRect> areas = changed_areas(presented_, list, *text_, px);
+    long changed = 0;
+    for (const PixelRect& a : areas) changed += a.area();
+    const long whole = static_cast<long>(px.width_px) * px.height_px;
+    if (changed * 100 <= whole * kMostChangedPerCent) {
+      redraw_areas(list, areas);
+      return true;
+    }
+  }
   redraw(list);
   return true;
 }
@@ -375,6 +435,33 @@ void SdlWindow::redraw(const DrawList& list) {
   presented_ = list;
   needs_drawing_ = false;
   ++presents_;
+}
+
+bool SdlWindow::keeps_its_pixels() const {
+  if (!drawer_->software()) return false;
+  // The renderer draws into the window's own surface, pixel for pixel.
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const Resolution px = size_px();
+  return px.width_px == w && px.height_px == h;
+}
+
+void SdlWindow::redraw_areas(const DrawList& list, const std::vector<PixelRect>& areas) {
+  std::vector<SDL_Rect> rects;
+  for (const PixelRect& a : areas) {
+    const SDL_Rect r{a.x, a.y, a.w, a.h};
+    drawer_->draw(list, theme::kBackground, &r);
+    rects.push_back(r);
+    partial_pixels_ += a.area();
+  }
+  text_->end_frame();
+  // What SDL_RenderPresent does on the software renderer, for these rectangles only.
+  SDL_RenderFlush(renderer_);
+  if (!rects.empty())
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  presented_ = list;
+  ++presents_;
+  ++partial_presents_;
 }
 
 void SdlWindow::render(const DrawList& list) {

@@ -3,13 +3,15 @@
 // Supports: a resizable window of a given size in pixels at 96 dpi, made larger on a
 // high-density X11 desktop and smaller to fit the screen (window_size.h), high-density screens
 // (the drawable size in physical pixels is what the canvases get), full screen on the desktop (off
-// again brings back the windowed size and position), the accelerated renderer with the software
-// one as fallback, never waiting for the display's refresh (a present cannot hold back the
-// network wait); input into the input model: keys, the mouse (the left button also as a touch),
-// touches by finger, leaving the window; the close button as a close request; screenshots as
-// PNG. A frame whose draw list equals the last one presented presents nothing (unless the
-// window was uncovered or resized). As a source of the frame loop's wait it wakes it for X11
-// events.
+// again brings back the windowed size and position), the GPU renderer where a GPU can draw and
+// SDL's software renderer elsewhere (renderer_choice.h), never waiting for the display's refresh
+// (a present cannot hold back the network wait); input into the input model: keys, the mouse
+// (the left button also as a touch), touches by finger, leaving the window; the close button as
+// a close request; screenshots as PNG. A frame whose draw list equals the last one presented
+// presents nothing (unless the window was uncovered or resized); on the software renderer, whose
+// picture stays in the window's memory between frames, a frame that changes a small part of the
+// list redraws and sends to the display only the rectangles that changed (changed_area.h). As a
+// source of the frame loop's wait it wakes it for X11 events.
 // Does not: several windows, text input, the mouse wheel, game controllers, waking the wait for
 // window events on video drivers other than X11 (they are taken at the next frame).
 
@@ -17,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/input.h"
 #include "core/result.h"
@@ -30,14 +33,16 @@ struct SDL_Renderer;
 namespace tiltaim {
 
 class Runtime;
+struct PixelRect;
 class SdlDrawListRenderer;
 class SdlPictures;
 class SdlText;
 class TextMeasurer;
 
 enum class SdlRenderer {
-  Accelerated,  // the system's GPU renderer, else the software one
-  Software
+  Automatic,    // as renderer_choice.h picks: the GPU's where one can draw, else software
+  Accelerated,  // the system's GPU renderer (OpenGL on Mesa's rasteriser too), else software
+  Software      // SDL's software renderer, no GL loaded
 };
 
 struct SdlWindowConfig {
@@ -45,7 +50,7 @@ struct SdlWindowConfig {
   Resolution size{1280, 720};              // pixels at 96 dpi: see window_size.h
   std::optional<WindowPosition> position;  // its top-left corner, screen pixels; not set: centred
   FullScreen full_screen = FullScreen::Off;
-  SdlRenderer renderer = SdlRenderer::Accelerated;
+  SdlRenderer renderer = SdlRenderer::Automatic;
   std::string font_file;   // empty: DejaVu Sans (fontconfig or Debian's path)
   std::string assets_dir;  // where picture files are; empty: find_assets_dir()
 };
@@ -94,13 +99,22 @@ class SdlWindow final : public Window, public WaitSource {
   TextMeasurer& text_measurer();
   const DrawList& last_presented() const { return presented_; }
   long presents() const { return presents_; }
+  // Presents that redrew and sent only the changed rectangles, and their pixels in all.
+  long partial_presents() const { return partial_presents_; }
+  long partial_pixels() const { return partial_pixels_; }
   long rendered_text_lines() const;
   std::string renderer_name() const;
+  // Why the renderer was picked (renderer_choice.h), for the log and benchmarks.
+  const std::string& renderer_reason() const { return renderer_reason_; }
 
  private:
   SdlWindow() = default;
   Vec2 to_drawable(float x, float y) const;
   void render(const DrawList& list);
+  // Whether a frame may redraw parts of the window: its pixels stay in its own memory.
+  bool keeps_its_pixels() const;
+  // Draws `list` within `areas` and sends those to the display.
+  void redraw_areas(const DrawList& list, const std::vector<PixelRect>& areas);
   PointerId finger_pointer(long long finger, bool create);
 
   SDL_Window* window_ = nullptr;
@@ -120,6 +134,9 @@ class SdlWindow final : public Window, public WaitSource {
   DrawList scene_;
   DrawList presented_;
   long presents_ = 0;
+  long partial_presents_ = 0;
+  long partial_pixels_ = 0;
+  std::string renderer_reason_;
   int deferred_frames_ = 0;
 };
 

@@ -12,6 +12,45 @@ float desktop_scale_for_dpi(float dpi) {
   return std::floor(dpi / 96.0f * 2.0f + 1e-3f) / 2.0f;
 }
 
+float desktop_scale(std::optional<float> resource_dpi, std::optional<float> monitor_dpi) {
+  if (resource_dpi) return desktop_scale_for_dpi(*resource_dpi);
+  if (monitor_dpi) return desktop_scale_for_dpi(*monitor_dpi);
+  return 1.0f;
+}
+
+std::optional<float> dpi_of(Resolution pixels, int width_mm, int height_mm) {
+  if (width_mm <= 0 || height_mm <= 0 || pixels.width_px <= 0 || pixels.height_px <= 0)
+    return std::nullopt;
+  const float w_px = static_cast<float>(pixels.width_px);
+  const float h_px = static_cast<float>(pixels.height_px);
+  const float w_mm = static_cast<float>(width_mm);
+  const float h_mm = static_cast<float>(height_mm);
+  // Square pixels give the same shape in pixels and millimetres; a rotated output's size is
+  // given unrotated (the diagonal is the same either way).
+  const auto near = [](float a, float b) { return a / b > 0.8f && a / b < 1.25f; };
+  const float shape = w_px / h_px;
+  if (!near(shape, w_mm / h_mm) && !near(shape, h_mm / w_mm)) return std::nullopt;
+  const float dpi = std::hypot(w_px, h_px) / (std::hypot(w_mm, h_mm) / 25.4f);
+  if (dpi < 48.0f || dpi > 600.0f) return std::nullopt;
+  return dpi;
+}
+
+Resolution usable_area(Resolution screen, std::optional<Resolution> work_area, bool decorated,
+                       float scale) {
+  Resolution area = screen;
+  if (work_area) {
+    area = *work_area;
+    if (decorated) area.height_px -= static_cast<int>(std::lround(kTitleBarAllowance_px * scale));
+  } else {
+    const int margin = static_cast<int>(std::lround(kScreenMargin_px * scale));
+    area.width_px -= margin;
+    area.height_px -= margin;
+  }
+  // A screen too small for the margin is used whole.
+  if (area.width_px <= 0 || area.height_px <= 0) return screen;
+  return area;
+}
+
 Resolution fit_window_size(Resolution wanted, float scale, Resolution usable) {
   float w = static_cast<float>(wanted.width_px) * scale;
   float h = static_cast<float>(wanted.height_px) * scale;
