@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/build_role.h"
@@ -72,10 +73,35 @@ void set_root_property(::Display* x, const char* name, Atom type, int format, co
                   PropModeReplace, static_cast<const unsigned char*>(data), count);
 }
 
-// A window for `role` opened on an Xvfb screen as `screen` says; its size and what the probe
-// read of the server.
+// Where the server shows the top-level window titled `title`: its top and bottom rows.
+std::optional<std::pair<int, int>> shown_rows(const std::string& display, const char* title) {
+  ::Display* x = XOpenDisplay(display.c_str());
+  if (!x) return std::nullopt;
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  std::optional<std::pair<int, int>> rows;
+  if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count && !rows; ++i) {
+      char* name = nullptr;
+      if (!XFetchName(x, children[i], &name) || !name) continue;
+      if (std::string(name) == title) {
+        XWindowAttributes a;
+        XGetWindowAttributes(x, children[i], &a);
+        rows = std::make_pair(a.y, a.y + a.height);
+      }
+      XFree(name);
+    }
+    if (children) XFree(children);
+  }
+  XCloseDisplay(x);
+  return rows;
+}
+
+// A window for `role` opened on an Xvfb screen as `screen` says; its size, where it shows, and
+// what the probe read of the server.
 struct Opened {
   Resolution size;
+  std::optional<std::pair<int, int>> rows;
   X11Screen probe;
 };
 std::optional<Opened> open_on(const Screen& screen, BuildRole role, std::string& skip) {
@@ -115,13 +141,14 @@ std::optional<Opened> open_on(const Screen& screen, BuildRole role, std::string&
     return std::nullopt;
   }
   SdlWindowConfig config;
+  config.title = "window scale test";
   config.size = default_window_size(role);
   Result<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(config);
   if (!opened) {
     ADD_FAILURE() << opened.message();
     return std::nullopt;
   }
-  return Opened{(*opened)->size_px(), *probe};
+  return Opened{(*opened)->size_px(), shown_rows(server.display(), config.title.c_str()), *probe};
 }
 
 TEST(WindowScale, WindowsOnScreensOfEverySize) {
@@ -168,6 +195,15 @@ TEST(WindowScale, WindowsOnScreensOfEverySize) {
       EXPECT_NEAR(*opened->probe.monitor_dpi, *c.screen.xvfb_dpi, 2.0f);
     }
     EXPECT_FALSE(opened->probe.direct_rendering) << "Xvfb offers no DRI";
+    ASSERT_TRUE(opened->rows);
+    if (c.screen.work_height) {
+      // Room for the title above it, and clear of the panel below.
+      EXPECT_GE(opened->rows->first, kTitleBarAllowance_px);
+      EXPECT_LE(opened->rows->second, *c.screen.work_height);
+    } else {
+      EXPECT_GE(opened->rows->first, 0);
+      EXPECT_LE(opened->rows->second, c.screen.height);
+    }
   }
 }
 

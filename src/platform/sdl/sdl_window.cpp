@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "core/log.h"
@@ -117,18 +118,25 @@ RendererChoice renderer_for(SdlRenderer asked, const std::optional<X11Screen>& x
   return choose_renderer(facts);
 }
 
-// The part of display 0 a window opened on it may take: the X work area within that monitor
-// (less a title bar), else the monitor less a margin.
+// The X work area within display 0, when a window manager sets one.
+std::optional<SDL_Rect> x11_work_area(const X11Screen& x11) {
+  if (!x11.work_area) return std::nullopt;
+  SDL_Rect monitor{0, 0, x11.screen.width_px, x11.screen.height_px};
+  SDL_GetDisplayBounds(0, &monitor);
+  const SDL_Rect area{x11.work_area->x, x11.work_area->y, x11.work_area->width_px,
+                      x11.work_area->height_px};
+  SDL_Rect on_monitor{};
+  if (!SDL_IntersectRect(&area, &monitor, &on_monitor)) return std::nullopt;
+  return on_monitor;
+}
+
+// The part of display 0 a window opened on it may take: the work area (less a title bar), else
+// the monitor less a margin.
 Resolution x11_usable(const X11Screen& x11, float scale) {
   SDL_Rect monitor{0, 0, x11.screen.width_px, x11.screen.height_px};
   SDL_GetDisplayBounds(0, &monitor);
   std::optional<Resolution> work;
-  if (x11.work_area) {
-    const SDL_Rect area{x11.work_area->x, x11.work_area->y, x11.work_area->width_px,
-                        x11.work_area->height_px};
-    SDL_Rect on_monitor{};
-    if (SDL_IntersectRect(&area, &monitor, &on_monitor)) work = {on_monitor.w, on_monitor.h};
-  }
+  if (const std::optional<SDL_Rect> area = x11_work_area(x11)) work = {area->w, area->h};
   return usable_area({monitor.w, monitor.h}, work, x11.window_manager, scale);
 }
 
@@ -167,6 +175,7 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::open(const SdlWindowConfig& config
   // The asked-for size is in pixels at 96 dpi: see window_size.h. The offscreen and dummy
   // drivers (tests, screenshots) take it as given.
   Resolution size = config.size;
+  std::optional<WindowPosition> position = config.position;
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   std::optional<X11Screen> x11;
   if (driver == "x11") x11 = read_x11_screen();
@@ -174,6 +183,15 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::open(const SdlWindowConfig& config
     w->resource_dpi_ = x11->resource_dpi;
     const float scale = desktop_scale(x11->resource_dpi, x11->monitor_dpi);
     size = fit_window_size(config.size, scale, x11_usable(*x11, scale));
+    // Centred in the work area, its title bar included: centred on the monitor, a window that
+    // fills the work area would reach under a panel.
+    if (const std::optional<SDL_Rect> area = x11_work_area(*x11); area && !position) {
+      const int title =
+          x11->window_manager ? static_cast<int>(std::lround(kTitleBarAllowance_px * scale)) : 0;
+      position =
+          WindowPosition{area->x + std::max(0, (area->w - size.width_px) / 2),
+                         area->y + title + std::max(0, (area->h - title - size.height_px) / 2)};
+    }
   } else if (driver != "offscreen" && driver != "dummy") {
     // Wayland, Windows and macOS scale windows themselves.
     SDL_Rect usable{};
@@ -186,8 +204,8 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::open(const SdlWindowConfig& config
   if (config.full_screen == FullScreen::On || on_a_phone_system())
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // The position is in screen pixels, as the system places windows.
-  const int x = config.position ? config.position->x : SDL_WINDOWPOS_CENTERED;
-  const int y = config.position ? config.position->y : SDL_WINDOWPOS_CENTERED;
+  const int x = position ? position->x : SDL_WINDOWPOS_CENTERED;
+  const int y = position ? position->y : SDL_WINDOWPOS_CENTERED;
   w->window_ = SDL_CreateWindow(config.title.c_str(), x, y, size.width_px, size.height_px, flags);
   if (!w->window_) return Error{std::string("cannot open a window: ") + SDL_GetError()};
   w->windowed_w_ = size.width_px;
@@ -200,14 +218,17 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::open(const SdlWindowConfig& config
   const bool software =
       choice.pick == RendererPick::Software ||
       (choice.pick == RendererPick::SdlDecides && env("SDL_RENDER_DRIVER") == "software");
-  // SDL would otherwise back a software window's picture with a GL texture, loading the GL
-  // driver after all (a user's SDL_FRAMEBUFFER_ACCELERATION still decides).
-  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // On X11 SDL would otherwise back a software window's picture with a GL texture, loading the
+  // GL driver after all (a user's SDL_FRAMEBUFFER_ACCELERATION still decides). Other drivers
+  // (Wayland) have no picture of their own without that texture.
+  if (software && x11) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (choice.pick == RendererPick::Accelerated)
     w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED);
   else if (choice.pick == RendererPick::SdlDecides)
     w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
   if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+  // Where software cannot start, whatever SDL can.
+  if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
   if (!w->renderer_) return Error{std::string("cannot start a renderer: ") + SDL_GetError()};
   log_info("drawing with SDL's " + w->renderer_name() + " renderer (" + choice.reason + ")");
 
