@@ -17,7 +17,8 @@
 // Second table: the mini-game's frame at 1,000 blocks (and 250 shot, their fragments flying) as
 // bench_cubezap draws it into a picture in memory, then into a 1280x720 window on the renderer
 // the window picks here and on SDL's OpenGL one, presented each frame: p50 and p99 of drawing
-// plus presenting, in milliseconds, in one thread pinned to one core.
+// plus presenting, in milliseconds, wall time and this thread's CPU time (a present waits for
+// the X server's copy, which the thread's CPU leaves out), in one thread pinned to one core.
 #include <sched.h>
 #include <unistd.h>
 
@@ -103,7 +104,7 @@ std::string renderer_of(const std::filesystem::path& log) {
   const std::string text = test::read_file(log);
   const std::string mark = "drawing with SDL's ";
   const size_t at = text.find(mark);
-  if (at == std::string::npos) return "?";
+  if (at == std::string::npos) return "(unsaid)";
   const size_t from = at + mark.size();
   return text.substr(from, text.find(' ', from) - from);
 }
@@ -235,9 +236,20 @@ struct Drawer {
   TextMeasurer* text = nullptr;
 };
 
+// This thread's CPU time, milliseconds: the X server's work on a present is not in it.
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+struct FrameTimes {
+  std::vector<double> wall_ms, cpu_ms;
+};
+
 // Draw-and-present times of the frames, milliseconds: bench_cubezap's field of `blocks` blocks
 // with a quarter of them shot.
-std::vector<double> cubezap_draw_ms(int blocks, const Drawer& drawer) {
+FrameTimes cubezap_draw_ms(int blocks, const Drawer& drawer) {
   MemoryPreferences prefs;
   Box2DPhysics physics_2d;
   BulletPhysics physics_3d;
@@ -250,7 +262,7 @@ std::vector<double> cubezap_draw_ms(int blocks, const Drawer& drawer) {
   services.window = &window;
   ScopedPlatform scoped(services);
   Random::seed(Random::kDefaultSeed);
-  std::vector<double> draw_ms;
+  FrameTimes times;
   Runtime rt;
   rt.set_physics_step(step_physics);
   const cubezap::Field field = cubezap::build_field(rt);
@@ -277,17 +289,20 @@ std::vector<double> cubezap_draw_ms(int blocks, const Drawer& drawer) {
     rt.step(kFrame_s);
     paint_scene(rt, list, *drawer.text);
     const Clock::time_point start = Clock::now();
+    const double cpu_start = thread_cpu_ms();
     drawer.draw(list);
-    if (frame >= kWarmUpFrames)
-      draw_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (frame < kWarmUpFrames) continue;
+    times.wall_ms.push_back(
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    times.cpu_ms.push_back(thread_cpu_ms() - cpu_start);
   }
-  return draw_ms;
+  return times;
 }
 
-void print_frames(const char* what, const std::string& renderer,
-                  const std::vector<double>& draw_ms) {
-  std::printf("  %-44s %-9s draw p50 %6.2f ms p99 %6.2f ms\n", what, renderer.c_str(),
-              percentile(draw_ms, 0.5), percentile(draw_ms, 0.99));
+void print_frames(const char* what, const std::string& renderer, const FrameTimes& t) {
+  std::printf("  %-44s %-9s p50 %6.2f ms p99 %6.2f ms | its CPU p50 %6.2f ms p99 %6.2f ms\n", what,
+              renderer.c_str(), percentile(t.wall_ms, 0.5), percentile(t.wall_ms, 0.99),
+              percentile(t.cpu_ms, 0.5), percentile(t.cpu_ms, 0.99));
   std::fflush(stdout);
 }
 
