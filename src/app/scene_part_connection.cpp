@@ -64,7 +64,7 @@ ObjectTemplate entry_template() {
   });
 }
 
-void add_server_browser(Runtime& runtime) {
+void add_server_browser(Runtime& runtime, NetworkReConnect& reconnect) {
   // NetworkAutoHide (the desktop's screens) shows it only in the phone role.
   GameObject& canvas = runtime.create_object("ConnectionCanvas");
   canvas.add_component<Canvas>();
@@ -104,7 +104,7 @@ void add_server_browser(Runtime& runtime) {
 
   // The list runs from under the guide to above the connect button, whatever the height.
   GameObject& scroll = browser.create_child("ScrollView");
-  fill(scroll, kMargin_px, kMargin_px, 640.0f, 400.0f);
+  fill(scroll, kMargin_px, kMargin_px, 640.0f, 560.0f);
   scroll.add_component<Image>().colour = theme::kBackground;
   scroll.add_component<Mask>();
   GameObject& content = scroll.create_child("Content");
@@ -117,6 +117,18 @@ void add_server_browser(Runtime& runtime) {
   view._scrollViewContent = Ref<GameObject>(&content);
   view._singletonButtonList = entry_template();
 
+  // Why the last connection ended and when the phone tries again, between the list and the
+  // connect button; empty while there is nothing to say.
+  GameObject& status = browser.create_child("LobbyStatus");
+  RectTransform& status_rect =
+      place(status, {0.0f, 0.0f}, {1.0f, 0.0f}, {-2.0f * kMargin_px, 210.0f});
+  status_rect.pivot = {0.5f, 0.0f};
+  status_rect.anchored_position = {0.0f, 340.0f};
+  Text& status_text = desktop_ui::add_text(status, "", kLook.font_small_px, Alignment::MiddleCentre,
+                                           theme::kTextMuted);
+  status_text.raycast_target = false;
+  reconnect._statusText = Ref<Text>(&status_text);
+
   add_button(browser, "ConnectButton", "Connect",
              {{0.5f, 0.0f}, {0.0f, 260.0f}, {720.0f, kLook.touch_target_px}}, theme::kAccent, view,
              [&view] { view.ButtonConnectToSelected(); });
@@ -128,14 +140,14 @@ void add_connection_objects(Runtime& runtime, std::string_view scene) {
   if (scene != kSceneLobby) return;
   // Made before the manager, so on the process's first lobby its restart ends without effect and
   // discovery first starts with the manager's periodic check, about 1 s later.
-  runtime.create_object("NetworkReConnect").add_component<NetworkReConnect>();
+  auto& reconnect = runtime.create_object("NetworkReConnect").add_component<NetworkReConnect>();
   // The manager outlives every scene: made once, at the first lobby, and kept.
   if (!runtime.find_first_active<PersonalNetworkManager>()) {
     GameObject& manager = runtime.create_object("NetworkManager");
     manager.add_component<DontDestroyOnLoad>();
     manager.add_component<PersonalNetworkManager>();
   }
-  add_server_browser(runtime);
+  add_server_browser(runtime, reconnect);
 }
 
 }  // namespace tiltaim

@@ -1,12 +1,17 @@
 #include "connection/network_re_connect.h"
 
+#include <cmath>
 #include <string>
 
 #include "connection/personal_network_manager.h"
+#include "connection/stop_reason_sentence.h"
 #include "core/discovery.h"
+#include "core/log.h"
 #include "core/net/network.h"
 #include "core/platform.h"
 #include "core/preferences.h"
+#include "core/runtime.h"
+#include "core/ui/text.h"
 
 namespace tiltaim {
 namespace {
@@ -32,6 +37,14 @@ bool heard_paired(const Discovery* discovery, const std::string& address, const 
 
 }  // namespace
 
+double NetworkReConnect::now_s() const {
+  return game_object().runtime().time().unscaled_time_s;
+}
+
+double NetworkReConnect::retry_in_s() const {
+  return backoff_.seconds_left(now_s()).value_or(0.0);
+}
+
 void NetworkReConnect::on_start() {
   // Before the manager has started (the first lobby of the process) this ends without effect.
   start_routine(PersonalNetworkManager::CheckBroadcast(PersonalNetworkManager::Reset::Force));
@@ -39,30 +52,90 @@ void NetworkReConnect::on_start() {
   const std::string address =
       PersonalNetworkManager::state(game_object().runtime()).lastConnectionIp;
   if (address.empty()) return;
+  // Back from a connection that ended without the user: say why while it connects again.
+  if (const NetworkLayer* network = platform().network)
+    show(stop_reason_sentence(network->last_client_stop()));
+  connect(address);
+}
+
+void NetworkReConnect::connect(const std::string& address) {
   PersonalNetworkManager::Connect(address);
-  attempting_ = true;
+  const NetworkLayer* network = platform().network;
+  was_client_ = network && network->is_client();
+}
+
+void NetworkReConnect::show(std::string text) {
+  if (Text* status = _statusText.get()) status->text = std::move(text);
+}
+
+void NetworkReConnect::client_stopped(ClientStopReason reason) {
+  const PersonalNetworkManager::State& manager =
+      PersonalNetworkManager::state(game_object().runtime());
+  last_reason_ = reason;
+  // A confirmed disconnect forgets the desktop: the user left, nothing is tried again.
+  if (manager.lastConnectionIp.empty() || reason == ClientStopReason::Stopped) {
+    backoff_.cancel();
+    show({});
+    return;
+  }
+  const std::string sentence = stop_reason_sentence(reason);
+  if (!is_passing(reason)) {
+    backoff_.cancel();
+    show(sentence);
+    return;
+  }
+  if (retry_address_ != manager.lastConnectionIp) backoff_.cancel();
+  retry_address_ = manager.lastConnectionIp;
+  backoff_.failed(now_s());
+  log_warning("could not join the desktop at " + retry_address_ + " (" +
+              std::string(client_stop_reason_text(reason)) + "): trying again in " +
+              std::to_string(static_cast<int>(std::ceil(retry_in_s()))) + " s");
 }
 
 void NetworkReConnect::on_update() {
   const PersonalNetworkManager::State& manager =
       PersonalNetworkManager::state(game_object().runtime());
-  if (manager.ServerDesign || !auto_rejoin()) return;
+  if (manager.ServerDesign) return;
   const NetworkLayer* network = platform().network;
-  if (!network || network->active()) return;
-  const Discovery* discovery = manager.discovery;
-  if (attempting_) {
-    // The attempt failed (a success leaves the lobby): forget what was heard before it. The
-    // restart replaces the table a frame later; until then the old one must not count.
-    attempting_ = false;
-    stale_table_ = discovery ? discovery->table() : Ref<const AnnouncementTable>();
-    start_routine(PersonalNetworkManager::CheckBroadcast(PersonalNetworkManager::Reset::Force));
+  if (!network) return;
+  if (network->is_client()) {
+    was_client_ = true;
     return;
   }
-  if (stale_table_) return;
+  if (was_client_) {
+    was_client_ = false;
+    client_stopped(network->last_client_stop());
+    if (auto_rejoin()) {
+      // Only announcements heard after the failure count: the restart replaces the table a
+      // frame later, and until then the old one must not.
+      stale_table_ =
+          manager.discovery ? manager.discovery->table() : Ref<const AnnouncementTable>();
+      start_routine(PersonalNetworkManager::CheckBroadcast(PersonalNetworkManager::Reset::Force));
+    }
+  }
+
   const std::string address = manager.lastConnectionIp;
-  if (address.empty() || !heard_paired(discovery, address, manager.lastConnectionKey)) return;
-  PersonalNetworkManager::Connect(address);
-  attempting_ = true;
+  // AutoRejoin: the remembered desktop announced itself again, with the key it proved.
+  const bool heard = auto_rejoin() && !stale_table_ && !address.empty() &&
+                     heard_paired(manager.discovery, address, manager.lastConnectionKey);
+  if (backoff_.scheduled()) {
+    // The user left on purpose, or picked another desktop, since the try was scheduled.
+    if (address.empty() || address != retry_address_) {
+      backoff_.cancel();
+      show({});
+      return;
+    }
+    if (backoff_.due(now_s()) || heard) {
+      backoff_.take();
+      show(stop_reason_sentence(last_reason_) + "\nTrying again now...");
+      connect(address);
+      return;
+    }
+    show(stop_reason_sentence(last_reason_) + "\nTrying again in " +
+         std::to_string(static_cast<int>(std::ceil(retry_in_s()))) + " s...");
+    return;
+  }
+  if (heard) connect(address);
 }
 
 }  // namespace tiltaim

@@ -1,22 +1,37 @@
 #pragma once
 // Restarts discovery and reconnects the phone to the remembered desktop when the scene that
-// holds it starts (the lobby, where a phone returns whenever its client stops).
+// holds it starts (the lobby, where a phone returns whenever its client stops), and tries again
+// by itself when a connection to it ends for a passing reason.
 //
-// With the phone preference "AutoRejoin" set to 1 it also rejoins by itself: while the phone
-// waits in the lobby with a remembered desktop (the user did not leave on purpose, which clears
-// it) and no connection, an announcement heard from that desktop's address starts a connection,
-// but only when it carries the key of a desktop this phone paired with ("[paired]" in the list)
-// and the key that desktop proved when the phone was last joined to it: a device that took the
-// address, or one posing as the desktop, is not joined without the user.
-// An attempt that fails restarts listening, so the next attempt waits for the desktop to announce
-// itself again instead of retrying in a loop. The default 0 keeps the one reconnection at the
-// scene's start.
+// Trying again: a connection attempt or connection that ends while the phone still remembers
+// its desktop (the user did not leave on purpose, which forgets it) is looked at for why it
+// ended (NetworkLayer::last_client_stop). A passing reason (no answer, the connection lost or
+// closed during its handshake, the desktop full or busy with another pairing) schedules another
+// try after a pause that grows with each failure in a row (connection/rejoin_backoff.h); any
+// other reason (the desktop's user refused, another version, a desktop showing another key, the
+// desktop closing the connection) is not tried again by itself. The lobby's status line says
+// why the connection ended and, while a try is scheduled, when it comes.
+//
+// With the phone preference "AutoRejoin" set to 1 the phone also rejoins by itself: while it
+// waits in the lobby with a remembered desktop and no connection, an announcement heard from
+// that desktop's address starts a connection at once (taking a scheduled try early, or after a
+// reason that is not retried, such as the desktop closing the connection as it quit), but only
+// when it carries the key of a desktop this phone paired with ("[paired]" in the list) and the
+// key that desktop proved when the phone was last joined to it: a device that took the address,
+// or one posing as the desktop, is not joined without the user. Every failed attempt restarts
+// listening, so only announcements heard after it count.
 
+#include <string>
+
+#include "connection/rejoin_backoff.h"
 #include "core/component.h"
 #include "core/discovery.h"
 #include "core/handle.h"
+#include "core/net/client_stop_reason.h"
 
 namespace tiltaim {
+
+class Text;
 
 class NetworkReConnect : public Component {
   TILTAIM_COMPONENT(NetworkReConnect)
@@ -26,15 +41,32 @@ class NetworkReConnect : public Component {
   // itself again.
   static constexpr const char* kAutoRejoinKey = "AutoRejoin";
 
+  // The lobby's status line; empty while there is nothing to say. May be unset.
+  Ref<Text> _statusText;
+
+  // Whether a try is scheduled, and in how many seconds (real time) it comes.
+  bool retry_scheduled() const { return backoff_.scheduled(); }
+  double retry_in_s() const;
+
  protected:
   void on_start() override;
   void on_update() override;
 
  private:
-  // A connection this component started and has not yet seen end.
-  bool attempting_ = false;
+  // The phone's client was running at the previous update and is not any more.
+  void client_stopped(ClientStopReason reason);
+  void connect(const std::string& address);
+  void show(std::string text);
+  double now_s() const;
+
+  // The client was running (connecting or connected) at the last update.
+  bool was_client_ = false;
   // The announcements heard before a failed attempt; reads as absent once listening restarted.
   Ref<const AnnouncementTable> stale_table_;
+  RejoinBackoff backoff_;
+  // The address the scheduled try goes to, and why the last connection ended.
+  std::string retry_address_;
+  ClientStopReason last_reason_ = ClientStopReason::None;
 };
 
 }  // namespace tiltaim

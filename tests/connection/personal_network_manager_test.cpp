@@ -2,6 +2,7 @@
 // discovery restarts, connecting, the leave decision table, pause and resume, reconnecting.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "connection/network_player_manager.h"
@@ -495,6 +496,95 @@ TEST_F(RejoinTest, WithoutItOrAfterLeavingOnPurposeThePhoneStaysInTheLobby) {
   frames(10);
   EXPECT_FALSE(local_.active());
   EXPECT_EQ(rt_.active_scene(), kSceneLobby);
+}
+
+// --- trying again after a passing refusal ----------------------------------------------------
+
+class RetryTest : public ManagerTest {
+ protected:
+  // A phone in the lobby asks the other side, serving with `configure` applied, to connect, and
+  // runs until that attempt has ended.
+  void connect_and_fail(const std::function<void(NetworkConfig&)>& configure) {
+    boot(BuildRole::Phone);
+    configure(remote_.config());
+    ASSERT_TRUE(remote_.start_server());
+    port_ = remote_.server_port();
+    local_.config().port = port_;
+    frames(kFirstCheckFrames);
+    Manager::Connect("127.0.0.1");
+    ASSERT_NO_FATAL_FAILURE(run_until_stopped());
+  }
+  // Runs until the client that runs now has stopped (at most 10 s of frames).
+  void run_until_stopped() {
+    for (int i = 0; i < 500 && !local_.active(); ++i) frames(1);
+    ASSERT_TRUE(local_.active()) << "no attempt started";
+    for (int i = 0; i < 500 && local_.active(); ++i) frames(1);
+    ASSERT_FALSE(local_.active()) << "the attempt did not end";
+    frames(1);  // the lobby sees it end
+  }
+  NetworkReConnect& reconnect() const {
+    NetworkReConnect* r = rt_.find_first_active<NetworkReConnect>();
+    EXPECT_NE(r, nullptr);
+    return *r;
+  }
+  std::string status() const {
+    const Text* text = reconnect()._statusText.get();
+    return text ? text->text : "(no status line)";
+  }
+  std::uint16_t port_ = 0;
+};
+
+TEST_F(RetryTest, AFullDesktopIsTriedAgainAfterAGrowingPauseShownInTheLobbyUntilItHasRoom) {
+  ASSERT_NO_FATAL_FAILURE(connect_and_fail([](NetworkConfig& c) { c.max_connections = 0; }));
+  EXPECT_EQ(local_.last_client_stop(), ClientStopReason::ServerFull);
+  ASSERT_TRUE(reconnect().retry_scheduled());
+  const double first_pause_s = reconnect().retry_in_s();
+  EXPECT_GT(first_pause_s, 0.5);
+  EXPECT_LE(first_pause_s, 1.0);
+  EXPECT_NE(status().find("as many phones as it can"), std::string::npos) << status();
+  EXPECT_NE(status().find("Trying again in 1 s"), std::string::npos) << status();
+
+  // The second try is refused as well, and the pause grows.
+  ASSERT_NO_FATAL_FAILURE(run_until_stopped());
+  ASSERT_TRUE(reconnect().retry_scheduled());
+  EXPECT_GT(reconnect().retry_in_s(), first_pause_s);
+
+  // The desktop makes room (started again with a phone slot): the next try gets in.
+  remote_.stop_server();
+  remote_.config().max_connections = 1;
+  remote_.config().port = port_;
+  ASSERT_TRUE(remote_.start_server());
+  for (int i = 0; i < 300 && rt_.active_scene() != kSceneGame; ++i) frames(1);
+  EXPECT_EQ(rt_.active_scene(), kSceneGame);
+  EXPECT_TRUE(local_.is_client_connected());
+}
+
+TEST_F(RetryTest, AStopThatDoesNotPassIsShownAndNotTriedAgain) {
+  // A desktop of another protocol version refuses every phone of this one.
+  ASSERT_NO_FATAL_FAILURE(connect_and_fail([](NetworkConfig& c) { c.protocol_version += 1; }));
+  EXPECT_EQ(local_.last_client_stop(), ClientStopReason::VersionMismatch);
+  EXPECT_FALSE(reconnect().retry_scheduled());
+  EXPECT_NE(status().find("another version of tiltaim"), std::string::npos) << status();
+  for (int i = 0; i < 500; ++i) {
+    frames(1);
+    ASSERT_FALSE(local_.active()) << "tried again after " << i << " frames";
+  }
+}
+
+TEST_F(RetryTest, LeavingOnPurposeOrPickingAnotherDesktopCancelsTheScheduledTry) {
+  for (const bool leave : {true, false}) {
+    SCOPED_TRACE(leave ? "left on purpose" : "picked another desktop");
+    ASSERT_NO_FATAL_FAILURE(connect_and_fail([](NetworkConfig& c) { c.max_connections = 0; }));
+    ASSERT_TRUE(reconnect().retry_scheduled());
+    if (leave)
+      Manager::state().lastConnectionIp.clear();  // what a confirmed disconnect does
+    else
+      Manager::state().lastConnectionIp = "127.0.0.2";  // the remembered address of a new pick
+    frames(1);
+    EXPECT_FALSE(reconnect().retry_scheduled());
+    EXPECT_EQ(status(), "");
+    remote_.stop_server();
+  }
 }
 
 TEST_F(ManagerTest, DesktopResumeRestartsBroadcastingAndKeepsServingItsPhone) {
