@@ -1,12 +1,15 @@
 // The size windows open at on X screens of every size: scaled by the monitor's density where the
 // desktop sets no Xft.dpi (Xvfb's -dpi sets the size in millimetres it reports), and kept with
-// their frame inside the window manager's work area, or inside the screen less a margin.
+// their frame inside the window manager's work area, or inside the screen less a margin (also
+// under a real window manager, openbox, when it is installed).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/window_size.h"
 #include "platform/sdl/x11_screen.h"
+#include "support/process.h"
 #include "support/scoped_environment.h"
 #include "support/xvfb_server.h"
 
@@ -197,14 +201,102 @@ TEST(WindowScale, WindowsOnScreensOfEverySize) {
     EXPECT_FALSE(opened->probe.direct_rendering) << "Xvfb offers no DRI";
     ASSERT_TRUE(opened->rows);
     if (c.screen.work_height) {
-      // Room for the title above it, and clear of the panel below.
-      EXPECT_GE(opened->rows->first, kTitleBarAllowance_px);
-      EXPECT_LE(opened->rows->second, *c.screen.work_height);
+      // Asked for where its frame goes: with a title bar on top, clear of the panel below.
+      EXPECT_GE(opened->rows->first, 0);
+      EXPECT_LE(opened->rows->second + kTitleBarAllowance_px, *c.screen.work_height);
     } else {
       EXPECT_GE(opened->rows->first, 0);
       EXPECT_LE(opened->rows->second, c.screen.height);
     }
   }
+}
+
+// The frame of the top-level client titled `title` on the root window, once the window manager
+// has put it there (its _NET_FRAME_EXTENTS set), waiting up to `timeout_s`.
+struct Frame {
+  int left, top, right, bottom;
+};
+std::optional<Frame> managed_frame(::Display* x, const char* title, double timeout_s) {
+  const Atom extents_atom = XInternAtom(x, "_NET_FRAME_EXTENTS", False);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+  while (std::chrono::steady_clock::now() < deadline) {
+    // Clients are the WM's frames' children: search the whole tree.
+    std::vector<::Window> pending = {DefaultRootWindow(x)};
+    while (!pending.empty()) {
+      const ::Window w = pending.back();
+      pending.pop_back();
+      char* name = nullptr;
+      if (XFetchName(x, w, &name) && name) {
+        const bool ours = std::string(name) == title;
+        XFree(name);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (ours &&
+            XGetWindowProperty(x, w, extents_atom, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                               &after, &data) == Success &&
+            data && count == 4) {
+          const long* e = reinterpret_cast<const long*>(data);  // left, right, top, bottom
+          XWindowAttributes a;
+          XGetWindowAttributes(x, w, &a);
+          int at_x = 0, at_y = 0;
+          ::Window child = 0;
+          XTranslateCoordinates(x, w, DefaultRootWindow(x), 0, 0, &at_x, &at_y, &child);
+          const Frame f{at_x - static_cast<int>(e[0]), at_y - static_cast<int>(e[2]),
+                        at_x + a.width + static_cast<int>(e[1]),
+                        at_y + a.height + static_cast<int>(e[3])};
+          XFree(data);
+          if (a.map_state == IsViewable) return f;
+        } else if (data) {
+          XFree(data);
+        }
+      }
+      ::Window root = 0, parent = 0, *children = nullptr;
+      unsigned int n = 0;
+      if (XQueryTree(x, w, &root, &parent, &children, &n)) {
+        pending.insert(pending.end(), children, children + n);
+        if (children) XFree(children);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return std::nullopt;
+}
+
+TEST(WindowScale, UnderARealWindowManagerTheFramesFitASmallScreen) {
+  const std::string openbox = find_in_path("openbox");
+  if (openbox.empty()) GTEST_SKIP() << "openbox (Debian package openbox) is not installed";
+  XvfbServer server(1280, 720);
+  if (server.display().empty()) GTEST_SKIP() << server.error();
+  test::ScopedEnvironment env;
+  env.set("DISPLAY", server.display());
+  env.unset("WAYLAND_DISPLAY");
+  env.unset("SDL_VIDEODRIVER");
+  test::TempDir dir;
+  test::ChildProcess manager(openbox, {"--sm-disable"}, dir / "openbox.out");
+  ::Display* x = XOpenDisplay(server.display().c_str());
+  ASSERT_NE(x, nullptr);
+  // The window manager is there once it says so on the root window.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!read_x11_screen()->window_manager && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(read_x11_screen()->window_manager) << test::read_file(dir / "openbox.out");
+  for (const BuildRole role : {BuildRole::Desktop, BuildRole::Phone}) {
+    SCOPED_TRACE(role == BuildRole::Desktop ? "desktop" : "phone");
+    SdlWindowConfig config;
+    config.title = role == BuildRole::Desktop ? "scale test desktop" : "scale test phone";
+    config.size = default_window_size(role);
+    Result<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(config);
+    ASSERT_TRUE(opened) << opened.message();
+    const std::optional<Frame> frame = managed_frame(x, config.title.c_str(), 20.0);
+    ASSERT_TRUE(frame) << "the window manager never framed the window";
+    EXPECT_GE(frame->left, 0);
+    EXPECT_GE(frame->top, 0);
+    EXPECT_LE(frame->right, 1280);
+    EXPECT_LE(frame->bottom, 720);
+  }
+  XCloseDisplay(x);
 }
 
 }  // namespace

@@ -183,14 +183,15 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::open(const SdlWindowConfig& config
     w->resource_dpi_ = x11->resource_dpi;
     const float scale = desktop_scale(x11->resource_dpi, x11->monitor_dpi);
     size = fit_window_size(config.size, scale, x11_usable(*x11, scale));
-    // Centred in the work area, its title bar included: centred on the monitor, a window that
-    // fills the work area would reach under a panel.
+    // Centred in the work area, its title bar included. A window manager puts the frame's
+    // top-left corner where the window asks to be (SDL's centring centres the client, so a
+    // window that fills the work area had its frame's bottom below it); without one the window
+    // is there itself.
     if (const std::optional<SDL_Rect> area = x11_work_area(*x11); area && !position) {
       const int title =
           x11->window_manager ? static_cast<int>(std::lround(kTitleBarAllowance_px * scale)) : 0;
-      position =
-          WindowPosition{area->x + std::max(0, (area->w - size.width_px) / 2),
-                         area->y + title + std::max(0, (area->h - title - size.height_px) / 2)};
+      position = WindowPosition{area->x + std::max(0, (area->w - size.width_px) / 2),
+                                area->y + std::max(0, (area->h - title - size.height_px) / 2)};
     }
   } else if (driver != "offscreen" && driver != "dummy") {
     // Wayland, Windows and macOS scale windows themselves.
