@@ -181,6 +181,9 @@ TEST(EnetRoguePeer, APeerOfAnotherVersionIsRefusedWithALineOnBothSides) {
   const PhoneBody refused = [](NetSide& side, ChildReport& report, LogCapture& child_log) {
     side.pump_until([&] { return !side.layer().active(); });
     report.check(!side.layer().active(), "the refused client stopped");
+    report.check(side.layer().last_client_stop() == ClientStopReason::VersionMismatch &&
+                     !is_passing(side.layer().last_client_stop()),
+                 "stopped for a version mismatch, not a passing reason");
     report.check(
         child_log.count_containing(
             LogLevel::Error, "refused this client: it speaks protocol version " +
@@ -214,6 +217,8 @@ TEST(EnetRoguePeer, AServerThatStopsSendsItsPhonesBackToTheLobby) {
     report.check(side.runtime().active_scene() == "Lobby", "back in Lobby");
     report.check(log.count_containing(LogLevel::Info, "closed the connection") == 1,
                  "the phone says the server closed it");
+    report.check(side.layer().last_client_stop() == ClientStopReason::ServerClosed,
+                 "stopped because the server closed it");
   });
   ASSERT_TRUE(until(server, [&] { return child->said("connected"); }));
   server.layer().stop_server();
@@ -270,6 +275,7 @@ TEST(EnetRoguePeer, APhoneNoticesAVanishedDesktopAndGoesBackToTheLobby) {
   EXPECT_TRUE(phone.players().empty());
   EXPECT_EQ(phone.runtime().active_scene(), "Lobby");
   EXPECT_EQ(log.count_containing(LogLevel::Error, "was lost (no answer, timed out)"), 1);
+  EXPECT_EQ(phone.layer().last_client_stop(), ClientStopReason::ConnectionLost);
 }
 
 TEST(EnetRoguePeer, AConnectionAttemptWithoutAnswerStopsTheClientWhereItIs) {
@@ -288,6 +294,7 @@ TEST(EnetRoguePeer, AConnectionAttemptWithoutAnswerStopsTheClientWhereItIs) {
       phone, [&] { return !phone.layer().active(); }, 5.0));
   phone.frame();
   EXPECT_EQ(log.count_containing(LogLevel::Error, "could not connect to 127.0.0.1:"), 1);
+  EXPECT_EQ(phone.layer().last_client_stop(), ClientStopReason::ConnectFailed);
   EXPECT_TRUE(lobby) << "the lobby was not loaded again";
 }
 

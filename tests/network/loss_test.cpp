@@ -1,9 +1,11 @@
 // The pointer stream over a lossy link: a desktop and a phone in two network namespaces joined
-// by a veth pair, with nftables dropping a share of the UDP packets each side receives. The
-// phone runs at 60 frames per second for 20 s, sending its position every frame (unreliable,
-// sequenced) and a press/release pair every half second (reliable), all on channel 0. Every
-// press and release must arrive, each after every position sent before it. Prints position
-// latency and the longest gap between positions. Needs root; skipped otherwise.
+// by a veth pair, with nftables dropping a share of the UDP packets each side receives from the
+// first packet on, so the connection and the handshake (and, in the pairing case, the pairing
+// request the desktop accepts) cross the loss too. The phone runs at 60 frames per second for
+// 20 s, sending its position every frame (unreliable, sequenced) and a press/release pair every
+// half second (reliable), all on channel 0. Every press and release must arrive, each after
+// every position sent before it. Prints position latency, the longest gap between positions and
+// how many attempts the phone needed. Needs root; skipped otherwise.
 
 #include <fcntl.h>
 #include <sched.h>
@@ -27,6 +29,7 @@
 #include "core/platform.h"
 #include "core/runtime.h"
 #include "forked_child.h"
+#include "list_trust.h"
 #include "platform/enet/enet_transport.h"
 #include "support/test_security.h"
 
@@ -56,8 +59,18 @@ class StreamProbe : public NetworkBehaviour {
   static inline std::uint32_t last_button_seq = 0;
   static inline std::uint32_t positions_sent = 0;
   static inline bool done = false;
+  // phone
+  static inline bool finished_sending = false;
 
  protected:
+  // A phone that had to connect again streams from its start again: the figures are those of
+  // the last connection.
+  void on_start_server() override {
+    latency_ms.clear();
+    arrival_s.clear();
+    presses = releases = violations = 0;
+    last_button_seq = 0;
+  }
   void declare_remote_calls(RemoteCallTable& calls) override {
     calls.command("CmdPosition", &StreamProbe::on_position, Delivery::UnreliableSequenced);
     calls.command("CmdPress", &StreamProbe::on_press);
@@ -75,6 +88,7 @@ class StreamProbe : public NetworkBehaviour {
       if (frame_ % kButtonPeriodFrames == 3) send_command("CmdRelease", ++seq_, monotonic_us());
     } else if (frame_ == kStreamFrames) {
       send_command("CmdDone", sent_);
+      finished_sending = true;
     } else if (frame_ > kStreamFrames + kFps) {
       game_object().runtime().request_quit();
     }
@@ -177,14 +191,16 @@ bool enter_namespace(const std::string& name) {
   return ok;
 }
 
-NetworkConfig stream_config() {
+// Trusted: each side trusts every key. Pairing: neither knows the other; the desktop accepts the
+// request as soon as it is shown, and the phone remembers the desktop on its Welcome.
+enum class Admission { Trusted, Pairing };
+
+NetworkConfig stream_config(PeerTrust* trust) {
   NetworkConfig config;
   config.port = 0;
   config.bind_address = "10.77.0.1";
   config.player_template = [](GameObject& p) { p.add_component<StreamProbe>(); };
-  config.connected_scene.clear();
-  config.offline_scene.clear();
-  return with_test_security(config);
+  return with_test_security(config, trust);
 }
 
 // One process's frame loop at 60 frames per second, waiting in the network service.
@@ -204,27 +220,33 @@ double percentile(std::vector<double> v, double p) {
 
 // One side's process: a runtime with the ENet networking layer as its platform's.
 struct StreamProcess {
-  StreamProcess() { layer.attach(runtime); }
+  explicit StreamProcess(Admission admission)
+      : layer(std::make_unique<EnetTransport>(),
+              stream_config(admission == Admission::Pairing ? &trust : nullptr)) {
+    layer.attach(runtime);
+  }
   static Platform with_network(NetworkLayer& network) {
     Platform services;
     services.network = &network;
     return services;
   }
+  ListTrust trust;
   Runtime runtime;
-  NetworkLayer layer{std::make_unique<EnetTransport>(), stream_config()};
+  NetworkLayer layer;
   Platform services = with_network(layer);
   ScopedPlatform scoped{services};
 };
 
-void desktop_body(const std::string& ns, ChildReport& report) {
+void desktop_body(const std::string& ns, Admission admission, ChildReport& report) {
   if (!report.check(enter_namespace(ns), "enter the desktop namespace")) return;
-  StreamProcess process;
+  StreamProcess process(admission);
   Runtime& runtime = process.runtime;
   NetworkLayer& layer = process.layer;
   if (!report.check(layer.start_server().ok(), "start_server")) return;
   report.say("port " + std::to_string(layer.server_port()));
   runtime.add_pre_frame_hook([&] {
     if (StreamProbe::done) runtime.request_quit();
+    if (const auto request = layer.pairing_request()) layer.accept_pairing(request->connection);
   });
   run_loop(runtime, layer, 40.0);
   double gap_ms = 0.0;
@@ -233,57 +255,78 @@ void desktop_body(const std::string& ns, ChildReport& report) {
   char line[400];
   std::snprintf(line, sizeof line,
                 "RESULT presses=%d releases=%d violations=%d sent=%u received=%zu p50=%.2f "
-                "p99=%.2f max=%.2f gap=%.1f",
+                "p99=%.2f max=%.2f gap=%.1f handshake_timeouts=%llu",
                 StreamProbe::presses, StreamProbe::releases, StreamProbe::violations,
                 StreamProbe::positions_sent, StreamProbe::latency_ms.size(),
                 percentile(StreamProbe::latency_ms, 0.5), percentile(StreamProbe::latency_ms, 0.99),
-                percentile(StreamProbe::latency_ms, 1.0), gap_ms);
+                percentile(StreamProbe::latency_ms, 1.0), gap_ms,
+                static_cast<unsigned long long>(layer.stats().handshake_timeouts));
   report.say(line);
   layer.stop_server();
 }
 
-void phone_body(const std::string& ns, std::uint16_t port, ChildReport& report) {
+void phone_body(const std::string& ns, std::uint16_t port, Admission admission,
+                ChildReport& report) {
   if (!report.check(enter_namespace(ns), "enter the phone namespace")) return;
-  StreamProcess process;
+  StreamProcess process(admission);
   Runtime& runtime = process.runtime;
   NetworkLayer& layer = process.layer;
   layer.set_network_address("10.77.0.1:" + std::to_string(port));
   if (!report.check(layer.start_client().ok(), "start_client")) return;
-  // At 20 % loss each way a connection attempt fails now and then (ENet's first retransmits of
-  // its handshake wait on its default 500 ms round trip), as a user on such a link would see and
-  // retry; this test is about the stream, so the phone tries again, a few times at most.
+  // A phone tries again after a stop for a passing reason, as a user's phone would: at 20 %
+  // loss a connection attempt fails now and then (ENet's first retransmits of its connect wait
+  // on its default 500 ms round trip), and a connection may be lost.
+  constexpr int kMaxAttempts = 10;
   int attempts = 1;
   bool connected = false;
   // The desktop leaves once it has the whole stream; the phone follows.
   runtime.add_pre_frame_hook([&] {
-    connected = connected || layer.is_client_connected();
+    if (layer.is_client_connected() && !connected) {
+      connected = true;
+      report.say("connected at attempt " + std::to_string(attempts));
+    }
     if (layer.active()) return;
-    if (connected || attempts >= 5) {
+    if (StreamProbe::finished_sending) {
+      runtime.request_quit();  // the desktop has the stream and left
+      return;
+    }
+    const ClientStopReason why = layer.last_client_stop();
+    report.say("attempt " + std::to_string(attempts) +
+               " stopped: " + std::string(client_stop_reason_text(why)));
+    connected = false;
+    if (!report.check(is_passing(why), "stop only for a passing reason") ||
+        !report.check(attempts < kMaxAttempts,
+                      "connect within " + std::to_string(kMaxAttempts) + " attempts")) {
       runtime.request_quit();
       return;
     }
     ++attempts;
-    report.say("connection attempt " + std::to_string(attempts));
     if (const VoidResult started = layer.start_client(); !started) report.say(started.message());
   });
   run_loop(runtime, layer, 40.0);
   layer.stop_client();
 }
 
+struct LossCase {
+  int percent = 0;  // of the UDP packets each side receives
+  Admission admission = Admission::Trusted;
+};
+
 // One case per loss level, each with its own namespaces (named after its process), so that
 // the test runner may run them side by side.
-class PointerStreamOverLoss : public testing::TestWithParam<int> {};
+class PointerStreamOverLoss : public testing::TestWithParam<LossCase> {};
 
 TEST_P(PointerStreamOverLoss, EveryPressAndReleaseArrivesInOrderAfterThePositionsBeforeIt) {
   std::string why_not;
   auto lab = LossLab::create(why_not);
   if (!lab) GTEST_SKIP() << why_not;
-  const int percent = GetParam();
+  const int percent = GetParam().percent;
+  const Admission admission = GetParam().admission;
   ASSERT_TRUE(lab->set_loss(percent));
-  ForkedChild desktop([&](ChildReport& r) { desktop_body(lab->desktop(), r); });
+  ForkedChild desktop([&](ChildReport& r) { desktop_body(lab->desktop(), admission, r); });
   const std::uint16_t port = desktop.said_port();
   ASSERT_NE(port, 0) << desktop.report();
-  ForkedChild phone([&](ChildReport& r) { phone_body(lab->phone(), port, r); });
+  ForkedChild phone([&](ChildReport& r) { phone_body(lab->phone(), port, admission, r); });
   for (int i = 0; i < 6000 && !(desktop.exited() && phone.exited()); ++i) ::usleep(10000);
   ASSERT_EQ(desktop.exit_code(), 0) << desktop.report();
   ASSERT_EQ(phone.exit_code(), 0) << phone.report() << desktop.report();
@@ -294,24 +337,34 @@ TEST_P(PointerStreamOverLoss, EveryPressAndReleaseArrivesInOrderAfterThePosition
   unsigned sent = 0;
   size_t received = 0;
   double p50 = 0, p99 = 0, max = 0, gap = 0;
+  unsigned long long handshake_timeouts = 0;
   ASSERT_EQ(std::sscanf(said.c_str() + at,
                         "RESULT presses=%d releases=%d violations=%d sent=%u received=%zu "
-                        "p50=%lf p99=%lf max=%lf gap=%lf",
-                        &presses, &releases, &violations, &sent, &received, &p50, &p99, &max, &gap),
-            9);
-  std::cout << "loss " << percent << "% each way: positions " << received << "/" << sent
-            << " arrived; latency p50 " << p50 << " ms, p99 " << p99 << " ms, max " << max
-            << " ms; longest gap " << gap << " ms; presses " << presses << "/" << kPairs
-            << ", releases " << releases << "/" << kPairs << std::endl;
+                        "p50=%lf p99=%lf max=%lf gap=%lf handshake_timeouts=%llu",
+                        &presses, &releases, &violations, &sent, &received, &p50, &p99, &max, &gap,
+                        &handshake_timeouts),
+            10);
+  std::cout << "loss " << percent << "% each way"
+            << (admission == Admission::Pairing ? ", pairing" : "") << ": positions " << received
+            << "/" << sent << " arrived; latency p50 " << p50 << " ms, p99 " << p99 << " ms, max "
+            << max << " ms; longest gap " << gap << " ms; presses " << presses << "/" << kPairs
+            << ", releases " << releases << "/" << kPairs << "; handshakes cut by the deadline "
+            << handshake_timeouts << "\n"
+            << phone.report() << std::flush;
   EXPECT_EQ(presses, kPairs);
   EXPECT_EQ(releases, kPairs);
   EXPECT_EQ(violations, 0);
   EXPECT_EQ(sent, static_cast<unsigned>(kStreamFrames));
 }
 
-INSTANTIATE_TEST_SUITE_P(Loss, PointerStreamOverLoss, testing::Values(5, 20), [](const auto& info) {
-  return std::to_string(info.param) + "PercentEachWay";
-});
+INSTANTIATE_TEST_SUITE_P(Loss, PointerStreamOverLoss,
+                         testing::Values(LossCase{5, Admission::Trusted},
+                                         LossCase{20, Admission::Trusted},
+                                         LossCase{20, Admission::Pairing}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.percent) + "PercentEachWay" +
+                                  (info.param.admission == Admission::Pairing ? "Pairing" : "");
+                         });
 
 }  // namespace
 }  // namespace tiltaim::test

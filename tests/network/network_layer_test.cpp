@@ -50,6 +50,7 @@ TEST_F(LoopbackNetworkTest, AFullServerRefusesOneMorePhoneWithTheReasonAndKeepsT
   auto second = make_phone(*server);
   frames({server.get(), first.get(), second.get()});
   EXPECT_FALSE(second->layer().active());
+  EXPECT_EQ(second->layer().last_client_stop(), ClientStopReason::ServerFull);
   EXPECT_EQ(
       log_.count_containing(LogLevel::Error, "refused this client: it already serves its 1 phones"),
       1);
@@ -112,6 +113,7 @@ TEST_F(LoopbackNetworkTest, AConnectionThatNeverSaysHelloIsClosed) {
   EXPECT_EQ(silent.disconnects, 1);
   EXPECT_EQ(log_.count_containing(LogLevel::Warning, "it did not finish the handshake within"), 1);
   EXPECT_EQ(server->layer().stats().handshake_timeouts, 1u);
+  EXPECT_EQ(server->layer().connection_slots().size(), 16u);
 }
 
 class Marker : public NetworkBehaviour {

@@ -10,27 +10,14 @@
 #include <memory>
 
 #include "core/log.h"
+#include "core/monotonic_clock.h"
 #include "core/net/fingerprint.h"
+#include "list_trust.h"
 #include "net_side.h"
 #include "platform/loopback/loopback_transport.h"
 
 namespace tiltaim::test {
 namespace {
-
-// A trusted list in memory: fingerprint -> name.
-class ListTrust final : public PeerTrust {
- public:
-  std::map<std::string, std::string, std::less<>> known;
-  TrustVerdict check(std::string_view name, std::string_view fingerprint) const override {
-    if (known.count(fingerprint)) return TrustVerdict::Trusted;
-    for (const auto& [fp, known_name] : known)
-      if (known_name == name) return TrustVerdict::KeyChanged;
-    return TrustVerdict::Unknown;
-  }
-  void remember(std::string_view name, std::string_view fingerprint) override {
-    known.emplace(std::string(fingerprint), std::string(name));
-  }
-};
 
 std::string fingerprint_of(const NetworkConfig& config) {
   return tiltaim::fingerprint_of(*config.crypto, config.identity.public_key);
@@ -124,6 +111,7 @@ TEST_F(Pairing, APairedPhoneReconnectsWithoutAskingAgain) {
   ASSERT_TRUE(desk().accept_pairing(desk().pairing_request()->connection));
   frames();
   phone.layer().stop_client();
+  EXPECT_EQ(phone.layer().last_client_stop(), ClientStopReason::Stopped);
   frames();
   ASSERT_TRUE(phone.layer().start_client());
   frames();
@@ -140,6 +128,7 @@ TEST_F(Pairing, ARefusedPhoneIsToldAndMustWaitBeforeAskingAgain) {
   ASSERT_TRUE(desk().refuse_pairing(desk().pairing_request()->connection));
   frames();
   EXPECT_FALSE(phone.layer().active());
+  EXPECT_EQ(phone.layer().last_client_stop(), ClientStopReason::PairingRefused);
   EXPECT_EQ(log_.count_containing(LogLevel::Error, "the desktop's user refused to pair"), 1);
   EXPECT_TRUE(phone_trust.known.empty());
   EXPECT_TRUE(desktop_trust_.known.empty());
@@ -172,6 +161,8 @@ TEST_F(Pairing, ASecondRequestWhileOneIsPendingIsRefusedAndTheFirstStays) {
   EXPECT_EQ(desk().pairing_request()->connection, first->connection);
   EXPECT_FALSE(second.layer().active());
   EXPECT_FALSE(third.layer().active());
+  EXPECT_EQ(second.layer().last_client_stop(), ClientStopReason::PairingBusy);
+  EXPECT_TRUE(is_passing(third.layer().last_client_stop())) << "it may ask again later";
   EXPECT_EQ(desk().stats().pairing_busy, 2u);
   EXPECT_EQ(log_.count_containing(LogLevel::Warning, "another pairing request is waiting"), 1);
   EXPECT_EQ(log_.count_containing(LogLevel::Error, "another phone is asking the desktop to pair"),
@@ -188,6 +179,7 @@ TEST_F(Pairing, APendingRequestTimesOut) {
   EXPECT_TRUE(frames_until([&] { return !phone.layer().active(); }));
   EXPECT_FALSE(desk().pairing_request());
   EXPECT_EQ(desk().stats().pairing_timed_out, 1u);
+  EXPECT_EQ(phone.layer().last_client_stop(), ClientStopReason::PairingTimedOut);
   EXPECT_EQ(log_.count_containing(LogLevel::Error, "nobody accepted this phone on the desktop"), 1);
 }
 
@@ -198,10 +190,39 @@ TEST_F(Pairing, AKnownDesktopWithAnotherKeyGetsNothingFromThePhone) {
   frames();
   EXPECT_FALSE(phone.layer().active());
   EXPECT_EQ(phone.layer().stats().key_changed, 1u);
+  EXPECT_EQ(phone.layer().last_client_stop(), ClientStopReason::KeyChanged);
   EXPECT_EQ(log_.count_containing(LogLevel::Error, "shows another key than when this phone paired"),
             1);
   EXPECT_FALSE(desk().pairing_request()) << "the phone never finished its handshake";
   EXPECT_TRUE(desktop_->players().empty());
+}
+
+// A phone whose handshake stalls: the deadline counts from the hello that arrived, not from the
+// connect, and the refusal tells the phone it may try again.
+TEST_F(Pairing, TheHandshakeDeadlineCountsFromItsLastStepAndThePhoneLearnsWhy) {
+  double now_s = monotonic_now_s();
+  desk().config().clock_s = [&] { return now_s; };
+  desk().config().handshake_timeout_s = 2.0;
+  ListTrust phone_trust;
+  NetSide& phone = connect_phone(phone_trust);
+  desktop_->frame(0.0);  // the desktop takes the connection
+  now_s += 1.5;
+  phone.frame(0.0);      // the phone's hello goes out; then the phone stalls
+  desktop_->frame(0.0);  // the desktop answers it
+  now_s += 1.5;          // 3 s after the connect, 1.5 s after the hello
+  for (int i = 0; i < 4; ++i) desktop_->frame(0.0);
+  EXPECT_EQ(desk().stats().handshake_timeouts, 0u);
+  now_s += 0.6;
+  for (int i = 0; i < 4; ++i) desktop_->frame(0.0);
+  EXPECT_EQ(desk().stats().handshake_timeouts, 1u);
+  EXPECT_EQ(log_.count_containing(LogLevel::Warning,
+                                  "it did not finish the handshake within 2 s of its last step"),
+            1);
+  EXPECT_TRUE(frames_until([&] { return !phone.layer().active(); }));
+  EXPECT_EQ(phone.layer().last_client_stop(), ClientStopReason::HandshakeTimedOut);
+  EXPECT_TRUE(is_passing(phone.layer().last_client_stop()));
+  EXPECT_EQ(log_.count_containing(LogLevel::Error, "the handshake did not finish in time"), 1);
+  EXPECT_FALSE(desk().pairing_request());
 }
 
 TEST_F(Pairing, OneAddressHoldsOnlyAFewUnverifiedConnections) {

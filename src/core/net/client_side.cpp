@@ -111,6 +111,15 @@ void ClientSide::disconnected(DisconnectCause cause) {
 bool ClientSide::receive(const Message& message, Arrival arrival) {
   NetworkStats& stats = messaging_.stats();
   const bool established = session_ && session_->established();
+  // The server's handshake deadline refuses before the server read this client's finish, so
+  // plain even when this side's session exists already. Taken unsealed: it only makes the
+  // phone try again, as a forged transport disconnect could as well.
+  if (const auto* refusal = std::get_if<RefuseMessage>(&message);
+      refusal && refusal->reason == RefuseReason::HandshakeTimedOut && !accepted_ &&
+      arrival == Arrival::Plain) {
+    refused(*refusal);
+    return false;
+  }
   // Before the session exists only the handshake and a refusal come unsealed; after it,
   // everything comes sealed.
   if ((arrival == Arrival::Sealed) != established) {
@@ -252,6 +261,12 @@ void ClientSide::refused(const RefuseMessage& refusal) {
     case RefuseReason::PairingTimedOut:
       reason = ClientStopReason::PairingTimedOut;
       why = "nobody accepted this phone on the desktop in time; try again and accept it there";
+      break;
+    case RefuseReason::HandshakeTimedOut:
+      reason = ClientStopReason::HandshakeTimedOut;
+      why =
+          "the handshake did not finish in time (a slow or lossy network); this phone may try "
+          "again";
       break;
   }
   hooks_.stop(reason, "client stopped: the server at " + target_ + " refused this client: " + why,

@@ -50,6 +50,10 @@ enum class RefuseReason : std::uint8_t {
   PairingRefused = 3,   // the desktop's user said no; the same phone must wait to ask again
   PairingBusy = 4,      // another phone's pairing request is waiting for the desktop's user
   PairingTimedOut = 5,  // nobody answered the pairing request in time
+  // The handshake made no progress for the server's handshake deadline (sent plain: the
+  // server's session does not exist yet). A client of before this reason drops it as malformed
+  // and sees the close that follows.
+  HandshakeTimedOut = 6,
 };
 
 // The magic and version stay where they are in every version, so that any two can tell each

@@ -26,8 +26,9 @@ struct NetworkConfig {
   // milliseconds; a connection attempt gives up after about timeout_max_ms.
   std::uint32_t timeout_min_ms = 1000;
   std::uint32_t timeout_max_ms = 3000;
-  // Server: a connection that has not finished its handshake this many seconds after it
-  // connected is closed. A trusted phone needs a few round trips.
+  // Server: a connection in its handshake that gets no further for this many seconds (from its
+  // connect, then from each handshake message that arrives) is refused and closed. A step is
+  // one round trip, plus ENet's retransmissions when packets are lost.
   double handshake_timeout_s = 2.0;
   // Server: a pairing request waits this many seconds for the desktop's user, then is refused.
   double pairing_timeout_s = 60.0;
@@ -41,6 +42,9 @@ struct NetworkConfig {
   // max_unverified_per_address each, a whole /24 network of strangers (and the peers that
   // vanished ones leave behind until their deadline) still leaves room. ENet allows 4095 in all.
   int spare_peers = 1024;
+  // Server: monotonic seconds for admission's deadlines and its refusal memory; empty: the
+  // monotonic clock. Tests drive it.
+  std::function<double()> clock_s;
   // A deliberate stop waits at most this many seconds for queued reliable messages to arrive.
   double stop_flush_timeout_s = 0.5;
   // Builds the components of a new player object (the NetworkIdentity is already on it). The

@@ -23,6 +23,10 @@ std::string whole_seconds(double seconds) {
 
 }  // namespace
 
+double ServerAdmission::now_s() const {
+  return clock_or_monotonic(config_.clock_s);
+}
+
 ServerAdmission::ServerAdmission(const NetworkConfig& config, PeerMessaging& messaging,
                                  ServerPeers& peers, Admitted admitted)
     : config_(config), messaging_(messaging), peers_(peers), admitted_(std::move(admitted)) {}
@@ -30,7 +34,7 @@ ServerAdmission::ServerAdmission(const NetworkConfig& config, PeerMessaging& mes
 void ServerAdmission::start() {
   pending_peer_ = 0;
   slots_.assign(static_cast<size_t>(std::max(0, config_.max_connections)), std::nullopt);
-  next_expiry_check_s_ = monotonic_now_s() + kExpiryCheckInterval_s;
+  next_expiry_check_s_ = now_s() + kExpiryCheckInterval_s;
 }
 
 void ServerAdmission::stop() {
@@ -41,7 +45,7 @@ void ServerAdmission::stop() {
 void ServerAdmission::connected(PeerId peer) {
   ServerPeer state;
   state.id = next_connection_id_++;
-  state.connected_at_s = monotonic_now_s();
+  state.progress_at_s = now_s();
   state.address = messaging_.transport().peer_address(peer);
   const std::string host = host_of(state.address);
   int unverified = 0;
@@ -99,6 +103,7 @@ bool ServerAdmission::screen(PeerId peer, ServerPeer& state, const Message& mess
 // --- the handshake ---------------------------------------------------------------------------
 
 void ServerAdmission::hello(PeerId peer, ServerPeer& state, const HelloMessage& hello) {
+  state.progress_at_s = now_s();
   if (hello.version != config_.protocol_version) {
     log_error("refused " + peer_name(state) + ": it speaks protocol version " +
               std::to_string(hello.version) + ", this server speaks " +
@@ -197,7 +202,7 @@ void ServerAdmission::ask_to_pair(PeerId peer, ServerPeer& state) {
   const PeerIdentity& phone = state.session->peer();
   const std::string who = peer_name(state) + " (phone \"" + phone.name + "\", " +
                           short_fingerprint(phone.fingerprint) + ")";
-  const double now = monotonic_now_s();
+  const double now = now_s();
   if (auto it = refused_until_s_.find(phone.fingerprint); it != refused_until_s_.end()) {
     if (now < it->second) {
       messaging_.drop(stats.pairing_refused, "refused the pairing request of " + who +
@@ -237,7 +242,7 @@ std::optional<PairingRequest> ServerAdmission::pairing_request() const {
                         phone.name,
                         phone.fingerprint,
                         state.session->pairing_code(),
-                        monotonic_now_s() - state.pending_since_s};
+                        now_s() - state.pending_since_s};
 }
 
 bool ServerAdmission::accept_pairing(ConnectionId connection) {
@@ -259,7 +264,7 @@ bool ServerAdmission::refuse_pairing(ConnectionId connection) {
   ServerPeer& state = it->second;
   pending_peer_ = 0;
   const PeerIdentity& phone = state.session->peer();
-  refused_until_s_[phone.fingerprint] = monotonic_now_s() + config_.pairing_retry_wait_s;
+  refused_until_s_[phone.fingerprint] = now_s() + config_.pairing_retry_wait_s;
   log_info("refused the pairing request of phone \"" + phone.name + "\" (" +
            short_fingerprint(phone.fingerprint) + "): the desktop's user refused it");
   refuse(it->first, state, RefuseReason::PairingRefused);
@@ -269,18 +274,18 @@ bool ServerAdmission::refuse_pairing(ConnectionId connection) {
 // --- deadlines -------------------------------------------------------------------------------
 
 void ServerAdmission::expire() {
-  const double now = monotonic_now_s();
+  const double now = now_s();
   if (now < next_expiry_check_s_) return;
   next_expiry_check_s_ = now + kExpiryCheckInterval_s;
   for (auto& [peer, state] : peers_) {
     if ((state.stage == PeerStage::AwaitingHello || state.stage == PeerStage::AwaitingFinish) &&
-        now - state.connected_at_s >= config_.handshake_timeout_s) {
+        now - state.progress_at_s >= config_.handshake_timeout_s) {
       messaging_.drop(messaging_.stats().handshake_timeouts,
                       "closed " + peer_name(state) + ": it did not finish the handshake within " +
                           whole_seconds(config_.handshake_timeout_s) +
-                          " s (not a tiltaim phone, or another program on this port)");
-      state.stage = PeerStage::Closing;
-      messaging_.transport().disconnect(peer);
+                          " s of its last step (not a tiltaim phone, another program on this "
+                          "port, or a link that loses too much)");
+      refuse(peer, state, RefuseReason::HandshakeTimedOut);
     } else if (state.stage == PeerStage::PendingPairing &&
                now - state.pending_since_s >= config_.pairing_timeout_s) {
       pending_peer_ = 0;

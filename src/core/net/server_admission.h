@@ -14,8 +14,11 @@
 //   until the desktop's user accepts it (its key is trusted from then on) or refuses it (the
 //   key may not ask again for pairing_retry_wait_s: the refusal memory), or pairing_timeout_s
 //   passes; a second request meanwhile is refused.
-// - Deadlines: a connection that has not finished its handshake handshake_timeout_s after it
-//   connected is closed.
+// - Deadlines: a connection whose handshake makes no progress for handshake_timeout_s (counted
+//   from its connect, then from each handshake message that arrives) is refused (Refuse 6) and
+//   closed. Each connection has two such steps (hello, finish), so an unfinished handshake lasts
+//   at most twice the deadline, however a peer paces its messages; counting from the last
+//   message instead of the connect leaves room for ENet's retransmissions on a lossy link.
 //
 // Everything a connection sends before it was accepted passes through screen(): handshake
 // messages are taken, anything else is dropped and counted.
@@ -69,6 +72,7 @@ class ServerAdmission {
   // every service call.
   static constexpr double kExpiryCheckInterval_s = 0.25;
 
+  double now_s() const;
   void hello(PeerId peer, ServerPeer& state, const HelloMessage& hello);
   void finish(PeerId peer, ServerPeer& state, const HandshakeFinishMessage& finish);
   void ask_to_pair(PeerId peer, ServerPeer& state);

@@ -26,7 +26,9 @@ enum class PeerStage {
 struct ServerPeer {
   ConnectionId id = 0;
   PeerStage stage = PeerStage::AwaitingHello;
-  double connected_at_s = 0.0;   // monotonic seconds
+  // Monotonic seconds of the connect or of the last handshake message that arrived since: the
+  // handshake deadline counts from here.
+  double progress_at_s = 0.0;
   double pending_since_s = 0.0;  // monotonic seconds, while PendingPairing
   int slot = -1;
   std::string address;  // "ip:port"
