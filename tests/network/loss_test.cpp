@@ -59,8 +59,8 @@ class StreamProbe : public NetworkBehaviour {
   static inline std::uint32_t last_button_seq = 0;
   static inline std::uint32_t positions_sent = 0;
   static inline bool done = false;
-  // phone
-  static inline bool finished_sending = false;
+  // phone: the desktop confirmed that it has the whole stream
+  static inline bool confirmed = false;
 
  protected:
   // A phone that had to connect again streams from its start again: the figures are those of
@@ -76,6 +76,7 @@ class StreamProbe : public NetworkBehaviour {
     calls.command("CmdPress", &StreamProbe::on_press);
     calls.command("CmdRelease", &StreamProbe::on_release);
     calls.command("CmdDone", &StreamProbe::on_done);
+    calls.rpc("RpcGotAll", &StreamProbe::on_got_all);
   }
 
   void on_late_update() override {
@@ -88,9 +89,6 @@ class StreamProbe : public NetworkBehaviour {
       if (frame_ % kButtonPeriodFrames == 3) send_command("CmdRelease", ++seq_, monotonic_us());
     } else if (frame_ == kStreamFrames) {
       send_command("CmdDone", sent_);
-      finished_sending = true;
-    } else if (frame_ > kStreamFrames + kFps) {
-      game_object().runtime().request_quit();
     }
     ++frame_;
   }
@@ -111,7 +109,9 @@ class StreamProbe : public NetworkBehaviour {
   void on_done(std::uint32_t sent) {
     positions_sent = sent;
     done = true;
+    send_rpc("RpcGotAll");
   }
+  void on_got_all() { confirmed = true; }
 
   int frame_ = 0;
   std::uint32_t seq_ = 0;
@@ -244,11 +244,15 @@ void desktop_body(const std::string& ns, Admission admission, ChildReport& repor
   NetworkLayer& layer = process.layer;
   if (!report.check(layer.start_server().ok(), "start_server")) return;
   report.say("port " + std::to_string(layer.server_port()));
+  // Once it has the stream it stays a moment, so that its confirmation reaches the phone
+  // whatever the loss.
+  double done_at_s = 0.0;
   runtime.add_pre_frame_hook([&] {
-    if (StreamProbe::done) runtime.request_quit();
+    if (StreamProbe::done && done_at_s == 0.0) done_at_s = monotonic_now_s();
+    if (done_at_s > 0.0 && monotonic_now_s() - done_at_s > 1.5) runtime.request_quit();
     if (const auto request = layer.pairing_request()) layer.accept_pairing(request->connection);
   });
-  run_loop(runtime, layer, 40.0);
+  run_loop(runtime, layer, 60.0);
   double gap_ms = 0.0;
   for (size_t i = 1; i < StreamProbe::arrival_s.size(); ++i)
     gap_ms = std::max(gap_ms, 1000.0 * (StreamProbe::arrival_s[i] - StreamProbe::arrival_s[i - 1]));
@@ -279,17 +283,19 @@ void phone_body(const std::string& ns, std::uint16_t port, Admission admission,
   constexpr int kMaxAttempts = 10;
   int attempts = 1;
   bool connected = false;
-  // The desktop leaves once it has the whole stream; the phone follows.
+  // The phone leaves once the desktop confirmed the whole stream. A connection lost before
+  // (a reliable packet and its acknowledgement lost for ENet's whole timeout, which at this
+  // loss happens about once in twenty 20 s streams) starts the stream over on a new one.
   runtime.add_pre_frame_hook([&] {
+    if (StreamProbe::confirmed) {
+      runtime.request_quit();
+      return;
+    }
     if (layer.is_client_connected() && !connected) {
       connected = true;
       report.say("connected at attempt " + std::to_string(attempts));
     }
     if (layer.active()) return;
-    if (StreamProbe::finished_sending) {
-      runtime.request_quit();  // the desktop has the stream and left
-      return;
-    }
     const ClientStopReason why = layer.last_client_stop();
     report.say("attempt " + std::to_string(attempts) +
                " stopped: " + std::string(client_stop_reason_text(why)));
@@ -303,7 +309,7 @@ void phone_body(const std::string& ns, std::uint16_t port, Admission admission,
     ++attempts;
     if (const VoidResult started = layer.start_client(); !started) report.say(started.message());
   });
-  run_loop(runtime, layer, 40.0);
+  run_loop(runtime, layer, 60.0);
   layer.stop_client();
 }
 
@@ -327,7 +333,7 @@ TEST_P(PointerStreamOverLoss, EveryPressAndReleaseArrivesInOrderAfterThePosition
   const std::uint16_t port = desktop.said_port();
   ASSERT_NE(port, 0) << desktop.report();
   ForkedChild phone([&](ChildReport& r) { phone_body(lab->phone(), port, admission, r); });
-  for (int i = 0; i < 6000 && !(desktop.exited() && phone.exited()); ++i) ::usleep(10000);
+  for (int i = 0; i < 9000 && !(desktop.exited() && phone.exited()); ++i) ::usleep(10000);
   ASSERT_EQ(desktop.exit_code(), 0) << desktop.report();
   ASSERT_EQ(phone.exit_code(), 0) << phone.report() << desktop.report();
   const std::string& said = desktop.report();

@@ -87,6 +87,11 @@ VoidResult EnetTransport::connect(const ConnectSettings& settings) {
     return Error{"cannot start the client: ENet refused the connection attempt"};
   }
   configure_peer(peer);
+  // Read when the connect is first sent (at the next service or flush) and by every reliable
+  // packet until an acknowledgement replaces it with a measurement.
+  peer->roundTripTime = config_.initial_round_trip_ms;
+  peer->lastRoundTripTime = config_.initial_round_trip_ms;
+  peer->lowestRoundTripTime = config_.initial_round_trip_ms;
   const PeerId id = next_peer_++;
   peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
   peers_[id] = PeerEntry{.peer = peer};

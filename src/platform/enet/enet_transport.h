@@ -29,6 +29,14 @@ struct EnetTransportConfig {
   // congested. A pointer stream is a few hundred bytes per second: dropping positions only adds
   // gaps, so by default that never happens.
   bool throttle_unreliable = false;
+  // Client: the round trip (milliseconds) ENet assumes for the server until an acknowledgement
+  // measures it. ENet's own 500 ms would make a lost connect, and then a lost hello (the
+  // server's answer to the connect measures nothing), wait 0.5, 1 and 2 s for their
+  // retransmissions: on a link that loses a fifth of the packets each way, one connection in
+  // about twenty would then time out after 3 s in its handshake. A LAN's round trip is a few
+  // milliseconds (a sleeping phone's Wi-Fi up to about 100); a guess too short only costs a
+  // spurious retransmission of a small handshake message.
+  std::uint32_t initial_round_trip_ms = 50;
 };
 
 class EnetTransport final : public Transport {
