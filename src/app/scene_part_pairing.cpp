@@ -17,8 +17,8 @@ void add_pairing_dialog(GameObject& canvas) {
   auto& dialog = canvas.create_child("PairingWatch").add_component<UIPairingDialog>();
   GameObject& modal = add_modal(canvas, "PairingDialog", {1080.0f, 560.0f});
   GameObject& card = *modal.find_descendant("Card");
-  add_text(add_row(card, "Title", 24.0f, 64.0f), "Pair a new phone?", kLook.font_heading_px,
-           Alignment::MiddleCentre);
+  Text& title = add_text(add_row(card, "Title", 24.0f, 64.0f), UIPairingDialog::kTitle,
+                         kLook.font_heading_px, Alignment::MiddleCentre);
   Text& request = add_text(add_row(card, "Request", 96.0f, 160.0f), "", kLook.font_body_px,
                            Alignment::UpperLeft);
   Text& code = add_text(add_row(card, "Code", 264.0f, 120.0f), "", 2.0f * kLook.font_title_px,
@@ -40,6 +40,7 @@ void add_pairing_dialog(GameObject& canvas) {
               .colour = theme::kDanger},
              dialog, [&dialog] { dialog.ButtonRefuse(); });
   dialog._dialog = Ref<GameObject>(&modal);
+  dialog._textTitle = Ref<Text>(&title);
   dialog._textRequest = Ref<Text>(&request);
   dialog._textCode = Ref<Text>(&code);
 }

@@ -10,13 +10,25 @@
 namespace tiltaim {
 namespace {
 
-// The desktop user's answer to the pending pairing request, for scripts and tests.
+// The desktop user's answer to the pending pairing request, for scripts and tests. With an
+// argument (the request's six-digit code, or its phone's fingerprint), only the request that
+// has it is answered: a script that learned the code or key from elsewhere (the phone's log,
+// --print-fingerprint) so never answers another phone's request that took its place. Without,
+// whichever request waits is answered, as a script that trusts whoever asks means to.
 VoidResult answer_pairing(const OperationArg& arg, bool accept) {
-  if (arg)
-    return Error{"Pairing." + std::string(accept ? "Accept" : "Refuse") + " takes no argument"};
+  const std::string operation = std::string("Pairing.") + (accept ? "Accept" : "Refuse");
   NetworkLayer* network = platform().network;
   const auto request = network ? network->pairing_request() : std::nullopt;
   if (!request) return Error{"no pairing request is waiting for an answer"};
+  if (arg) {
+    std::string wanted;
+    for (const char c : *arg)
+      if (c != ' ') wanted += c;
+    if (wanted != request->code && wanted != request->fingerprint)
+      return Error{operation + " " + *arg +
+                   ": the pairing request waiting has another code and fingerprint (phone \"" +
+                   request->name + "\"); nothing was answered"};
+  }
   if (accept)
     network->accept_pairing(request->connection);
   else

@@ -1,6 +1,7 @@
-// The headless desktop's pairing prompt, fed through a pipe: it shows each request once with
-// its code, "y" accepts, any other answer refuses, and an answer after the request went away
-// changes nothing.
+// The headless desktop's pairing prompt, fed through a pipe: it shows each request once without
+// its code, the six digits the phone shows accept it, "n" or an empty line refuses it, anything
+// else refuses nothing and asks again, an answer after the request went away changes nothing,
+// and an answer typed for a request that another one replaced answers neither.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -44,16 +45,22 @@ class TerminalPrompt : public ::testing::Test {
     std::fclose(out_);
   }
 
-  NetSide& ask() {
+  // A phone named `name` that starts asking (not serviced: the caller moves it on).
+  static std::unique_ptr<NetSide> phone_asking(LoopbackNetwork& wire, std::uint16_t port,
+                                               const char* name) {
     NetworkConfig config = test_network_config();
-    phone_ = std::make_unique<NetSide>(std::make_unique<LoopbackTransport>(wire_),
-                                       with_test_security(config, &trust_everyone(), "Ann"));
-    phone_->layer().set_network_address("127.0.0.1:" +
-                                        std::to_string(desktop_->layer().server_port()));
-    EXPECT_TRUE(phone_->layer().start_client());
+    auto phone = std::make_unique<NetSide>(std::make_unique<LoopbackTransport>(wire),
+                                           with_test_security(config, &trust_everyone(), name));
+    phone->layer().set_network_address("127.0.0.1:" + std::to_string(port));
+    EXPECT_TRUE(phone->layer().start_client());
+    return phone;
+  }
+  NetSide& ask() {
+    phone_ = phone_asking(wire_, desktop_->layer().server_port(), "Ann");
     frames();
     return *phone_;
   }
+  std::string code() const { return desktop_->layer().pairing_request()->code; }
   void frames() {
     for (int i = 0; i < 6; ++i) {
       desktop_->frame(0.0);
@@ -80,39 +87,94 @@ class TerminalPrompt : public ::testing::Test {
   std::unique_ptr<TerminalPairingPrompt> prompt_;
 };
 
-TEST_F(TerminalPrompt, ShowsTheRequestOnceAndYesAcceptsIt) {
+TEST_F(TerminalPrompt, ShowsTheRequestOnceAndTheCodeOfThePhoneAcceptsIt) {
   NetSide& phone = ask();
-  const std::string code = desktop_->layer().pairing_request()->code;
+  const std::string shown_code = code();
   frames();
   const std::string text = shown();
   EXPECT_EQ(count_of(text, "asks to pair with this desktop"), 1);
   EXPECT_NE(text.find("Phone \"Ann\""), std::string::npos);
-  EXPECT_NE(text.find("Its code is " + code), std::string::npos);
-  type(" Yes\n");
+  EXPECT_NE(text.find("Type the six digits that the phone shows"), std::string::npos);
+  EXPECT_EQ(text.find(shown_code), std::string::npos) << "read from the phone, not copied";
+
+  // Neither "y" nor another code answers: the request still waits and is asked again.
+  const std::string other = shown_code == "000000" ? "111111" : "000000";
+  for (const std::string& line : {std::string("y\n"), other + "\n"}) {
+    type(line.c_str());
+    frames();
+    EXPECT_TRUE(desktop_->layer().pairing_request()) << line;
+  }
+  EXPECT_EQ(count_of(shown(), "Type the six digits that the phone shows"), 3);
+  EXPECT_NE(shown().find("takes the code, not y"), std::string::npos);
+  EXPECT_NE(shown().find("not the code of the phone that asks (nothing was refused)"),
+            std::string::npos);
+
+  // Grouped as the phone shows it ("123 456").
+  type((" " + shown_code.substr(0, 3) + " " + shown_code.substr(3) + "\n").c_str());
   frames();
   EXPECT_EQ(desktop_trust_.remembered, 1);
   EXPECT_TRUE(phone.layer().is_client_connected());
 }
 
-TEST_F(TerminalPrompt, AnyOtherAnswerRefusesAndALateAnswerChangesNothing) {
-  NetSide& phone = ask();
-  type("no\n");
-  frames();
-  EXPECT_FALSE(phone.layer().active());
-  EXPECT_EQ(desktop_trust_.remembered, 0);
-  type("y\n");  // nothing is asked any more
-  frames();
-  EXPECT_EQ(desktop_trust_.remembered, 0);
+TEST_F(TerminalPrompt, NoOrAnEmptyLineRefusesAndALateAnswerChangesNothing) {
+  for (const char* refusal : {"no\n", "\n"}) {
+    desktop_->layer().config().pairing_retry_wait_s = 0.0;
+    NetSide& phone = ask();
+    const std::string asked = code();
+    type(refusal);
+    frames();
+    EXPECT_FALSE(phone.layer().active()) << refusal;
+    type((asked + "\n").c_str());  // nothing is asked any more
+    frames();
+    EXPECT_EQ(desktop_trust_.remembered, 0) << refusal;
+  }
 
-  desktop_->layer().config().pairing_retry_wait_s = 0.0;
   NetSide& again = ask();
-  ASSERT_TRUE(desktop_->layer().pairing_request());
+  const std::string asked = code();
   again.layer().stop_client();  // the phone leaves before the user answers
   frames();
-  type("y\n");
+  type((asked + "\n").c_str());
   frames();
   EXPECT_EQ(desktop_trust_.remembered, 0);
   EXPECT_NE(shown().find("no longer waiting"), std::string::npos);
+}
+
+// The swap: while the person reads the code of their phone, that request ends and another
+// phone with the same name takes its place in the same moment. The code they type answers
+// neither: the new request is shown afresh and stays unanswered, and the code of the first
+// phone does not accept it when typed again.
+TEST_F(TerminalPrompt, ACodeTypedForARequestThatWasReplacedAcceptsNothing) {
+  NetSide& ann = ask();
+  const ConnectionId first = desktop_->layer().pairing_request()->connection;
+  const std::string ann_code = code();
+  type((ann_code + "\n").c_str());  // typed, not read yet
+
+  // The other phone's handshake ends right after Ann's request did, in one network service,
+  // so no frame ever sees the desktop without a request.
+  auto other = phone_asking(wire_, desktop_->layer().server_port(), "Ann");
+  other->frame(0.0);     // its hello
+  desktop_->frame(0.0);  // the desktop's handshake message to it
+  ann.layer().stop_client();
+  other->frame(0.0);  // its last handshake message, after Ann's leaving
+  desktop_->frame(0.0);
+  const auto now = desktop_->layer().pairing_request();
+  ASSERT_TRUE(now) << "the other phone asks";
+  ASSERT_NE(now->connection, first);
+
+  prompt_->poll();
+  EXPECT_TRUE(desktop_->layer().pairing_request()) << "neither accepted nor refused";
+  EXPECT_NE(shown().find("That answer was for a request that has ended"), std::string::npos);
+  EXPECT_NE(shown().find("another phone asks now"), std::string::npos);
+  EXPECT_EQ(count_of(shown(), "asks to pair with this desktop"), 2) << "shown afresh";
+  type((ann_code + "\n").c_str());
+  for (int i = 0; i < 6; ++i) {
+    desktop_->frame(0.0);
+    other->frame(0.0);
+    prompt_->poll();
+  }
+  EXPECT_EQ(desktop_trust_.remembered, 0) << "nobody paired";
+  EXPECT_FALSE(other->layer().is_client_connected());
+  EXPECT_EQ(desktop_->layer().stats().unpaired, 0u) << "nothing of it was taken";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/ui/theme.h"
 #include "pc_ui/desktop_app_fixture.h"
 #include "pc_ui/layout_check.h"
+#include "pc_ui/ui_pairing_dialog.h"
 #include "pc_ui/ui_server_menu.h"
 #include "pc_ui/ui_server_status.h"
 #include "pc_ui/ui_short_options_server.h"
@@ -80,6 +81,34 @@ TEST_P(DesktopLayout, EveryScreenIsCleanWhateverItShows) {
   runtime().load_scene(kSceneCubezap);
   frame();
   expect_clean("the mini-game's bar");
+}
+
+// Trusts no phone: each one asks to pair.
+class TrustNoOne final : public PeerTrust {
+ public:
+  TrustVerdict check(std::string_view, std::string_view) const override {
+    return TrustVerdict::Unknown;
+  }
+  void remember(std::string_view, std::string_view) override {}
+};
+
+// NOTE: only the heading is checked: the request's text and the code already run out of their
+// rows with the wide measurer (FIXME: the card needs more room for them).
+TEST_P(DesktopLayout, ThePairingDialogsHeadingFitsAlsoWhenARequestReplacedTheOneShown) {
+  TrustNoOne no_one;
+  PeerTrust* const before = network_.config().trust;
+  network_.config().trust = &no_one;
+  ASSERT_NO_FATAL_FAILURE(boot_desktop());
+  phones_.push_back(std::make_unique<FakePhone>(wire_, network_.server_port()));
+  for (int i = 0; i < 20 && !network_.pairing_request(); ++i) frame();
+  ASSERT_TRUE(network_.pairing_request());
+  component_of<Text>("PairingDialog/Card/Title").text = UIPairingDialog::kReplacedTitle;
+  frame();
+  for (const std::string& problem :
+       LayoutCheck::problems(runtime(), theme::kDesktop.touch_target_px, WideTextMeasurer()))
+    EXPECT_EQ(problem.find("PairingDialog/Card/Title"), std::string::npos) << problem;
+  network_.stop_server();
+  network_.config().trust = before;
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, DesktopLayout,

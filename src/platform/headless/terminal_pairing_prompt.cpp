@@ -3,30 +3,44 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <utility>
 
-#include "core/log.h"
 #include "core/net/fingerprint.h"
 #include "core/net/network.h"
+#include "core/net/same_pairing_request.h"
 
 namespace tiltaim {
+namespace {
+
+constexpr const char* kAsk =
+    "Type the six digits that the phone shows to accept it, or n to refuse: ";
+
+}  // namespace
 
 TerminalPairingPrompt::TerminalPairingPrompt(NetworkLayer& network, int input_fd, std::FILE* out)
     : network_(network), input_fd_(input_fd), out_(out) {}
 
 void TerminalPairingPrompt::poll() {
+  // Lines typed so far were typed for the request shown so far: answered before anything new
+  // is shown.
+  read_lines();
   const std::optional<PairingRequest> request = network_.pairing_request();
-  if (request && request->connection != shown_) {
-    shown_ = request->connection;
-    std::fprintf(out_,
-                 "\nPhone \"%s\" (fingerprint %s) asks to pair with this desktop.\n"
-                 "Its code is %s. Accept only if the phone shows the same code. Accept? [y/N] ",
-                 request->name.c_str(), short_fingerprint(request->fingerprint).c_str(),
-                 request->code.c_str());
-    std::fflush(out_);
-  }
+  if (request && !(shown_ && same_pairing_request(*request, *shown_)))
+    show(*request, shown_.has_value());
+  else if (!request && shown_)
+    ended();
+}
+
+void TerminalPairingPrompt::show(const PairingRequest& request, bool replaced) {
+  shown_ = request;
+  if (replaced) say("\nThe request shown before has ended: another phone asks now.");
+  std::fprintf(out_, "\nPhone \"%s\" (fingerprint %s) asks to pair with this desktop.\n%s",
+               request.name.c_str(), short_fingerprint(request.fingerprint).c_str(), kAsk);
+  std::fflush(out_);
+}
+
+void TerminalPairingPrompt::read_lines() {
   if (input_closed_) return;
   for (;;) {
     pollfd descriptor{input_fd_, POLLIN, 0};
@@ -46,22 +60,52 @@ void TerminalPairingPrompt::poll() {
   }
 }
 
+void TerminalPairingPrompt::ended() {
+  shown_.reset();
+  say("\nThat pairing request is no longer waiting (answered elsewhere, timed out, or the phone "
+      "left).");
+}
+
+void TerminalPairingPrompt::say(const char* text) {
+  std::fprintf(out_, "%s\n", text);
+  std::fflush(out_);
+}
+
 void TerminalPairingPrompt::answer(const std::string& line) {
+  if (!shown_) return;  // typing with nothing asked
   std::string word;
   for (const char c : line)
     if (!std::isspace(static_cast<unsigned char>(c)))
       word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (shown_ == 0) return;  // typing with nothing asked
-  const ConnectionId request = std::exchange(shown_, 0);
-  const bool accept = word == "y" || word == "yes";
-  const bool still_waiting =
-      accept ? network_.accept_pairing(request) : network_.refuse_pairing(request);
-  if (!still_waiting) {
-    std::fprintf(out_,
-                 "That pairing request is no longer waiting (it timed out or the phone "
-                 "left).\n");
-    std::fflush(out_);
+  const std::optional<PairingRequest> waiting = network_.pairing_request();
+  if (!waiting) {
+    ended();
+    return;
   }
+  if (!same_pairing_request(*waiting, *shown_)) {
+    // poll() shows the new one next; this answer was not given to it.
+    say("That answer was for a request that has ended; another phone asks now and nothing was "
+        "accepted or refused.");
+    return;
+  }
+  if (word.empty() || word == "n" || word == "no") {
+    const PairingRequest refused = *std::exchange(shown_, std::nullopt);
+    network_.refuse_pairing(refused.connection);
+    say("Refused.");
+    return;
+  }
+  if (word == shown_->code) {
+    const PairingRequest accepted = *std::exchange(shown_, std::nullopt);
+    network_.accept_pairing(accepted.connection);
+    say("Accepted.");
+    return;
+  }
+  std::fprintf(out_, "%s%s",
+               word == "y" || word == "yes"
+                   ? "Answering takes the code, not y: look at the phone. "
+                   : "That is not the code of the phone that asks (nothing was refused). ",
+               kAsk);
+  std::fflush(out_);
 }
 
 }  // namespace tiltaim
