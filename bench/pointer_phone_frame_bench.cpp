@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "aim/gyro_to_mouse_convertor.h"
@@ -22,6 +23,7 @@
 #include "platform/loopback/loopback_transport.h"
 #include "platform/prefs/memory_preferences.h"
 #include "pointer_bench_support.h"
+#include "support/wire_sessions.h"
 
 namespace tiltaim::bench {
 namespace {
@@ -41,29 +43,36 @@ class TurningTracking final : public ScriptedTracking {
   Quat current_ = kQuarterTurnAboutX;
 };
 
-// The desktop's end: a bare transport that welcomes the phone, gives it its player object, and
-// otherwise only drains what arrives.
+// The desktop's end: a bare transport whose sessions answer the phone's handshake (as the
+// tests' hand-driven desktops do), then welcome the phone and give it its player object, sealed,
+// and otherwise only open and count what arrives.
 class BareDesktop final : public TransportEvents {
  public:
   explicit BareDesktop(std::unique_ptr<Transport> transport) : transport_(std::move(transport)) {
     ListenSettings settings;
     settings.bind_address = "127.0.0.1";
     settings.port = 0;
-    (void)transport_->listen(settings);
+    listening_ = static_cast<bool>(transport_->listen(settings));
   }
+  bool listening() const { return listening_; }
   std::uint16_t port() const { return transport_->local_port(); }
   void service(double timeout_s) { transport_->service(timeout_s, *this); }
-  std::uint64_t received = 0;
+  std::uint64_t commands_received = 0;
+  std::uint64_t unopened() const { return sessions_.unopened; }
 
-  void on_connected(PeerId peer) override { phone_ = peer; }
+  void on_connected(PeerId) override {}
   void on_disconnected(PeerId, DisconnectCause) override {}
-  void on_received(PeerId peer, std::span<const std::uint8_t>) override {
-    ++received;
-    if (welcomed_) return;
+  void on_received(PeerId peer, std::span<const std::uint8_t> bytes) override {
+    std::vector<Writer> replies;
+    const auto plain = sessions_.receive(peer, bytes, replies);
+    for (const Writer& reply : replies) transport_->send(peer, reply.bytes(), Delivery::Reliable);
+    if (plain && std::holds_alternative<CommandMessage>(decode_message(*plain).message))
+      ++commands_received;
+    if (welcomed_ || !sessions_.established(peer)) return;
     welcomed_ = true;
     Writer w;
     encode_welcome(w, {kNetworkProtocolVersion, 1});
-    transport_->send(peer, w.bytes(), Delivery::Reliable);
+    send_sealed(peer, w);
     Writer cursor_state;
     cursor_state.write_i32(0);
     SpawnMessage spawn;
@@ -73,18 +82,24 @@ class BareDesktop final : public TransportEvents {
     spawn.states[1] = cursor_state.bytes();
     w.clear();
     encode_spawn(w, spawn);
-    transport_->send(peer, w.bytes(), Delivery::Reliable);
+    send_sealed(peer, w);
     transport_->flush();
   }
 
  private:
+  void send_sealed(PeerId peer, const Writer& message) {
+    transport_->send(peer, sessions_.outgoing(peer, message.bytes()), Delivery::Reliable);
+  }
+
   std::unique_ptr<Transport> transport_;
-  PeerId phone_ = 0;
+  test::WireSessions sessions_{HandshakeRole::Responder, "bench desktop"};
+  bool listening_ = false;
   bool welcomed_ = false;
 };
 
 void run_phone_frames(benchmark::State& state, std::unique_ptr<Transport> phone_transport,
                       BareDesktop& desktop) {
+  if (!desktop.listening()) return state.SkipWithError("the stand-in desktop cannot listen");
   LogCapture quiet;
   MemoryPreferences prefs;
   TurningTracking tracking;
@@ -110,7 +125,8 @@ void run_phone_frames(benchmark::State& state, std::unique_ptr<Transport> phone_
   }
   GyroToMouseConvertor::DoCalibrate();
   runtime.step(1.0f / 60);
-  const std::uint64_t before = desktop.received;
+  desktop.service(0.01);  // the calibrating frame's position is not the measurement's
+  const std::uint64_t before = desktop.commands_received;
   long frames = 0;
   for (auto _ : state) {
     runtime.step(1.0f / 60);
@@ -123,8 +139,10 @@ void run_phone_frames(benchmark::State& state, std::unique_ptr<Transport> phone_
     }
   }
   desktop.service(0.01);
+  if (desktop.unopened())
+    return state.SkipWithError("a sealed message from the phone did not open");
   state.counters["positions_received_per_frame"] =
-      static_cast<double>(desktop.received - before) / static_cast<double>(frames);
+      static_cast<double>(desktop.commands_received - before) / static_cast<double>(frames);
 }
 
 void BM_PhoneFrameLoopback(benchmark::State& state) {
