@@ -97,5 +97,3 @@ BENCHMARK(BM_WholeHandshake)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tiltaim
-
-BENCHMARK_MAIN();
