@@ -65,7 +65,8 @@ case "$verb" in
     exec "$ROOT/tools/run_tests.sh" "$@"
     ;;
   bench)
-    need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]:0:3}" "${BENCH_PACKAGES[@]}"
+    # xvfb: the window benchmarks draw on a private X server when there is no DISPLAY.
+    need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]:0:3}" "${BENCH_PACKAGES[@]}" xvfb
     configure_build build
     exec "$ROOT/tools/run_benchmarks.sh" "$@"
     ;;

@@ -15,13 +15,13 @@
 // Figures, per case: p50 and p99 of the whole frame (physics + game + draw) in milliseconds, and
 // of its two parts: step (physics and game components) and draw (painting and rendering).
 //
-// With an X display (DISPLAY; tools/run_benchmarks.sh starts an Xvfb when there is none), a
-// second table: the same frames drawn by SDL's OpenGL renderer into a 1280x720 window, on Mesa's
-// llvmpipe when there is no GPU, held to the calling thread (LP_NUM_THREADS=0, checked by the
-// process's threads while it draws; no shader disk cache, whose writer is a thread too), each
-// draw waiting for the GL work to finish (glFinish): a
-// desktop without a GPU, on one core. The window is presented after the timing, untimed (the
-// X server's copy is the display's affair, as above).
+// On an X display (DISPLAY; tools/run_benchmarks.sh starts an Xvfb when there is none; without
+// one the run fails unless --renderer software asks for the first table only), a second table: the
+// same frames drawn by SDL's OpenGL renderer into a 1280x720 window, on Mesa's llvmpipe when there
+// is no GPU, held to the calling thread (LP_NUM_THREADS=0, checked by the process's threads while
+// it draws; no shader disk cache, whose writer is a thread too), each draw waiting for the GL work
+// to finish (glFinish): a desktop without a GPU, on one core. The window is presented after the
+// timing, untimed (the X server's copy is the display's affair, as above).
 //
 // Options: --blocks N runs one count only, --broken F shoots that fraction of N only, --save
 // PATH writes each case's last software frame there as PNG (a "%d" in it becomes the block
@@ -327,7 +327,7 @@ int main(int argc, char** argv) {
   if (software) {
     auto target = open_target(kWidth_px, kHeight_px);
     if (!target) {
-      std::fprintf(stderr, "cannot draw: %s\n", target.message().c_str());
+      std::fprintf(stderr, "FAIL bench_cubezap: cannot draw: %s\n", target.message().c_str());
       return 1;
     }
     print_table(("Cubezap frame drawn at 1280x720 by the software renderer, " + pinned).c_str(),
@@ -336,16 +336,17 @@ int main(int argc, char** argv) {
   if (!opengl) return 0;
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
-    std::printf(
-        "\nOpenGL renderer: skipped, no X display (DISPLAY is not set; "
-        "tools/run_benchmarks.sh starts an Xvfb)\n");
-    return 0;
+    std::fprintf(stderr,
+                 "FAIL bench_cubezap: no X display for the OpenGL table (set DISPLAY, let "
+                 "tools/run_benchmarks.sh start an Xvfb, or pass --renderer software)\n");
+    return 1;
   }
   const std::vector<std::string> before = thread_names();
   auto gl = open_gl_target(kWidth_px, kHeight_px);
   if (!gl) {
-    std::printf("\nOpenGL renderer: skipped, %s\n", gl.message().c_str());
-    return 0;
+    std::fprintf(stderr, "FAIL bench_cubezap: cannot draw the OpenGL table on %s: %s\n", display,
+                 gl.message().c_str());
+    return 1;
   }
   // llvmpipe starts its rasteriser threads with the context: after one drawn frame they would
   // be there.
@@ -356,11 +357,11 @@ int main(int argc, char** argv) {
   const std::vector<std::string> after_probe = thread_names();
   for (const std::string& name : after_probe)
     if (name.rfind("llvmpipe", 0) == 0) {
-      std::printf(
-          "\nOpenGL renderer: skipped, llvmpipe draws in threads of its own (%s), so its "
-          "figures would not be those of one core\n",
-          joined(after_probe).c_str());
-      return 0;
+      std::fprintf(stderr,
+                   "FAIL bench_cubezap: llvmpipe draws in threads of its own (%s), so the OpenGL "
+                   "table's figures would not be those of one core\n",
+                   joined(after_probe).c_str());
+      return 1;
     }
   std::vector<std::string> drawing;
   print_table(("\nThe same frames drawn by SDL's OpenGL renderer (" + gl_renderer_name() +

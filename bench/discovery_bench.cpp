@@ -148,11 +148,15 @@ void lobby_frame(benchmark::State& state, bool redraw) {
     if (redraw) discovery.hear(forger(next++), name, 0.0);
     runtime.run_frames(1, kFrame_s);
   }
-  // What the list shows, so a figure without entries behind it stands out.
+  // What the list shows: a frame without the 64 entries behind it measured something else.
   const auto* browser = runtime.find_first_active<UINetworkScrollView>();
   const GameObject* content = browser ? browser->_scrollViewContent.get() : nullptr;
-  state.counters["entries"] = content ? static_cast<double>(content->child_count()) : -1;
+  const long entries = content ? static_cast<long>(content->child_count()) : -1;
   PersonalNetworkManager::state().discovery = nullptr;
+  if (entries != 64)
+    return state.SkipWithError(content ? "the lobby's list did not show the 64 desktops"
+                                       : "the lobby has no server list");
+  state.counters["entries"] = static_cast<double>(entries);
 }
 
 void BM_LobbyFrameWith64DesktopsNothingNew(benchmark::State& state) {

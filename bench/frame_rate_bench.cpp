@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "aim/gyro_to_mouse_convertor.h"
@@ -95,10 +96,18 @@ struct Row {
   double fps = 0;
   Percentiles arrival, send;
   size_t late = 0, positions = 0;
+  std::string error;  // not empty: no figures
 };
+
+Row failed_row(std::string why) {
+  Row row;
+  row.error = std::move(why);
+  return row;
+}
 
 Row run_pair(int desktop_fps, int phone_fps, double seconds, MouseInjector* x_injector) {
   SharedMapping<Shared> mapping;
+  if (!mapping.get()) return failed_row("cannot map shared memory");
   Shared& shared = *mapping.get();
   const pid_t phone = fork();
   if (phone == 0) run_phone(shared, phone_fps, seconds);
@@ -134,6 +143,7 @@ Row run_pair(int desktop_fps, int phone_fps, double seconds, MouseInjector* x_in
   int status = 0;
   waitpid(phone, &status, 0);
 
+  if (shared.sent_count.load() == 0) return failed_row("the phone did not stream (no connection?)");
   const double from = shared.stream_from_s, to = shared.stream_to_s;
   Row row;
   row.fps = count_within(frame_starts_s, from, to) / (to - from);
@@ -165,6 +175,7 @@ Row run_pair(int desktop_fps, int phone_fps, double seconds, MouseInjector* x_in
       send.push_back(injector.moves[j].at_s - shared.sent_s[i]);
   }
   row.send = percentiles_us(send);
+  if (arrival.empty() || send.empty()) row.error = "no position reached the cursor";
   return row;
 }
 
@@ -187,7 +198,7 @@ int main(int argc, char** argv) {
   if (x_display) {
     auto opened = XTestInjector::open(x_display);
     if (!opened) {
-      std::fprintf(stderr, "%s\n", opened.message().c_str());
+      std::fprintf(stderr, "FAIL bench_frame_rate: %s\n", opened.message().c_str());
       return 1;
     }
     x = std::move(*opened);
@@ -199,7 +210,7 @@ int main(int argc, char** argv) {
     return x;
   });
   if (!floor_s) {
-    std::fprintf(stderr, "%s\n", floor_s.message().c_str());
+    std::fprintf(stderr, "FAIL bench_frame_rate: %s\n", floor_s.message().c_str());
     return 1;
   }
   const Percentiles floor = percentiles_us(*floor_s);
@@ -211,14 +222,26 @@ int main(int argc, char** argv) {
               "arrival", "late", "send", "send", "send p50");
   std::printf("%8s %6s %9s %9s %9s %7s %9s %9s %10s\n", "fps", "fps", "fps", "p50 us", "p99 us",
               ">1 ms", "p50 us", "p99 us", "- floor us");
+  int failed = 0;
   for (int d : desktop_rates) {
     for (int p : phone_rates) {
       const Row r = run_pair(d, p, seconds, x.get());
+      if (!r.error.empty()) {
+        std::printf("%8d %6d FAILED: %s\n", d, p, r.error.c_str());
+        std::fflush(stdout);
+        ++failed;
+        continue;
+      }
       std::printf("%8d %6d %9.2f %9.1f %9.1f %3zu/%-4zu %8.1f %9.1f %10.1f\n", d, p, r.fps,
                   r.arrival.p50, r.arrival.p99, r.late, r.positions, r.send.p50, r.send.p99,
                   r.send.p50 - floor.p50);
       std::fflush(stdout);
     }
+  }
+  if (failed) {
+    std::fprintf(stderr, "FAIL bench_frame_rate: %d of %zu pairs gave no figures\n", failed,
+                 desktop_rates.size() * phone_rates.size());
+    return 1;
   }
   return 0;
 }

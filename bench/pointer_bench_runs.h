@@ -5,11 +5,13 @@
 
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -38,8 +40,10 @@ using PhoneFrame = std::function<void(Runtime&, ClientCursor*, const TimedTransp
 // A phone in this process, quiet: its real frame loop at `fps` frames per second, the aim
 // conversion, the cursor link and ENet, with `tracking` polled before every frame. It joins the
 // desktop at 127.0.0.1 once `port` is set (trying with port 0 after 10 s without one), calls
-// `after_update` in every frame, and ends when the runtime is asked to quit or after `run_for_s`
-// seconds. Returns the loop's figures.
+// `after_update` in every frame, and ends when the runtime is asked to quit, after `run_for_s`
+// seconds, or in a frame without its player object from the desktop once 10 s have passed since
+// it set out to join (the caller then finds nothing streamed, and fails). Returns the loop's
+// figures.
 inline FrameLoopStats run_bench_phone(const std::atomic<int>& port, ScriptedTracking& tracking,
                                       int fps, double run_for_s, const PhoneFrame& after_update) {
   LogCapture quiet;
@@ -58,8 +62,12 @@ inline FrameLoopStats run_bench_phone(const std::atomic<int>& port, ScriptedTrac
   layer.set_network_address("127.0.0.1:" + std::to_string(port.load()));
   (void)layer.start_client();
   runtime.add_pre_frame_hook([&] { tracking.poll(); });
-  runtime.add_post_update_hook(
-      [&] { after_update(runtime, ClientCursor::InstanceLocal(), transport); });
+  const double connect_by_s = now_s() + 10.0;
+  runtime.add_post_update_hook([&] {
+    ClientCursor* cursor = ClientCursor::InstanceLocal();
+    if (!cursor && now_s() > connect_by_s) runtime.request_quit();
+    after_update(runtime, cursor, transport);
+  });
   FrameLoopConfig config;
   config.fps = fps;
   config.run_for_s = run_for_s;
@@ -94,6 +102,7 @@ inline Result<std::vector<double>> loopback_floor_s(
   if (!mapping.get()) return Error{"cannot map shared memory"};
   FloorShared& shared = *mapping.get();
   const pid_t receiver = fork();
+  if (receiver < 0) return Error{"cannot fork the floor's receiver"};
   if (receiver == 0) {
     const std::unique_ptr<MouseInjector> inner = open_injector ? open_injector() : nullptr;
     TimedInjector injector(nullptr, inner.get());
@@ -102,9 +111,12 @@ inline Result<std::vector<double>> loopback_floor_s(
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+      shared.port.store(-1);
+      _exit(1);
+    }
     shared.port.store(ntohs(a.sin_port));
     for (int i = 0; i < kDatagrams; ++i) {
       pollfd p{fd, POLLIN, 0};
@@ -121,6 +133,10 @@ inline Result<std::vector<double>> loopback_floor_s(
     _exit(0);
   }
   while (!shared.port.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (shared.port.load() < 0) {
+    waitpid(receiver, nullptr, 0);
+    return Error{"the floor's receiver cannot bind a UDP socket on 127.0.0.1"};
+  }
   const int fd = socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in to{};
   to.sin_family = AF_INET;
@@ -131,7 +147,13 @@ inline Result<std::vector<double>> loopback_floor_s(
     std::this_thread::sleep_for(std::chrono::microseconds(2000));
     const double sent_s = now_s();
     std::memcpy(datagram, &sent_s, sizeof sent_s);
-    sendto(fd, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    if (sendto(fd, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) < 0) {
+      const std::string why = std::strerror(errno);
+      kill(receiver, SIGKILL);  // it would wait for the rest
+      waitpid(receiver, nullptr, 0);
+      close(fd);
+      return Error{"cannot send a datagram on 127.0.0.1: " + why};
+    }
   }
   int status = 0;
   waitpid(receiver, &status, 0);

@@ -11,6 +11,7 @@
 // injection call. Also: how soon after arrival every position is injected once the stream has
 // run for a second, the desktop's frame rate while the phone streams, and its CPU use idle.
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,7 +133,14 @@ struct DesktopRecord {
   double idle_from_s = 0.0;  // the phone had gone
   double idle_cpu_fraction = 0.0;
   long presents = 0;  // frames the window presented
+  std::string error;  // not empty: the desktop did not run
 };
+
+DesktopRecord desktop_failed(std::string why) {
+  DesktopRecord record;
+  record.error = std::move(why);
+  return record;
+}
 
 double cpu_s() {
   rusage u{};
@@ -163,11 +171,10 @@ DesktopRecord run_desktop(Shared& shared, DesktopWindow window_mode = DesktopWin
   if (window_mode != DesktopWindow::None) {
     SdlWindowConfig config;
     config.size = default_window_size(BuildRole::Desktop);
-    if (bench_display().error().empty()) {
-      Result<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(config);
-      if (opened) window = std::move(*opened);
-    }
-    if (!window) return {};
+    if (!bench_display().error().empty()) return desktop_failed(bench_display().error());
+    Result<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(config);
+    if (!opened) return desktop_failed("the desktop's window did not open: " + opened.message());
+    window = std::move(*opened);
     menu.add_services(services);
     services.input = &input;
     services.window = window.get();
@@ -257,8 +264,12 @@ void BM_MotionToCursor(benchmark::State& state) {
     const pid_t phone = fork();
     if (phone == 0) run_phone(shared, phone_fps);
     const DesktopRecord desktop = run_desktop(shared, window_mode);
+    if (!desktop.error.empty()) kill(phone, SIGKILL);  // it would wait for a desktop in vain
     int status = 0;
     waitpid(phone, &status, 0);
+    if (!desktop.error.empty()) return state.SkipWithError(desktop.error.c_str());
+    if (!shared.schedule_ready.load())
+      return state.SkipWithError("the phone did not get its player object from the desktop");
 
     // Each step shows first as the pixel of the x its first packet carried: the staircase only
     // climbs between resets, so that pixel cannot have been shown before the step.
@@ -291,6 +302,7 @@ void BM_MotionToCursor(benchmark::State& state) {
         count_within(desktop.frame_starts_s, shared.change_s[0], shared.change_s[kChanges - 1]) /
         (shared.change_s[kChanges - 1] - shared.change_s[0]);
 
+    if (total.empty()) return state.SkipWithError("no orientation step reached the cursor");
     state.SetIterationTime(now_s() - started_s);
     const char* window_names[] = {"no window", "desktop menu window open",
                                   "desktop menu window redrawn every frame"};

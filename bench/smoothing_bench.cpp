@@ -239,6 +239,10 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--beta")) beta = std::strtof(argv[i + 1], nullptr);
     if (!std::strcmp(argv[i], "--fps")) rates = {std::atoi(argv[i + 1])};
   }
+  if (rates.front() <= 0) {
+    std::fprintf(stderr, "FAIL bench_smoothing: --fps takes a positive frame rate\n");
+    return 2;
+  }
   const Hand hand;
   const Tremor tremor(hand.duration_s() + 1.0);
   std::printf("Pointer smoothing on a replayed hand (tremor %.2f deg RMS, 1920x1080 px at 16:9)\n",

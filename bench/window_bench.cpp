@@ -106,14 +106,19 @@ NetworkConfig phone_network_config() {
 }
 
 // Runs `operation` as a script's call does, then lets what it started (a page sliding in, a
-// panel fading) finish.
-void call(Runtime& runtime, const char* operation, OperationArg arg = std::nullopt) {
-  if (VoidResult done = Operations::instance().call(operation, arg); !done)
-    std::printf("  (%s: %s)\n", operation, done.error().message.c_str());
+// panel fading) finish. False, with the benchmark stopped with the error, when the call failed
+// (the next screen would not be the one named).
+bool call(benchmark::State& state, Runtime& runtime, const char* operation,
+          OperationArg arg = std::nullopt) {
+  if (VoidResult done = Operations::instance().call(operation, arg); !done) {
+    state.SkipWithError((std::string(operation) + ": " + done.error().message).c_str());
+    return false;
+  }
   for (int i = 0; i < 120; ++i) {
     platform().network->service(0.0);
     runtime.step(1.0f / 60.0f);
   }
+  return true;
 }
 
 std::unique_ptr<SdlWindow> open_window(benchmark::State& state, Resolution size,
@@ -201,13 +206,15 @@ void BM_DrawPhoneGame(benchmark::State& state) {
       runtime.step(1.0f / 60.0f);
     }
     time_screen("calibration", "calibration page + tutorial");
-    call(runtime, "UICalibration.ButtonCalibrate");
+    if (!call(state, runtime, "UICalibration.ButtonCalibrate")) return;
     time_screen("game_view", "game view + tutorial");
-    call(runtime, "UIGameToggleMenu.ToggleMenu", "true");
-    call(runtime, "UIGameClientScreen.ButtonStickPress");
+    if (!call(state, runtime, "UIGameToggleMenu.ToggleMenu", "true") ||
+        !call(state, runtime, "UIGameClientScreen.ButtonStickPress"))
+      return;
     time_screen("monitor", "monitor settings + tutorial");
-    call(runtime, "UITutorialGame.ButtonLetsPlay");
-    call(runtime, "UIGameClientScreen.ButtonStickPress");
+    if (!call(state, runtime, "UITutorialGame.ButtonLetsPlay") ||
+        !call(state, runtime, "UIGameClientScreen.ButtonStickPress"))
+      return;
     time_screen("special", "special action");
   }
 }
