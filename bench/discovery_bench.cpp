@@ -152,7 +152,7 @@ void lobby_frame(benchmark::State& state, bool redraw) {
   const auto* browser = runtime.find_first_active<UINetworkScrollView>();
   const GameObject* content = browser ? browser->_scrollViewContent.get() : nullptr;
   const long entries = content ? static_cast<long>(content->child_count()) : -1;
-  PersonalNetworkManager::state().discovery = nullptr;
+  PersonalNetworkManager::state(runtime).discovery = nullptr;
   if (entries != 64)
     return state.SkipWithError(content ? "the lobby's list did not show the 64 desktops"
                                        : "the lobby has no server list");

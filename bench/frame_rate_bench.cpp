@@ -126,6 +126,7 @@ Row run_pair(int desktop_fps, int phone_fps, double seconds, MouseInjector* x_in
   std::vector<double> frame_starts_s;
   {
     Runtime runtime;
+    PersonalNetworkManager::state(runtime).ServerDesign = true;
     layer.attach(runtime);
     add_server_cursor(runtime);
     (void)layer.start_server();

@@ -184,6 +184,7 @@ DesktopRecord run_desktop(Shared& shared, DesktopWindow window_mode = DesktopWin
   DesktopRecord record;
   {
     Runtime runtime;
+    PersonalNetworkManager::state(runtime).ServerDesign = true;
     layer.attach(runtime);
     DescriptorWait wait;
     wait.add(layer);

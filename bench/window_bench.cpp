@@ -241,6 +241,7 @@ void BM_DrawDesktopMenu(benchmark::State& state) {
     services.text_measurer = &window->text_measurer();
     ScopedPlatform scoped(services);
     Runtime runtime;
+    PersonalNetworkManager::state(runtime).ServerDesign = true;
     network.attach(runtime);
     (void)network.start_server();
     register_scenes(runtime);
