@@ -70,6 +70,9 @@ using namespace std::chrono_literals;
 constexpr double kSettle_s = 2.0;
 constexpr double kMeasure_s = 10.0;
 
+// Rows printed without figures (their setup failed); any fails the run.
+int rows_failed = 0;
+
 double now_s() {
   return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
@@ -122,10 +125,12 @@ std::vector<std::string> args_of(const char* role, const test::TempDir& dir, con
 }
 
 void print_row(const char* what, const std::string& renderer, double percent) {
-  if (percent < 0.0)
-    std::printf("  %-40s %-9s did not run its time\n", what, renderer.c_str());
-  else
+  if (percent < 0.0) {
+    ++rows_failed;
+    std::printf("  %-40s %-9s FAILED: did not run its time\n", what, renderer.c_str());
+  } else {
     std::printf("  %-40s %-9s %6.2f %% of one core\n", what, renderer.c_str(), percent);
+  }
   std::fflush(stdout);
 }
 
@@ -134,7 +139,8 @@ void measure(const char* what, const test::TempDir& dir, const char* name, pid_t
              const char* text, const char* log_of_window = nullptr) {
   const std::filesystem::path log = dir / (std::string(name) + ".log");
   if (!test::wait_for_file_text(log, text, 30s)) {
-    std::printf("  %-40s (never logged \"%s\")\n", what, text);
+    ++rows_failed;
+    std::printf("  %-40s FAILED: never logged \"%s\"\n", what, text);
     return;
   }
   std::this_thread::sleep_for(std::chrono::duration<double>(kSettle_s));
@@ -161,7 +167,8 @@ void phone_and_desktop(const char* what, bool phone_window, bool desktop_window,
       },
       dir / "desktop.log", dir / "desktop.out");
   if (!desktop) {
-    std::printf("  %-40s (no desktop: %s)\n", what, desktop.message().c_str());
+    ++rows_failed;
+    std::printf("  %-40s FAILED: no desktop: %s\n", what, desktop.message().c_str());
     return;
   }
   const std::string script =
@@ -318,7 +325,8 @@ void cubezap_table() {
     auto text =
         font ? SdlText::open(renderer, *font) : Result<std::unique_ptr<SdlText>>(font.error());
     if (!text) {
-      std::printf("  (cannot draw: %s)\n", text.message().c_str());
+      ++rows_failed;
+      std::printf("  FAILED: cannot draw: %s\n", text.message().c_str());
       return;
     }
     SdlPictures pictures(renderer, find_assets_dir());
@@ -338,7 +346,8 @@ void cubezap_table() {
     config.renderer = kind;
     Result<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(config);
     if (!opened) {
-      std::printf("  (no window: %s)\n", opened.message().c_str());
+      ++rows_failed;
+      std::printf("  FAILED: no window: %s\n", opened.message().c_str());
       continue;
     }
     SdlWindow& w = **opened;
@@ -373,8 +382,9 @@ int main(int argc, char** argv) {
   if (const char* d = std::getenv("DISPLAY"); !d || !*d) {
     server = std::make_unique<XvfbServer>(1920, 1080, std::vector<std::string>{"-dpi", "96"});
     if (server->display().empty()) {
-      std::printf("no X display and no Xvfb (%s): nothing measured\n", server->error().c_str());
-      return 0;
+      std::fprintf(stderr, "FAIL bench_window_cpu: no X display and no Xvfb (%s)\n",
+                   server->error().c_str());
+      return 1;
     }
     ::setenv("DISPLAY", server->display().c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
@@ -388,5 +398,9 @@ int main(int argc, char** argv) {
   CPU_SET(std::max(0, sched_getcpu()), &one);
   sched_setaffinity(0, sizeof one, &one);
   cubezap_table();
+  if (rows_failed) {
+    std::fprintf(stderr, "FAIL bench_window_cpu: %d rows without figures\n", rows_failed);
+    return 1;
+  }
   return 0;
 }

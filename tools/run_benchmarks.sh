@@ -4,7 +4,8 @@
 # a benchmark could not measure: each exits non-zero when its setup fails (no connection, no
 # display, no figures). Arguments go to every benchmark.
 # bench_cubezap's second table (SDL's OpenGL renderer in a window) needs an X display: without
-# DISPLAY, it gets a private Xvfb for its run (bench_window starts its own).
+# DISPLAY, it gets a private Xvfb for its run (bench_window, bench_window_cpu and
+# bench_pointer_latency start their own).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
