@@ -277,11 +277,16 @@ TEST(WindowScale, UnderARealWindowManagerTheFramesFitASmallScreen) {
   test::ChildProcess manager(openbox, {"--sm-disable"}, dir / "openbox.out");
   ::Display* x = XOpenDisplay(server.display().c_str());
   ASSERT_NE(x, nullptr);
-  // The window manager is there once it says so on the root window.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!read_x11_screen()->window_manager && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(read_x11_screen()->window_manager) << test::read_file(dir / "openbox.out");
+  // The window manager is there once it frames a window (while it starts, SDL's wait for its
+  // window to show can miss the map).
+  const ::Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 50, 50, 0, 0, 0);
+  XStoreName(x, probe, "scale test probe");
+  XMapWindow(x, probe);
+  XSync(x, False);
+  ASSERT_TRUE(managed_frame(x, "scale test probe", 20.0))
+      << "openbox framed no window: " << test::read_file(dir / "openbox.out");
+  XDestroyWindow(x, probe);
+  XSync(x, False);
   for (const BuildRole role : {BuildRole::Desktop, BuildRole::Phone}) {
     SCOPED_TRACE(role == BuildRole::Desktop ? "desktop" : "phone");
     SdlWindowConfig config;
