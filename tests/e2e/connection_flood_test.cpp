@@ -50,11 +50,9 @@ TEST_P(ConnectionFlood, ATrustedPhoneDrivesWithin3sWhileConnectionsThatNeverPair
   for (int i = 0; i < count; ++i)
     strangers.push_back(std::make_unique<DocClient>("127.0.1." + std::to_string(1 + i),
                                                     "stranger " + std::to_string(i)));
-  std::vector<Clock::time_point> started(static_cast<size_t>(count));
   auto start_again = [&](int i) {
     DocClient& s = *strangers[static_cast<size_t>(i)];
     (void)s.connect(port, /*say_hello=*/i % 3 != 0, /*finish=*/i % 3 == 2);
-    started[static_cast<size_t>(i)] = Clock::now();
   };
   for (int i = 0; i < count; ++i) start_again(i);
   int restarts = 0;
@@ -62,12 +60,11 @@ TEST_P(ConnectionFlood, ATrustedPhoneDrivesWithin3sWhileConnectionsThatNeverPair
     for (int i = 0; i < count; ++i) {
       DocClient& s = *strangers[static_cast<size_t>(i)];
       s.service(0);
-      // One that finds the peer table full asks again every 0.1 s rather than waiting for
-      // ENet's own, slowing, retries: the table stays as full as the desktop lets it be.
-      const bool unanswered = s.stage() == DocClient::Stage::Connecting &&
-                              Clock::now() - started[static_cast<size_t>(i)] > 100ms;
-      if (unanswered || s.stage() == DocClient::Stage::Closed ||
-          s.stage() == DocClient::Stage::Refused) {
+      // One not answered yet waits for the answer, ENet asking again meanwhile: starting it
+      // again after a fixed time would leave its first request behind for the desktop to
+      // answer later, a place held by nobody, and a busy machine that answers late would then
+      // face more of those the busier it is, instead of the same strangers.
+      if (s.stage() == DocClient::Stage::Closed || s.stage() == DocClient::Stage::Refused) {
         start_again(i);
         ++restarts;
       }
