@@ -184,11 +184,11 @@ Figures run_case(int blocks, float broken, Target& target, const std::string& sa
   HeadlessWindow window({kWidth_px, kHeight_px});  // the camera's viewport
   services.window = &window;
   ScopedPlatform scoped(services);
-  Random::seed(Random::kDefaultSeed);
   Figures f;
   f.blocks = blocks;
   {
     Runtime rt;
+    Random::seed(Random::kDefaultSeed);
     rt.set_physics_step(step_physics);
     const cubezap::Field field = cubezap::build_field(rt);
     cubezap::build_camera(rt);

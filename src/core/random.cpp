@@ -3,12 +3,17 @@
 #include <random>
 #include <utility>
 
+#include "core/runtime.h"
+
 namespace tiltaim {
 namespace {
 
+struct Generator {
+  std::mt19937_64 engine{Random::kDefaultSeed};
+};
+
 std::mt19937_64& generator() {
-  static std::mt19937_64 g(Random::kDefaultSeed);
-  return g;
+  return Runtime::current_state<Generator>().engine;
 }
 
 }  // namespace

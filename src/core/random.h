@@ -1,8 +1,9 @@
 #pragma once
-// The process's one generator of uniform random numbers. Everything that draws at random (wave
-// kinds, spawn points, block sizes, break-up forces, effect angles, particles) draws from it, so
-// a run seeded with the same value and given the same inputs draws the same numbers in the same
-// order. Main thread only.
+// The program's one generator of uniform random numbers, held by the current runtime (one per
+// runtime, starting at kDefaultSeed). Everything that draws at random (wave kinds, spawn points,
+// block sizes, break-up forces, effect angles, particles) draws from it, so a run seeded with the
+// same value and given the same inputs draws the same numbers in the same order, whatever ran
+// before it in the process. Main thread only.
 
 #include <cstdint>
 
@@ -10,7 +11,7 @@ namespace tiltaim {
 
 class Random {
  public:
-  // The seed a process starts with when nobody seeds it.
+  // The seed a runtime starts with when nobody seeds it.
   static constexpr std::uint64_t kDefaultSeed = 0x5EED;
 
   // Restarts the sequence.

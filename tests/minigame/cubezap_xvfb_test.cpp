@@ -52,6 +52,7 @@ struct FirstBlock {
 };
 
 FirstBlock first_block_of(std::uint64_t seed) {
+  Runtime draws;  // a runtime of its own holds the generator the game's would start from
   Random::seed(seed);
   FirstBlock b{};
   b.kind = Random::range_inclusive(0, 2);

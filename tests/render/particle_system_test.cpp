@@ -10,8 +10,8 @@ namespace tiltaim {
 namespace {
 
 TEST(ParticleSystem, BurstsFromWhereItWasPutFliesAndFinishes) {
-  Random::seed(7);
   Runtime rt;
+  Random::seed(7);
   GameObject& o = rt.create_object("sparks");
   auto& ps = o.add_component<ParticleSystem>();
   ps.emission.burst = 10;
