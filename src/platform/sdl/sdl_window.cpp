@@ -436,8 +436,11 @@ void SdlWindow::draw_after_each_frame(Runtime& runtime, const WaitSource* urgent
 
 bool SdlWindow::draw(const DrawList& list) {
   if (!needs_drawing_ && list == presented_) return false;
-  if (!needs_drawing_ && keeps_its_pixels()) {
-    const Resolution px = size_px();
+  const Resolution px = size_px();
+  // A window resized since (its size-changed event not yet taken) has a new picture to fill.
+  const bool same_size =
+      px.width_px == presented_size_.width_px && px.height_px == presented_size_.height_px;
+  if (!needs_drawing_ && same_size && keeps_its_pixels()) {
     const std::vector<PixelRect> areas = changed_areas(presented_, list, *text_, px);
     long changed = 0;
     for (const PixelRect& a : areas) changed += a.area();
@@ -455,6 +458,7 @@ void SdlWindow::redraw(const DrawList& list) {
   render(list);
   SDL_RenderPresent(renderer_);
   presented_ = list;
+  presented_size_ = size_px();
   needs_drawing_ = false;
   ++presents_;
 }

@@ -133,6 +133,7 @@ class SdlWindow final : public Window, public WaitSource {
   std::map<long long, PointerId> fingers_;  // SDL finger id -> pointer id, while down
   DrawList scene_;
   DrawList presented_;
+  Resolution presented_size_;  // the drawable's size when presented_ was drawn whole
   long presents_ = 0;
   long partial_presents_ = 0;
   long partial_pixels_ = 0;
