@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,11 +197,15 @@ bool enter_namespace(const std::string& name) {
 // request as soon as it is shown, and the phone remembers the desktop on its Welcome.
 enum class Admission { Trusted, Pairing };
 
-NetworkConfig stream_config(PeerTrust* trust) {
+void stream_player(GameObject& player) {
+  player.add_component<StreamProbe>();
+}
+
+NetworkConfig stream_config(PeerTrust* trust, std::function<void(GameObject&)> player_template) {
   NetworkConfig config;
   config.port = 0;
   config.bind_address = "10.77.0.1";
-  config.player_template = [](GameObject& p) { p.add_component<StreamProbe>(); };
+  config.player_template = std::move(player_template);
   return with_test_security(config, trust);
 }
 
@@ -220,9 +226,11 @@ double percentile(std::vector<double> v, double p) {
 
 // One side's process: a runtime with the ENet networking layer as its platform's.
 struct StreamProcess {
-  explicit StreamProcess(Admission admission)
+  explicit StreamProcess(Admission admission,
+                         std::function<void(GameObject&)> player_template = stream_player)
       : layer(std::make_unique<EnetTransport>(),
-              stream_config(admission == Admission::Pairing ? &trust : nullptr)) {
+              stream_config(admission == Admission::Pairing ? &trust : nullptr,
+                            std::move(player_template))) {
     layer.attach(runtime);
   }
   static Platform with_network(NetworkLayer& network) {
@@ -371,6 +379,113 @@ INSTANTIATE_TEST_SUITE_P(Loss, PointerStreamOverLoss,
                            return std::to_string(info.param.percent) + "PercentEachWay" +
                                   (info.param.admission == Admission::Pairing ? "Pairing" : "");
                          });
+
+// Handshakes one after another over the lossy link: the phone connects, is welcomed, leaves
+// and connects again, each time through a new ENet connect and a new handshake, so that the
+// rare loss patterns that a single connection seldom meets (a connect, hello, reply or finish
+// lost several times in a row) turn up. Every attempt must end welcomed or for a passing
+// reason, and a passing stop is tried again. Prints how long a handshake took and why attempts
+// failed.
+constexpr int kHandshakes = 40;
+
+// On the desktop, counts the phones it welcomed (one player object each).
+class JoinCounter : public NetworkBehaviour {
+  TILTAIM_COMPONENT(JoinCounter)
+
+ public:
+  static inline int joined = 0;
+
+ protected:
+  void on_start_server() override { ++joined; }
+};
+
+void counted_player(GameObject& player) {
+  player.add_component<JoinCounter>();
+}
+
+void handshake_desktop_body(const std::string& ns, ChildReport& report) {
+  if (!report.check(enter_namespace(ns), "enter the desktop namespace")) return;
+  StreamProcess process(Admission::Trusted, counted_player);
+  NetworkLayer& layer = process.layer;
+  if (!report.check(layer.start_server().ok(), "start_server")) return;
+  report.say("port " + std::to_string(layer.server_port()));
+  // Leaves after the last phone left, so that its last Welcome is never cut by the stop.
+  process.runtime.add_pre_frame_hook([&] {
+    const auto& slots = layer.connection_slots();
+    if (JoinCounter::joined >= kHandshakes &&
+        std::none_of(slots.begin(), slots.end(), [](const auto& slot) { return slot.has_value(); }))
+      process.runtime.request_quit();
+  });
+  run_loop(process.runtime, layer, 120.0);
+  report.say("RESULT joined=" + std::to_string(JoinCounter::joined) +
+             " handshake_timeouts=" + std::to_string(layer.stats().handshake_timeouts));
+  layer.stop_server();
+}
+
+void handshake_phone_body(const std::string& ns, std::uint16_t port, ChildReport& report) {
+  if (!report.check(enter_namespace(ns), "enter the phone namespace")) return;
+  StreamProcess process(Admission::Trusted, counted_player);
+  NetworkLayer& layer = process.layer;
+  layer.config().stop_flush_timeout_s = 0.1;
+  layer.set_network_address("10.77.0.1:" + std::to_string(port));
+  std::vector<double> took_ms;
+  std::map<std::string, int> failed;
+  int attempts = 0;
+  double started_s = 0.0;
+  auto start = [&] {
+    ++attempts;
+    started_s = monotonic_now_s();
+    return report.check(layer.start_client().ok(), "start_client");
+  };
+  if (!start()) return;
+  process.runtime.add_pre_frame_hook([&] {
+    if (layer.is_client_connected()) {
+      took_ms.push_back(1000.0 * (monotonic_now_s() - started_s));
+      layer.stop_client();
+    } else if (!layer.active()) {
+      const ClientStopReason why = layer.last_client_stop();
+      if (why != ClientStopReason::Stopped) {
+        ++failed[std::string(client_stop_reason_text(why))];
+        report.check(is_passing(why), std::string("stop only for a passing reason, not ") +
+                                          std::string(client_stop_reason_text(why)));
+      }
+    } else {
+      return;
+    }
+    if (static_cast<int>(took_ms.size()) >= kHandshakes || attempts >= 3 * kHandshakes ||
+        report.failed() || !start())
+      process.runtime.request_quit();
+  });
+  run_loop(process.runtime, layer, 120.0);
+  layer.stop_client();
+  std::string reasons;
+  for (const auto& [why, count] : failed) reasons += " " + std::to_string(count) + " " + why + ";";
+  char line[300];
+  std::snprintf(line, sizeof line,
+                "welcomed %zu of %d attempts; handshake p50 %.1f ms, p90 %.1f ms, max %.1f ms; "
+                "failed:%s",
+                took_ms.size(), attempts, percentile(took_ms, 0.5), percentile(took_ms, 0.9),
+                percentile(took_ms, 1.0), reasons.empty() ? " none" : reasons.c_str());
+  report.say(line);
+  report.check(static_cast<int>(took_ms.size()) == kHandshakes,
+               "welcomed " + std::to_string(kHandshakes) + " times");
+}
+
+TEST(HandshakesOverLoss, EveryAttemptAtTwentyPercentEachWayIsWelcomedOrEndsForAPassingReason) {
+  std::string why_not;
+  auto lab = LossLab::create(why_not);
+  if (!lab) GTEST_SKIP() << why_not;
+  ASSERT_TRUE(lab->set_loss(20));
+  ForkedChild desktop([&](ChildReport& r) { handshake_desktop_body(lab->desktop(), r); });
+  const std::uint16_t port = desktop.said_port();
+  ASSERT_NE(port, 0) << desktop.report();
+  ForkedChild phone([&](ChildReport& r) { handshake_phone_body(lab->phone(), port, r); });
+  for (int i = 0; i < 13000 && !(desktop.exited() && phone.exited()); ++i) ::usleep(10000);
+  std::cout << "20% loss each way: " << phone.report() << desktop.report() << std::flush;
+  EXPECT_EQ(phone.exit_code(), 0) << phone.report();
+  EXPECT_EQ(desktop.exit_code(), 0) << desktop.report();
+  EXPECT_TRUE(desktop.said("RESULT joined=" + std::to_string(kHandshakes))) << desktop.report();
+}
 
 }  // namespace
 }  // namespace tiltaim::test

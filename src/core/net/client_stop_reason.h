@@ -12,11 +12,12 @@ enum class ClientStopReason {
   None,  // the client has not stopped since the layer was made
   // --- passing ---
   ConnectFailed,      // the server never answered the connection attempt
-  ConnectionLost,     // the connection stopped answering (timed out); a desktop that closes a
-                      // connection over its per-address cap says nothing, so that reads as this
+  ConnectionLost,     // the connection stopped answering (timed out)
   HandshakeTimedOut,  // the server closed it for not finishing the handshake in time (Refuse 6)
-  ClosedInHandshake,  // the server closed it before accepting it, without a reason (a desktop
-                      // of protocol 2 without Refuse 6 does so at its handshake deadline)
+  ClosedInHandshake,  // the server closed it before accepting it, without a reason: its cap on
+                      // unproved connections per address (one unacknowledged disconnect; when
+                      // that is lost, the phone sees ConnectionLost), or the deadline of a
+                      // desktop from before Refuse 6
   ServerFull,         // every phone slot of the desktop is taken (Refuse 2)
   PairingBusy,        // another phone's pairing request is waiting (Refuse 4)
   // --- not passing ---

@@ -31,6 +31,16 @@ struct PacketDeleter {
   void operator()(ENetPacket* packet) const { enet_packet_destroy(packet); }
 };
 
+void set_round_trip(ENetPeer* peer, enet_uint32 round_trip_ms) {
+  peer->roundTripTime = round_trip_ms;
+  peer->lastRoundTripTime = round_trip_ms;
+  peer->lowestRoundTripTime = round_trip_ms;
+}
+
+// Connects that one service call takes on, at most, with a prepared entry each; more in one
+// call start from ENet's default.
+constexpr int kPreparedFreePeers = 8;
+
 }  // namespace
 
 EnetTransport::EnetTransport(EnetTransportConfig config) : config_(config) {}
@@ -58,7 +68,20 @@ VoidResult EnetTransport::listen(const ListenSettings& settings) {
   local_port_ = enet_socket_get_address(host_->socket, &bound) == 0 ? bound.port : settings.port;
   server_ = true;
   timeouts_ = settings.timeouts;
+  prepare_free_peers();
   return {};
+}
+
+void EnetTransport::prepare_free_peers() {
+  // ENet gives a connect the first free entry of its table, and never resets the round trip
+  // of an entry it takes, so only the first few free ones matter.
+  int prepared = 0;
+  for (size_t i = 0; i < host_->peerCount && prepared < kPreparedFreePeers; ++i) {
+    ENetPeer* peer = &host_->peers[i];
+    if (peer->state != ENET_PEER_STATE_DISCONNECTED) continue;
+    set_round_trip(peer, config_.initial_round_trip_ms);
+    ++prepared;
+  }
 }
 
 VoidResult EnetTransport::connect(const ConnectSettings& settings) {
@@ -89,9 +112,7 @@ VoidResult EnetTransport::connect(const ConnectSettings& settings) {
   configure_peer(peer);
   // Read when the connect is first sent (at the next service or flush) and by every reliable
   // packet until an acknowledgement replaces it with a measurement.
-  peer->roundTripTime = config_.initial_round_trip_ms;
-  peer->lastRoundTripTime = config_.initial_round_trip_ms;
-  peer->lowestRoundTripTime = config_.initial_round_trip_ms;
+  set_round_trip(peer, config_.initial_round_trip_ms);
   const PeerId id = next_peer_++;
   peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
   peers_[id] = PeerEntry{.peer = peer};
@@ -202,6 +223,7 @@ int EnetTransport::drain(TransportEvents& events) {
   ENetEvent event;
   // The host may close while an event is handled (a refused client stops at once).
   while (host_ && handled < kMaxEventsPerDrain) {
+    if (server_) prepare_free_peers();
     if (enet_host_service(host_, &event, 0) <= 0) break;
     ++handled;
     dispatch(event, events);

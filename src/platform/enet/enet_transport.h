@@ -29,13 +29,14 @@ struct EnetTransportConfig {
   // congested. A pointer stream is a few hundred bytes per second: dropping positions only adds
   // gaps, so by default that never happens.
   bool throttle_unreliable = false;
-  // Client: the round trip (milliseconds) ENet assumes for the server until an acknowledgement
-  // measures it. ENet's own 500 ms would make a lost connect, and then a lost hello (the
-  // server's answer to the connect measures nothing), wait 0.5, 1 and 2 s for their
-  // retransmissions: on a link that loses a fifth of the packets each way, one connection in
-  // about twenty would then time out after 3 s in its handshake. A LAN's round trip is a few
-  // milliseconds (a sleeping phone's Wi-Fi up to about 100); a guess too short only costs a
-  // spurious retransmission of a small handshake message.
+  // The round trip (milliseconds) ENet assumes for a new connection until an acknowledgement
+  // measures it, on both sides. ENet's own 500 ms would make a lost connect or its answer, and
+  // then a lost hello (the answer to a connect measures nothing on the phone, and a hello that
+  // reaches the desktop before the connect completed there is dropped), wait 0.5, 1 and 2 s
+  // for retransmissions: on a link that loses a fifth of the packets each way, about one
+  // handshake in ten then waits half a second and one in forty times out. A LAN's round trip is
+  // a few milliseconds (a sleeping phone's Wi-Fi up to about 100); a guess too short only costs
+  // a spurious retransmission of a small connection message.
   std::uint32_t initial_round_trip_ms = 50;
 };
 
@@ -77,6 +78,9 @@ class EnetTransport final : public Transport {
   };
 
   void configure_peer(_ENetPeer* peer);
+  // Server: gives the free peer entries that the next connects will take the initial round
+  // trip (ENet resets an entry to its own default whenever a connection ends).
+  void prepare_free_peers();
   int drain(TransportEvents& events);
   void dispatch(_ENetEvent& event, TransportEvents& events);
   bool awaiting_acknowledgements() const;
