@@ -1,6 +1,7 @@
-// Which renderer a window takes: the rule on every mix of facts, the GPU device test on a made-up
-// /dev, and real windows on Xvfb (a server with no direct rendering): software without the GL
-// driver ever loaded, OpenGL when the user forces it, and SDL_RENDER_DRIVER left to SDL.
+// Which renderer a window takes: the rule on every mix of facts, the GPU device test on made-up
+// /dev folders (a render node the user may not open included), and real windows on Xvfb (a server
+// with no direct rendering): software without the GL driver ever loaded, OpenGL when the user
+// forces it, and SDL_RENDER_DRIVER left to SDL.
 #include "platform/sdl/renderer_choice.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,18 @@ TEST(RendererChoice, AGpuIsARenderNodeOrNvidiasDevice) {
   EXPECT_FALSE(gpu_device_present(dev.path().string()));
   std::ofstream(dev / "dri" / "renderD128").put('\0');
   EXPECT_TRUE(gpu_device_present(dev.path().string()));
+  // A render node this user may not open (not in its group) is no GPU for it.
+  test::TempDir locked;
+  std::filesystem::create_directory(locked / "dri");
+  std::ofstream(locked / "dri" / "renderD128").put('\0');
+  namespace fs = std::filesystem;
+  fs::permissions(locked / "dri" / "renderD128", fs::perms::none);
+  for (const fs::path& dir : {locked.path(), locked / "dri"})
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_EQ(test::as_unprivileged_user(
+                [&] { return gpu_device_present(locked.path().string()) ? 1 : 0; }),
+            0);
   test::TempDir nvidia;
   std::ofstream(nvidia / "nvidiactl").put('\0');
   EXPECT_TRUE(gpu_device_present(nvidia.path().string()));

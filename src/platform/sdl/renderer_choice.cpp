@@ -1,5 +1,7 @@
 #include "platform/sdl/renderer_choice.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -30,10 +32,15 @@ RendererChoice choose_renderer(const RendererFacts& facts) {
 }
 
 bool gpu_device_present(const std::string& dev_dir) {
+  // A device this user may not open (not in the "render" group) is no GPU for this process.
+  const auto usable = [](const std::string& path) {
+    return ::access(path.c_str(), R_OK | W_OK) == 0;
+  };
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(dev_dir + "/dri", error))
-    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
-  return std::filesystem::exists(dev_dir + "/nvidiactl", error);
+    if (entry.path().filename().string().rfind("renderD", 0) == 0 && usable(entry.path().string()))
+      return true;
+  return usable(dev_dir + "/nvidiactl");
 }
 
 }  // namespace tiltaim

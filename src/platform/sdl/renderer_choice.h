@@ -41,8 +41,9 @@ struct RendererChoice {
 
 RendererChoice choose_renderer(const RendererFacts& facts);
 
-// Whether this machine has a GPU device a GL driver could open: /dev/dri/renderD* (under
-// `dev_dir`, for tests) or NVIDIA's /dev/nvidiactl.
+// Whether this machine has a GPU device a GL driver could open for this user:
+// /dev/dri/renderD* (under `dev_dir`, for tests) or NVIDIA's /dev/nvidiactl, readable and
+// writable.
 bool gpu_device_present(const std::string& dev_dir = "/dev");
 
 }  // namespace tiltaim
