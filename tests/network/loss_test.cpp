@@ -326,6 +326,11 @@ struct LossCase {
   Admission admission = Admission::Trusted;
 };
 
+void PrintTo(const LossCase& c, std::ostream* out) {
+  *out << c.percent << " % each way, "
+       << (c.admission == Admission::Pairing ? "pairing" : "trusted");
+}
+
 // One case per loss level, each with its own namespaces (named after its process), so that
 // the test runner may run them side by side.
 class PointerStreamOverLoss : public testing::TestWithParam<LossCase> {};
