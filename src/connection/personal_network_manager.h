@@ -6,8 +6,8 @@
 // phone's back key, the desktop's exit button) into a press-twice confirmation.
 //
 // Its state is process-wide (held by the runtime, see State) and outlives every scene; the
-// component itself sits on an object that survives scene loads, one per process (a second one woken
-// on the same object removes itself). Everything runs on the main thread.
+// component itself sits on an object that survives scene loads, one per runtime (a second one
+// woken on the same object removes itself). Everything runs on the main thread.
 //
 // Timing: the periodic check runs on the first frame at which more than 3.0 s of real frame time
 // has gathered since the previous one; the timer starts at 2.0 s, so the first check comes about

@@ -1,8 +1,10 @@
 #pragma once
-// Class-level multicast notifications. Handlers run synchronously in subscription order. A
-// handler subscribed with an owner ends when that owner is destroyed; a handler without an owner
-// stays for the rest of the process. Subscribing while the event is being raised takes effect
-// from the next raise. Handlers must not keep references to the argument beyond the call.
+// Multicast notifications. Handlers run synchronously in subscription order. A handler
+// subscribed with an owner ends when that owner is destroyed; a handler without an owner stays as
+// long as the event: a class's events live in its state, which the runtime holds (see
+// Runtime::state), so such a handler goes with the runtime. Subscribing while the event is being
+// raised takes effect from the next raise. Handlers must not keep references to the argument
+// beyond the call.
 
 #include <functional>
 #include <memory>
@@ -19,7 +21,7 @@ class Event {
  public:
   using Handler = std::function<void(Args...)>;
 
-  // A handler that belongs to no instance; it stays registered.
+  // A handler that belongs to no instance; it stays registered as long as the event.
   void subscribe(Handler handler) { handlers_.push_back({std::move(handler), {}, false}); }
 
   // A handler bound to `owner`; it is skipped and dropped once `owner` is destroyed.

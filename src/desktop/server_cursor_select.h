@@ -21,9 +21,10 @@
 // time.
 //
 // In the phone role it switches its object off when it starts. The current cursor is
-// process-wide and outlives the component. Each start subscribes one connect handler bound to
-// this selector (skipped once the selector is destroyed) and one more use of a shared
-// disconnect handler; handlers are never withdrawn, so they accumulate across restarts. A start
+// process-wide (held by the runtime, see State) and outlives the component. Each start
+// subscribes one connect handler bound to this selector (skipped once the selector is destroyed)
+// and one more use of a shared disconnect handler; handlers are withdrawn only with the registry
+// (the runtime), so they accumulate across restarts. A start
 // also takes the phones already registered (their connection events went to nobody): each gets
 // the back-link, and the newest drives when no phone does.
 

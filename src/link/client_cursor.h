@@ -79,7 +79,7 @@ class ClientCursor : public NetworkBehaviour {
 
   // --- per object ---
   // Phone: the position stream is on. The phone's own new cursor starts with it set when a
-  // calibration was made earlier in this process (a reconnection keeps the calibrated centre).
+  // calibration was made earlier in this runtime (a reconnection keeps the calibrated centre).
   // Desktop: this phone may drive the cursor (set when it connects, flipped by the options bar's
   // pause; see desktop/server_cursor_select.h). Not replicated: every process has its own copy.
   bool GyroCalibrated = false;

@@ -1,6 +1,6 @@
 #pragma once
 // The mini-game's status: in game, paused or over, with its three notifications. The status sets
-// the process-wide time scale: 1 in game, 0 while paused or over, so the game clock, the physics
+// the runtime's time scale: 1 in game, 0 while paused or over, so the game clock, the physics
 // and every scaled wait stand still while the menu is shown. State is process-wide (held by the
 // runtime, see State); the component in the "Cubezap" scene applies it when it starts and resets it
 // when it goes.

@@ -1,8 +1,9 @@
 #pragma once
-// Handlers a test subscribes to process-wide events, ended when this guard is destroyed. A
-// handler left on a class-level event would outlive its case and run, in a later case of the
-// same process, against the finished case's stack. Declare the guard after everything its
-// handlers capture, so it ends them first.
+// Handlers a test subscribes to a class's events (held by the runtime), ended when this guard is
+// destroyed. A handler left on one would still run while the runtime destroys its objects at the
+// end of the case (a player leaving the registry raises an event), against locals already gone.
+// Declare the guard after the runtime and everything its handlers capture, so it ends them
+// first.
 
 #include <utility>
 
