@@ -79,5 +79,10 @@ TEST(RuntimeState, GoesAfterEveryObjectSoOnDestroyStillReachesItAndNoHandlerOutl
       << "a handler of an earlier runtime went with it";
 }
 
+TEST(RuntimeStateDeathTest, WithoutARuntimeTheProcessStopsSayingToConstructOne) {
+  ASSERT_FALSE(Runtime::exists());
+  EXPECT_DEATH(Runtime::current_state<Registry>(), "no Runtime exists: construct one");
+}
+
 }  // namespace
 }  // namespace tiltaim

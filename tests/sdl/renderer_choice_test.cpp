@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,18 +125,47 @@ std::optional<Opened> open_on_xvfb(std::string& skip) {
   return Opened{(*opened)->renderer_name(), gl_loaded()};
 }
 
+// Exit codes of the check below, run in a process of its own.
+constexpr int kSoftwareWithoutGl = 0;
+constexpr int kGlLoaded = 1;
+constexpr int kNotSoftware = 2;
+constexpr int kNoXvfb = 3;
+
+[[noreturn]] void open_on_xvfb_and_exit() {
+  if (gl_loaded()) std::_Exit(kGlLoaded);
+  std::string skip;
+  const std::optional<Opened> opened = open_on_xvfb(skip);
+  if (!skip.empty()) {
+    std::fprintf(stderr, "%s\n", skip.c_str());
+    std::_Exit(kNoXvfb);
+  }
+  if (!opened || opened->renderer != "software") {
+    std::fprintf(stderr, "renderer: %s\n", opened ? opened->renderer.c_str() : "none");
+    std::_Exit(kNotSoftware);
+  }
+  std::_Exit(opened->gl ? kGlLoaded : kSoftwareWithoutGl);
+}
+
 TEST(RendererChoice, AWindowOnXvfbDrawsInSoftwareWithoutLoadingGl) {
   if (gpu_device_present()) GTEST_SKIP() << "this machine has a GPU device";
   test::ScopedEnvironment env;
   for (const char* name : {"WAYLAND_DISPLAY", "SDL_RENDER_DRIVER", "TILTAIM_RENDERER"})
     env.unset(name);
-  ASSERT_FALSE(gl_loaded());
-  std::string skip;
-  const std::optional<Opened> opened = open_on_xvfb(skip);
-  if (!skip.empty()) GTEST_SKIP() << skip;
-  ASSERT_TRUE(opened);
-  EXPECT_EQ(opened->renderer, "software");
-  EXPECT_FALSE(opened->gl) << "the GL driver was loaded";
+  // A GL driver once loaded stays mapped for the rest of the process (an earlier case's
+  // accelerated window loads it), so the window opens in a fresh copy of this program.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  int code = -1;
+  EXPECT_EXIT(
+      open_on_xvfb_and_exit(),
+      [&code](int status) {
+        code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return true;
+      },
+      "");
+  if (code == kNoXvfb) GTEST_SKIP() << "no Xvfb to open a window on";
+  EXPECT_NE(code, kNotSoftware) << "the window's renderer is not SDL's software one";
+  EXPECT_NE(code, kGlLoaded) << "the GL driver was loaded";
+  EXPECT_EQ(code, kSoftwareWithoutGl);
 }
 
 TEST(RendererChoice, TheUsersChoiceWins) {
