@@ -89,7 +89,8 @@ TEST_F(RoguePhone, AnUnpairedClientDrivesNothingUntilAcceptedThenDrivesAndReconn
       << "stage " << static_cast<int>(rogue.stage()) << "\n"
       << log();
   EXPECT_EQ(rogue.stage(), DocClient::Stage::Pending);
-  EXPECT_NE(log().find("code " + rogue.code()), std::string::npos)
+  EXPECT_NE(log().find("pairing code of connection 1 from 127.0.0.1"), std::string::npos) << log();
+  EXPECT_NE(log().find(" is " + rogue.code()), std::string::npos)
       << "the code computed from the document is the one the desktop shows\n"
       << log();
 

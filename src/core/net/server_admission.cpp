@@ -228,8 +228,12 @@ void ServerAdmission::ask_to_pair(PeerId peer, ServerPeer& state) {
   message.clear();
   encode_pairing_code(message, {state.session->desktop_nonce()});
   messaging_.send_sealed(peer, state.session.get(), message.bytes(), Delivery::Reliable);
-  log_warning("pairing request from " + who + ", code " + state.session->pairing_code() +
-              ": accept it if the phone shows the same code, else refuse it");
+  // The code itself is no warning: a person at the terminal must read it on the phone (and type
+  // it, or compare it with the window's dialog), not copy it from the log.
+  log_warning("pairing request from " + who +
+              ": accept it only if the phone shows the same code as the desktop's dialog, or "
+              "type the code the phone shows at the prompt");
+  log_info("the pairing code of " + who + " is " + state.session->pairing_code());
 }
 
 std::optional<PairingRequest> ServerAdmission::pairing_request() const {
