@@ -168,6 +168,23 @@ TEST(RendererChoice, AWindowOnXvfbDrawsInSoftwareWithoutLoadingGl) {
   EXPECT_EQ(code, kSoftwareWithoutGl);
 }
 
+// Opens a window on a fresh Xvfb and exits 0 when its renderer is `expected`, kOtherRenderer when
+// it is another, kNoXvfb without a server.
+constexpr int kOtherRenderer = 4;
+[[noreturn]] void open_on_xvfb_expecting_and_exit(const char* expected) {
+  std::string skip;
+  const std::optional<Opened> opened = open_on_xvfb(skip);
+  if (!skip.empty()) {
+    std::fprintf(stderr, "%s\n", skip.c_str());
+    std::_Exit(kNoXvfb);
+  }
+  if (!opened || opened->renderer != expected) {
+    std::fprintf(stderr, "renderer: %s\n", opened ? opened->renderer.c_str() : "none");
+    std::_Exit(kOtherRenderer);
+  }
+  std::_Exit(0);
+}
+
 TEST(RendererChoice, TheUsersChoiceWins) {
   test::ScopedEnvironment env;
   env.unset("WAYLAND_DISPLAY");
@@ -179,17 +196,26 @@ TEST(RendererChoice, TheUsersChoiceWins) {
   const Case cases[] = {{"TILTAIM_RENDERER", "accelerated", "opengl"},
                         {"SDL_RENDER_DRIVER", "opengl", "opengl"},
                         {"SDL_RENDER_DRIVER", "software", "software"}};
+  // Each window opens in a fresh copy of this program: a GL driver, once loaded, stays mapped
+  // for the rest of the process (and the sanitizers' leak check at exit counts what the driver
+  // leaves when SDL unloads it), and the copy ends without running the check.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.variable << "=" << c.value);
     test::ScopedEnvironment chosen;
     chosen.unset("SDL_RENDER_DRIVER");
     chosen.unset("TILTAIM_RENDERER");
     chosen.set(c.variable, c.value);
-    std::string skip;
-    const std::optional<Opened> opened = open_on_xvfb(skip);
-    if (!skip.empty()) GTEST_SKIP() << skip;
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(opened->renderer, c.expected);
+    int code = -1;
+    EXPECT_EXIT(
+        open_on_xvfb_expecting_and_exit(c.expected),
+        [&code](int status) {
+          code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+          return true;
+        },
+        "");
+    if (code == kNoXvfb) GTEST_SKIP() << "no Xvfb to open a window on";
+    EXPECT_EQ(code, 0) << "the window's renderer is not " << c.expected;
   }
 }
 
