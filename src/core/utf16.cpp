@@ -1,5 +1,7 @@
 #include "core/utf16.h"
 
+#include "core/utf8.h"
+
 namespace tiltaim {
 
 namespace {
@@ -19,24 +21,6 @@ void append_utf16(std::vector<std::uint8_t>& out, char32_t cp) {
   const char32_t v = cp - 0x10000;
   append_unit(out, static_cast<std::uint16_t>(0xD800 + (v >> 10)));
   append_unit(out, static_cast<std::uint16_t>(0xDC00 + (v & 0x3FF)));
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 // The well-formed UTF-8 table: for each lead byte, the sequence length and the allowed range
