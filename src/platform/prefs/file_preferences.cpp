@@ -68,8 +68,8 @@ VoidResult FilePreferences::load() {
   if (aside) {
     log_error(problem + "; it was moved to " + aside->string() + " and defaults are used");
   } else {
-    log_error(problem + " and it cannot be moved to " + corrupt_path_for(file_).string() +
-              " (" + aside.error().message + "); defaults are used and the next save replaces it");
+    log_error(problem + " and it cannot be moved to " + corrupt_path_for(file_).string() + " (" +
+              aside.error().message + "); defaults are used and the next save replaces it");
   }
   return {};
 }
