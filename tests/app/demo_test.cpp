@@ -9,9 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include "support/process.h"
@@ -51,12 +52,17 @@ Placed window_on(const std::string& display, const std::string& title,
   ChildProcess p(on_path("xwininfo"), {"-display", display, "-root", "-tree"}, out);
   p.wait_exit(10s);
   const std::string tree = p.output();
-  const std::regex line("\"" + title + "\":[^\\n]*?\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)\\s");
-  std::smatch m;
-  Placed placed;
-  if (!std::regex_search(tree, m, line)) return placed;
-  placed = {std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[1]), std::stoi(m[2]), true};
-  return placed;
+  // The title's line, then its first word of the form WIDTHxHEIGHT+X+Y.
+  const size_t at = tree.find("\"" + title + "\":");
+  if (at == std::string::npos) return {};
+  std::istringstream line(tree.substr(at, tree.find('\n', at) - at));
+  for (std::string word; line >> word;) {
+    int w = 0, h = 0, x = 0, y = 0, used = 0;
+    if (std::sscanf(word.c_str(), "%dx%d+%d+%d%n", &w, &h, &x, &y, &used) == 4 &&
+        used == static_cast<int>(word.size()))
+      return {x, y, w, h, true};
+  }
+  return {};
 }
 
 struct Screen {
@@ -102,10 +108,13 @@ TEST_P(Demo, BothWindowsOpenSideBySideWithThePhoneInItsTutorial) {
       dir / "demo.txt");
   ASSERT_TRUE(demo.wait_for_output("demo: ready", 60s)) << demo.output();
 
-  std::smatch m;
   const std::string said = demo.output();
-  ASSERT_TRUE(std::regex_search(said, m, std::regex("preferences and logs in (\\S+) "))) << said;
-  const std::filesystem::path folder = m[1].str();
+  const std::string lead = "preferences and logs in ";
+  const size_t at = said.find(lead);
+  ASSERT_NE(at, std::string::npos) << said;
+  const size_t from = at + lead.size();
+  const std::filesystem::path folder = said.substr(from, said.find_first_of(" \t\n", from) - from);
+  ASSERT_FALSE(folder.empty()) << said;
   const std::string phone = test::read_file(folder / "phone.out");
   const size_t game = phone.find("scene loaded: Game");
   ASSERT_NE(game, std::string::npos) << phone;

@@ -13,12 +13,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -209,11 +209,19 @@ TEST(CubezapScreenshotsUnderX, APhonePlaysAWholeGameThroughTheRealPointer) {
   EXPECT_TRUE(reached) << "the X pointer was last seen at " << last.x << "," << last.y
                        << ", not at " << want_x << "," << want_y;
 
-  std::smatch end;
-  ASSERT_TRUE(std::regex_search(log, end, std::regex("game over with (\\d+) points, ([^\\n]*)")))
-      << log;
-  EXPECT_GE(std::stoi(end[1]), 10) << "the phone's fire broke the first block";
-  EXPECT_EQ(end[2].str().rfind("leaderboard place 1 ", 0), 0u) << end[2];
+  // "game over with N points, WHERE" to the end of its line.
+  const std::string lead = "game over with ";
+  const size_t at = log.find(lead);
+  ASSERT_NE(at, std::string::npos) << log;
+  char* after = nullptr;
+  const long points = std::strtol(log.c_str() + at + lead.size(), &after, 10);
+  const size_t line_end = std::min(log.find('\n', at), log.size());
+  const size_t number_end = static_cast<size_t>(after - log.c_str());
+  const std::string rest = log.substr(number_end, line_end - number_end);
+  ASSERT_EQ(rest.rfind(" points, ", 0), 0u) << rest;
+  const std::string place = rest.substr(std::string(" points, ").size());
+  EXPECT_GE(points, 10) << "the phone's fire broke the first block";
+  EXPECT_EQ(place.rfind("leaderboard place 1 ", 0), 0u) << place;
 
   for (const char* name :
        {"cubezap_menu", "cubezap_break_up", "cubezap_play", "cubezap_game_over"}) {
