@@ -68,6 +68,10 @@ void NetworkReConnect::show(std::string text) {
   if (Text* status = _statusText.get()) status->text = std::move(text);
 }
 
+std::string NetworkReConnect::whole_seconds_left() const {
+  return std::to_string(static_cast<int>(std::ceil(retry_in_s())));
+}
+
 void NetworkReConnect::client_stopped(ClientStopReason reason) {
   const PersonalNetworkManager::State& manager =
       PersonalNetworkManager::state(game_object().runtime());
@@ -89,7 +93,7 @@ void NetworkReConnect::client_stopped(ClientStopReason reason) {
   backoff_.failed(now_s());
   log_warning("could not join the desktop at " + retry_address_ + " (" +
               std::string(client_stop_reason_text(reason)) + "): trying again in " +
-              std::to_string(static_cast<int>(std::ceil(retry_in_s()))) + " s");
+              whole_seconds_left() + " s");
 }
 
 void NetworkReConnect::on_update() {
@@ -131,8 +135,8 @@ void NetworkReConnect::on_update() {
       connect(address);
       return;
     }
-    show(stop_reason_sentence(last_reason_) + "\nTrying again in " +
-         std::to_string(static_cast<int>(std::ceil(retry_in_s()))) + " s...");
+    show(stop_reason_sentence(last_reason_) + "\nTrying again in " + whole_seconds_left() +
+         " s...");
     return;
   }
   if (heard) connect(address);

@@ -57,6 +57,8 @@ class NetworkReConnect : public Component {
   void client_stopped(ClientStopReason reason);
   void connect(const std::string& address);
   void show(std::string text);
+  // The seconds until the scheduled try, rounded up, as text for the user.
+  std::string whole_seconds_left() const;
   double now_s() const;
 
   // The client was running (connecting or connected) at the last update.
