@@ -53,8 +53,10 @@ void NetworkReConnect::on_start() {
       PersonalNetworkManager::state(game_object().runtime()).lastConnectionIp;
   if (address.empty()) return;
   // Back from a connection that ended without the user: say why while it connects again.
-  if (const NetworkLayer* network = platform().network)
-    show(stop_reason_sentence(network->last_client_stop()));
+  if (const NetworkLayer* network = platform().network) {
+    shown_reason_ = network->last_client_stop();
+    show(stop_reason_sentence(shown_reason_));
+  }
   connect(address);
 }
 
@@ -75,14 +77,19 @@ std::string NetworkReConnect::whole_seconds_left() const {
 void NetworkReConnect::client_stopped(ClientStopReason reason) {
   const PersonalNetworkManager::State& manager =
       PersonalNetworkManager::state(game_object().runtime());
-  last_reason_ = reason;
   // A confirmed disconnect forgets the desktop: the user left, nothing is tried again.
   if (manager.lastConnectionIp.empty() || reason == ClientStopReason::Stopped) {
+    shown_reason_ = ClientStopReason::None;
     backoff_.cancel();
     show({});
     return;
   }
-  const std::string sentence = stop_reason_sentence(reason);
+  // Nobody answering a try made after the desktop went away is the same news: the line keeps
+  // saying that it went away rather than only that it does not answer.
+  const bool gone = shown_reason_ == ClientStopReason::ServerClosed ||
+                    shown_reason_ == ClientStopReason::ConnectionLost;
+  if (!(gone && reason == ClientStopReason::ConnectFailed)) shown_reason_ = reason;
+  const std::string sentence = stop_reason_sentence(shown_reason_);
   if (!is_passing(reason)) {
     backoff_.cancel();
     show(sentence);
@@ -103,6 +110,12 @@ void NetworkReConnect::on_update() {
   const NetworkLayer* network = platform().network;
   if (!network) return;
   if (network->is_client()) {
+    // A connection this component did not start is the user's next action (a tap on a
+    // desktop): why the one before failed is old news.
+    if (!was_client_) {
+      shown_reason_ = ClientStopReason::None;
+      show({});
+    }
     was_client_ = true;
     return;
   }
@@ -131,11 +144,11 @@ void NetworkReConnect::on_update() {
     }
     if (backoff_.due(now_s()) || heard) {
       backoff_.take();
-      show(stop_reason_sentence(last_reason_) + "\nTrying again now...");
+      show(stop_reason_sentence(shown_reason_) + "\nTrying again now...");
       connect(address);
       return;
     }
-    show(stop_reason_sentence(last_reason_) + "\nTrying again in " + whole_seconds_left() +
+    show(stop_reason_sentence(shown_reason_) + "\nTrying again in " + whole_seconds_left() +
          " s...");
     return;
   }

@@ -10,7 +10,8 @@
 // try after a pause that grows with each failure in a row (connection/rejoin_backoff.h); any
 // other reason (the desktop's user refused, another version, a desktop showing another key, the
 // desktop closing the connection) is not tried again by itself. The lobby's status line says
-// why the connection ended and, while a try is scheduled, when it comes.
+// why the connection ended and, while a try is scheduled, when it comes; it keeps saying it
+// until the user connects again.
 //
 // With the phone preference "AutoRejoin" set to 1 the phone also rejoins by itself: while it
 // waits in the lobby with a remembered desktop and no connection, an announcement heard from
@@ -66,9 +67,12 @@ class NetworkReConnect : public Component {
   // The announcements heard before a failed attempt; reads as absent once listening restarted.
   Ref<const AnnouncementTable> stale_table_;
   RejoinBackoff backoff_;
-  // The address the scheduled try goes to, and why the last connection ended.
+  // The address the scheduled try goes to.
   std::string retry_address_;
-  ClientStopReason last_reason_ = ClientStopReason::None;
+  // Why the status line says the phone is back in the lobby: why the last connection or attempt
+  // ended, or, while tries after a desktop went away find nobody, that it went away. None once
+  // the user acted since.
+  ClientStopReason shown_reason_ = ClientStopReason::None;
 };
 
 }  // namespace tiltaim

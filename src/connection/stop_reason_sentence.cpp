@@ -19,7 +19,7 @@ std::string stop_reason_sentence(ClientStopReason reason) {
     case ClientStopReason::PairingBusy:
       return "Another phone is asking the computer to pair.";
     case ClientStopReason::ServerClosed:
-      return "The computer closed the connection.";
+      return "The computer closed the connection: tiltaim stopped or quit there.";
     case ClientStopReason::VersionMismatch:
       return "The computer runs another version of tiltaim: install the same version on both.";
     case ClientStopReason::PairingRefused:
