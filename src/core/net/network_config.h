@@ -12,6 +12,7 @@
 #include "core/handle.h"
 #include "core/net/messages.h"
 #include "core/net/peer_trust.h"
+#include "core/net/transport.h"
 
 namespace tiltaim {
 
@@ -42,6 +43,10 @@ struct NetworkConfig {
   // max_unverified_per_address each, a whole /24 network of strangers (and the peers that
   // vanished ones leave behind until their deadline) still leaves room. ENet allows 4095 in all.
   int spare_peers = 1024;
+  // Server: transport connects answered but never acknowledged (a flood of forged connects):
+  // they hold at most this many peers in all and per address, each for at most its timeout, so
+  // that the table keeps room for phones however fast they come.
+  HalfOpenLimits half_open;
   // Server: monotonic seconds for admission's deadlines and its refusal memory; empty: the
   // monotonic clock. Tests drive it.
   std::function<double()> clock_s;

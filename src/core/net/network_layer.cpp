@@ -101,6 +101,7 @@ VoidResult NetworkLayer::start_server() {
   settings.port = config_.port;
   settings.max_peers = std::max(1, config_.max_connections) + std::max(1, config_.spare_peers);
   settings.timeouts = {config_.timeout_min_ms, config_.timeout_max_ms};
+  settings.half_open = config_.half_open;
   if (VoidResult listening = transport_->listen(settings); !listening) return listening;
   mode_ = Mode::Server;
   peers_.clear();

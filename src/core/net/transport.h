@@ -34,12 +34,23 @@ struct PeerTimeouts {
   std::uint32_t max_ms = 3000;
 };
 
+// Server: connects that the transport answered and the other side never acknowledged
+// (half-open), before the transport reports the connection. A flood of forged connects holds no
+// more than `total` of these, and one address no more than `per_address`: a newer connect takes
+// the place of the oldest. One that stays unanswered for `timeout_ms` is dropped.
+struct HalfOpenLimits {
+  int per_address = 4;
+  int total = 64;
+  std::uint32_t timeout_ms = 2000;
+};
+
 struct ListenSettings {
   std::string bind_address = "0.0.0.0";  // IPv4 address to listen on; 0.0.0.0: every interface
   std::uint16_t port = 7777;             // UDP port; 0 picks a free one (see local_port())
   int max_peers = 16;                    // connections at once, pending ones included
   int channels = 1;                      // numbered channels 0..channels-1
   PeerTimeouts timeouts;
+  HalfOpenLimits half_open;
 };
 
 struct ConnectSettings {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <unordered_map>
 
 #include "core/monotonic_clock.h"
 
@@ -37,9 +38,11 @@ void set_round_trip(ENetPeer* peer, enet_uint32 round_trip_ms) {
   peer->lowestRoundTripTime = round_trip_ms;
 }
 
-// Connects that one service call takes on, at most, with a prepared entry each; more in one
-// call start from ENet's default.
-constexpr int kPreparedFreePeers = 8;
+// The listening transport of each host, for the intercept, which ENet hands the host alone.
+std::unordered_map<ENetHost*, EnetTransport*>& listening() {
+  static std::unordered_map<ENetHost*, EnetTransport*> transports;
+  return transports;
+}
 
 }  // namespace
 
@@ -68,20 +71,18 @@ VoidResult EnetTransport::listen(const ListenSettings& settings) {
   local_port_ = enet_socket_get_address(host_->socket, &bound) == 0 ? bound.port : settings.port;
   server_ = true;
   timeouts_ = settings.timeouts;
-  prepare_free_peers();
+  // Every datagram passes the guard before ENet reads it: a connect finds its entry prepared
+  // (round trip, half-open timeout) and the half-open ones inside their limits.
+  guard_ = std::make_unique<ConnectFloodGuard>(settings.half_open, config_.initial_round_trip_ms);
+  listening()[host_] = this;
+  host_->intercept = &EnetTransport::intercept;
   return {};
 }
 
-void EnetTransport::prepare_free_peers() {
-  // ENet gives a connect the first free entry of its table, and never resets the round trip
-  // of an entry it takes, so only the first few free ones matter.
-  int prepared = 0;
-  for (size_t i = 0; i < host_->peerCount && prepared < kPreparedFreePeers; ++i) {
-    ENetPeer* peer = &host_->peers[i];
-    if (peer->state != ENET_PEER_STATE_DISCONNECTED) continue;
-    set_round_trip(peer, config_.initial_round_trip_ms);
-    ++prepared;
-  }
+int EnetTransport::intercept(ENetHost* host, ENetEvent*) {
+  const auto it = listening().find(host);
+  if (it != listening().end() && it->second->guard_) it->second->guard_->screen(host);
+  return 0;  // ENet handles every datagram itself
 }
 
 VoidResult EnetTransport::connect(const ConnectSettings& settings) {
@@ -165,8 +166,10 @@ void EnetTransport::close(double flush_timeout_s) {
   // Whoever is left hears one unacknowledged goodbye instead of waiting for a timeout.
   for (auto& [id, entry] : peers_)
     if (entry.peer && entry.connected) enet_peer_disconnect_now(entry.peer, kByeCode);
+  listening().erase(host_);
   enet_host_destroy(host_);
   host_ = nullptr;
+  guard_.reset();
   peers_.clear();
   local_port_ = 0;
 }
@@ -223,7 +226,6 @@ int EnetTransport::drain(TransportEvents& events) {
   ENetEvent event;
   // The host may close while an event is handled (a refused client stops at once).
   while (host_ && handled < kMaxEventsPerDrain) {
-    if (server_) prepare_free_peers();
     if (enet_host_service(host_, &event, 0) <= 0) break;
     ++handled;
     dispatch(event, events);
@@ -314,6 +316,20 @@ std::string EnetTransport::peer_address(PeerId peer) const {
   char text[64] = {};
   if (enet_address_get_host_ip(&it->second.peer->address, text, sizeof text) != 0) return {};
   return std::string(text) + ":" + std::to_string(it->second.peer->address.port);
+}
+
+int EnetTransport::half_open_peers(const std::string& host) const {
+  if (!host_ || !server_) return 0;
+  ENetAddress wanted{};
+  if (!host.empty() && enet_address_set_host_ip(&wanted, host.c_str()) != 0) return 0;
+  int count = 0;
+  for (size_t i = 0; i < host_->peerCount; ++i) {
+    const ENetPeer& peer = host_->peers[i];
+    if (peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT &&
+        (host.empty() || peer.address.host == wanted.host))
+      ++count;
+  }
+  return count;
 }
 
 std::uint64_t EnetTransport::udp_payload_bytes_sent() const {

@@ -4,15 +4,19 @@
 // address or a host name); reliable and unreliable-sequenced packets on numbered channels;
 // peer timeouts, so a vanished peer is noticed within seconds instead of ENet's 30 s; a
 // deliberate stop that delivers what was queued first (bounded); waits finer than ENet's
-// millisecond timer, with prompt retransmission while reliable packets await acknowledgement.
+// millisecond timer, with prompt retransmission while reliable packets await acknowledgement;
+// limits on half-open connects, so a flood of forged ones cannot fill the peer table
+// (platform/enet/connect_flood_guard.h).
 // Does not support: IPv6, encryption or authentication (it is meant for one local network),
 // server and client in one transport, more than one server connection per client.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "core/net/transport.h"
+#include "platform/enet/connect_flood_guard.h"
 
 struct _ENetHost;
 struct _ENetPeer;
@@ -69,6 +73,10 @@ class EnetTransport final : public Transport {
   // Bytes ENet put in UDP payloads since the transport opened (its headers included).
   std::uint64_t udp_payload_bytes_sent() const;
   std::uint64_t udp_datagrams_sent() const;
+  // Server: half-open connects dropped to make room for newer ones (a connect flood).
+  std::uint64_t half_open_dropped() const { return guard_ ? guard_->dropped() : 0; }
+  // Server: half-open connects held now, from the IPv4 address `host` (empty: from any).
+  int half_open_peers(const std::string& host = {}) const;
 
  private:
   struct PeerEntry {
@@ -78,9 +86,7 @@ class EnetTransport final : public Transport {
   };
 
   void configure_peer(_ENetPeer* peer);
-  // Server: gives the free peer entries that the next connects will take the initial round
-  // trip (ENet resets an entry to its own default whenever a connection ends).
-  void prepare_free_peers();
+  static int intercept(_ENetHost* host, _ENetEvent* event);
   int drain(TransportEvents& events);
   void dispatch(_ENetEvent& event, TransportEvents& events);
   bool awaiting_acknowledgements() const;
@@ -92,6 +98,7 @@ class EnetTransport final : public Transport {
   PeerTimeouts timeouts_;
   std::uint16_t local_port_ = 0;
   std::unordered_map<PeerId, PeerEntry> peers_;
+  std::unique_ptr<ConnectFloodGuard> guard_;  // server only
   PeerId next_peer_ = 1;
 };
 
