@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The whole test suite: the Release build's tests, the same suite under AddressSanitizer and
-# UndefinedBehaviourSanitizer, and the bounded fuzz runs. (The Windows cross-compile check is a
-# ctest test of the release suite.)
+# The whole test suite: the Release build's tests, the portable parts' tests built for
+# WebAssembly, the same suite under AddressSanitizer and UndefinedBehaviourSanitizer, and the
+# bounded fuzz runs. (The Windows cross-compile check is a ctest test of the release suite.)
 # Packages are installed by ./run.sh test before this runs. The builds run here; every test stage
 # runs in a network namespace whose only interface is loopback (tools/in_loopback_namespace.sh),
 # so a test cannot send a packet off this machine even when it forgets its loopback options.
@@ -45,6 +45,14 @@ build() {
 step "release build and tests"
 build build -DCMAKE_BUILD_TYPE=Release
 run_ctest release build --timeout 300
+
+step "the phone's portable parts built for WebAssembly, tests under Node"
+# Emscripten's tools are Node programs that need Debian's Node modules (acorn), which a Node
+# installed from elsewhere does not look for.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+emcmake cmake -S "$ROOT" -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-web -j "$JOBS"
+run_ctest web build-web --timeout 300
 
 step "sanitizer build (address, undefined) and tests"
 build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILTAIM_SANITIZE=address,undefined \

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/float_chars.h"
+
 namespace tiltaim {
 
 template <std::floating_point T = double>
@@ -21,7 +23,7 @@ std::optional<T> decimal_from_text(std::string_view text) {
   // from_chars takes no '+', which people write for a positive number.
   if (first != last && *first == '+' && last - first > 1 && first[1] != '-') ++first;
   T value{};
-  const auto [end, ec] = std::from_chars(first, last, value);
+  const auto [end, ec] = float_from_chars(first, last, value);
   if (ec != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
   return value;
 }

@@ -9,7 +9,7 @@
 // NOTE: write routines as member functions of the component (the implicit `this` lives in the
 // coroutine frame). A capturing lambda coroutine dangles once the lambda object is gone.
 
-#include <coroutine>
+#include "core/coroutine_support.h"
 #include <cstdint>
 #include <exception>
 

@@ -79,10 +79,13 @@ TEST(RuntimeState, GoesAfterEveryObjectSoOnDestroyStillReachesItAndNoHandlerOutl
       << "a handler of an earlier runtime went with it";
 }
 
+// WebAssembly has no processes to fork, so no death tests there.
+#if GTEST_HAS_DEATH_TEST
 TEST(RuntimeStateDeathTest, WithoutARuntimeTheProcessStopsSayingToConstructOne) {
   ASSERT_FALSE(Runtime::exists());
   EXPECT_DEATH(Runtime::current_state<Registry>(), "no Runtime exists: construct one");
 }
+#endif
 
 }  // namespace
 }  // namespace tiltaim

@@ -4,6 +4,9 @@
 #include <charconv>
 #include <initializer_list>
 #include <system_error>
+#include <type_traits>
+
+#include "core/float_chars.h"
 
 namespace tiltaim {
 namespace {
@@ -52,7 +55,7 @@ void append_quoted(std::string& out, std::string_view text) {
 void append_float(std::string& out, float value) {
   // to_chars prints "inf", "-inf", "nan" and "-nan", which from_chars reads back.
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  const auto result = float_to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, result.ptr);
 }
 
@@ -158,7 +161,12 @@ class LineReader {
   template <class Number>
   bool number(Number& out, std::string_view kind) {
     const std::string_view w = word();
-    const auto r = std::from_chars(w.data(), w.data() + w.size(), out);
+    std::from_chars_result r;
+    if constexpr (std::is_floating_point_v<Number>) {
+      r = float_from_chars(w.data(), w.data() + w.size(), out);
+    } else {
+      r = std::from_chars(w.data(), w.data() + w.size(), out);
+    }
     if (r.ec == std::errc::result_out_of_range) {
       return fail(join({"the ", kind, " \"", w, "\" is out of range"}));
     }

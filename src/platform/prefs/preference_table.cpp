@@ -1,7 +1,6 @@
 #include "platform/prefs/preference_table.h"
 
-#include <bit>
-#include <cstdint>
+#include <cstring>
 
 namespace tiltaim {
 namespace {
@@ -9,7 +8,8 @@ namespace {
 bool same_value(const PreferenceValue& a, const PreferenceValue& b) {
   if (a.index() != b.index()) return false;
   if (const float* fa = std::get_if<float>(&a)) {
-    return std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    // Bit for bit, so that a stored NaN equals itself and -0 differs from 0.
+    return std::memcmp(fa, &std::get<float>(b), sizeof(float)) == 0;
   }
   return a == b;
 }
