@@ -17,6 +17,7 @@
 namespace tiltaim {
 
 class Runtime;
+struct StepBlend;
 
 enum class IncludeInactive { No, Yes };
 
@@ -82,6 +83,10 @@ class GameObject : public Trackable {
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
+  // The last physics step's move of this object, to draw it between steps
+  // (core/physics/step_blend.h); set by the object's body while the body is live.
+  const StepBlend* step_blend() const { return step_blend_; }
+  void set_step_blend(const StepBlend* blend) { step_blend_ = blend; }
 
   // --- components ---
   template <class T, class... A>
@@ -138,6 +143,7 @@ class GameObject : public Trackable {
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   Transform transform_;
+  const StepBlend* step_blend_ = nullptr;
   int layer_ = 0;
   bool active_self_ = true;
   bool survives_scene_load_ = false;

@@ -18,6 +18,26 @@ Quat normalised(Quat q) {
   return {q.x / len, q.y / len, q.z / len, q.w / len};
 }
 
+Quat slerp(Quat a, Quat b, float t) {
+  if (t <= 0.0f) return a;
+  if (t >= 1.0f) return b;
+  float d = dot(a, b);
+  if (d < 0.0f) {  // q and -q are the same rotation: the other sign is the shorter way
+    b = {-b.x, -b.y, -b.z, -b.w};
+    d = -d;
+  }
+  float wa = 1.0f - t, wb = t;
+  // Nearly the same rotation: the straight blend is as good and sin(angle) would be near 0.
+  if (d < 0.9995f) {
+    const float angle = std::acos(d);
+    const float s = std::sin(angle);
+    wa = std::sin(wa * angle) / s;
+    wb = std::sin(wb * angle) / s;
+  }
+  return normalised(
+      {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb});
+}
+
 Vec3 rotate(Quat q, Vec3 v) {
   const Quat p{v.x, v.y, v.z, 0.0f};
   const Quat r = q * p * conjugate(q);

@@ -42,6 +42,10 @@ constexpr float dot(Quat a, Quat b) {
 
 Quat normalised(Quat q);
 
+// The rotation a fraction t of the way from a to b along the shorter arc, turning at a steady
+// rate (spherical linear interpolation): a at t <= 0, b at t >= 1.
+Quat slerp(Quat a, Quat b, float t);
+
 // q v q^-1 for a unit quaternion q.
 Vec3 rotate(Quat q, Vec3 v);
 

@@ -383,9 +383,12 @@ void Runtime::step(float unscaled_delta_s) {
       break;
     }
     fixed_accumulator_s_ -= config_.fixed_delta_s;
+    ++time_.fixed_step_count;
     run_phase(Step::FixedUpdate, &Component::on_fixed_update);
     if (physics_step_) physics_step_(config_.fixed_delta_s);
   }
+  time_.fixed_fraction =
+      std::clamp(static_cast<float>(fixed_accumulator_s_ / config_.fixed_delta_s), 0.0f, 1.0f);
 
   run_phase(Step::Update, &Component::on_update);
   run_routines();

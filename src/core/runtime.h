@@ -5,7 +5,8 @@
 //   2. pre-frame hooks (input, network dispatch, scripts) run;
 //   3. start: every active and enabled component that has not started gets on_start;
 //   4. fixed steps: as many fixed-rate steps as the scaled time owes (0 while the scale is 0),
-//      each calling on_fixed_update on every component and then the physics hook;
+//      each calling on_fixed_update on every component and then the physics hook; what is left
+//      over becomes FrameTime::fixed_fraction, the drawn frame's place between two steps;
 //   5. update: on_update on every started, active and enabled component, in creation order;
 //   6. routines: every routine whose wait is over resumes, in the order they were started;
 //   7. late update: on_late_update, in creation order;

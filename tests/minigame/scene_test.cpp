@@ -3,10 +3,13 @@
 // the same inputs give the same game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
 #include "core/ui/button.h"
+#include "core/ui/draw_list.h"
+#include "core/ui/painter.h"
 #include "cubezap_scene_fixture.h"
 
 namespace tiltaim::test {
@@ -55,6 +58,32 @@ TEST_F(SceneTest, LeavingFromAPauseGivesTheNextSceneNormalTime) {
   EXPECT_EQ(Cube::state().CubeStoneCallback.subscriber_count(), 0u);
   EXPECT_EQ(Scoring::state().ScoreChanged.subscriber_count(), 0u);
   EXPECT_EQ(physics_2d.body_count(), 0u);
+}
+
+// The field steps every 0.02 s; at 60 frames a second one frame in six has no step. A falling
+// block is drawn between its last two steps, so each frame's picture shows it lower.
+TEST_F(SceneTest, AFallingBlockIsDrawnLowerInEveryFrame) {
+  start_without_waves();
+  drop({16.0f, 16.0f, 0.0f});
+  frames(2);
+  DrawList list;
+  const auto lowest_px = [&] {  // the block's lowest point on the picture (y grows downwards)
+    paint_scene(rt, list);
+    float lowest = -1.0f;
+    const CommandRange room = list.static_layer();
+    for (size_t i = room.first + room.count; i < list.commands().size(); ++i)
+      if (const auto* t = std::get_if<TrianglesCommand>(&list.commands()[i]))
+        for (const DrawVertex& v : list.vertices_of(*t)) lowest = std::max(lowest, v.position_px.y);
+    return lowest;
+  };
+  float last = lowest_px();
+  for (int frame = 0; frame < 30; ++frame) {
+    frames(1);
+    const float now = lowest_px();
+    EXPECT_GT(now, last) << "frame " << frame << " (fixed steps so far "
+                         << rt.time().fixed_step_count << ")";
+    last = now;
+  }
 }
 
 // One scripted game from a seed: the player fires at a fixed rhythm across the field and

@@ -5,8 +5,10 @@
 // draw list's static layer, and hides what lies wholly behind it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <variant>
 
+#include "core/physics/step_blend.h"
 #include "core/render/camera.h"
 #include "core/render/mesh_renderer.h"
 #include "core/render/world_painter.h"
@@ -155,6 +157,37 @@ TEST_F(WorldPainterTest, TheRoomIsTheStaticLayerAndHidesOnlyWhatLiesWhollyBehind
     block.game_object().transform().local_position = c.at;
     EXPECT_EQ(after_layer(), c.vertices);
   }
+}
+
+// A body's object is drawn between its last two physics states at the frame's fraction.
+TEST_F(WorldPainterTest, AnObjectMovedByTheLastStepIsDrawnAtTheFramesFractionOfThatMove) {
+  MeshRenderer& box = add(unit_cube_mesh(), {0, 0, 0}, {1, 1, 1, 1});
+  GameObject& object = box.game_object();
+  rt.step(0.025f);  // one fixed step of 0.02 s, then a quarter of the next
+  ASSERT_EQ(rt.time().fixed_step_count, 1);
+  ASSERT_NEAR(rt.time().fixed_fraction, 0.25f, 1e-4f);
+  StepBlend blend;
+  Transform before = object.transform();
+  object.transform().local_position = {2, 0, 0};
+  blend.record(before, object.transform(), rt.time().fixed_step_count);
+  object.set_step_blend(&blend);
+
+  // The right edge of the picture of a box right of the eye: its front face's (z = -0.5).
+  const auto right_px = [&] {
+    float right = -1.0f;
+    for (const DrawVertex& v : triangles()) right = std::max(right, v.position_px.x);
+    return right;
+  };
+  const auto edge_px = [&](float centre_x) {
+    return camera.world_to_screen({centre_x + 0.5f, 0, -0.5f})->position_px.x;
+  };
+  EXPECT_NEAR(right_px(), edge_px(0.5f), 0.01f) << "a quarter of the way to x = 2";
+  rt.step(0.01f);
+  EXPECT_NEAR(right_px(), edge_px(1.5f), 0.01f)
+      << "three quarters of the way in the next frame, with no step between";
+  rt.step(0.01f);  // a step the blend did not see: drawn where the object is
+  EXPECT_NEAR(right_px(), edge_px(2.0f), 0.01f);
+  object.set_step_blend(nullptr);
 }
 
 }  // namespace

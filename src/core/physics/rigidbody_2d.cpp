@@ -28,11 +28,14 @@ float angle_about_z_deg(Quat rotation) {
 
 void Rigidbody2D::on_enable() {
   live_slot_ = LiveList<Rigidbody2D>::of(game_object().runtime()).add(this);
+  blend_ = {};
+  game_object().set_step_blend(&blend_);
   body();
 }
 
 void Rigidbody2D::on_disable() {
   LiveList<Rigidbody2D>::of(game_object().runtime()).remove(this, live_slot_);
+  if (game_object().step_blend() == &blend_) game_object().set_step_blend(nullptr);
   release();
 }
 
@@ -95,6 +98,7 @@ void Rigidbody2D::pull_pose(ParentPoses& parents) {
   GameObject& object = game_object();
   const WorldPose* parent = parents.above(object);
   Transform& t = object.transform();
+  const Transform before = t;
   // The world position and turn set through the parent's pose (set_world_position and
   // set_world_rotation, with the parent's pose worked out once); z stays.
   const float z = parent ? to_world(*parent, t.local_position).z : t.local_position.z;
@@ -117,6 +121,7 @@ void Rigidbody2D::pull_pose(ParentPoses& parents) {
     turn_known_ = true;
   }
   seen_.remember(t, parent);
+  blend_.record(before, t, object.runtime().time().fixed_step_count);
   if (object.child_count() > 0) parents.forget();  // its children's parent just moved
 }
 

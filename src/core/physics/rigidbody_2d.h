@@ -12,6 +12,7 @@
 #include "core/physics/live_list.h"
 #include "core/physics/physics2d.h"
 #include "core/physics/seen_transform.h"
+#include "core/physics/step_blend.h"
 #include "core/quaternion.h"
 
 namespace tiltaim {
@@ -39,7 +40,8 @@ class Rigidbody2D : public Component {
   // --- for the physics step (its parent poses, core/world_transform.h) ---
   // Moves the body to the object when something else moved the object since the last step.
   void push_pose(ParentPoses& parents);
-  // Writes a dynamic body's pose into the object after a step.
+  // Writes a dynamic body's pose into the object after a step, and the move into the object's
+  // step blend, so it is drawn between this step and the last.
   void pull_pose(ParentPoses& parents);
 
  protected:
@@ -66,6 +68,7 @@ class Rigidbody2D : public Component {
   };
   Turn turn_;
   bool turn_known_ = false;
+  StepBlend blend_;       // the object's, while the component is live
   size_t live_slot_ = 0;  // in LiveList<Rigidbody2D>
   friend class LiveList<Rigidbody2D>;
 };

@@ -32,11 +32,14 @@ void BoxCollider3D::on_disable() {
 
 void Rigidbody3D::on_enable() {
   live_slot_ = LiveList<Rigidbody3D>::of(game_object().runtime()).add(this);
+  blend_ = {};
+  game_object().set_step_blend(&blend_);
   rebuild();
 }
 
 void Rigidbody3D::on_disable() {
   LiveList<Rigidbody3D>::of(game_object().runtime()).remove(this, live_slot_);
+  if (game_object().step_blend() == &blend_) game_object().set_step_blend(nullptr);
   release();
 }
 
@@ -120,6 +123,8 @@ void Rigidbody3D::pull_pose() {
   const Pose3D p = world_->pose(body_);
   GameObject& object = game_object();
   Transform& t = object.transform();
+  const Transform before = t;
+  const std::int64_t step = object.runtime().time().fixed_step_count;
   if (!object.parent() && offset_current_ && same_bits(t.local_scale, built_scale_)) {
     // A root object at the scale the body was made at: its world pose is its transform and the
     // box's centre is still offset_wu_ from its origin, so the read-back below comes out as
@@ -129,6 +134,7 @@ void Rigidbody3D::pull_pose() {
     t.local_position = p.position_wu - lever;
     synced_ = {t.local_position + lever, p.rotation};
     seen_.remember(t, nullptr);
+    blend_.record(before, t, step);
     return;
   }
   set_world_rotation(object, p.rotation);
@@ -137,6 +143,7 @@ void Rigidbody3D::pull_pose() {
   Vec3 offset;
   synced_ = centre_pose(offset);
   remember_transform();
+  blend_.record(before, t, step);
 }
 
 }  // namespace tiltaim

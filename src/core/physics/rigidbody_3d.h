@@ -12,6 +12,7 @@
 #include "core/physics/live_list.h"
 #include "core/physics/physics3d.h"
 #include "core/physics/seen_transform.h"
+#include "core/physics/step_blend.h"
 
 namespace tiltaim {
 
@@ -32,6 +33,8 @@ class Rigidbody3D : public Component {
   void rebuild();
   void set_box_enabled(bool enabled);
   void push_pose();
+  // Writes the body's pose into the object after a step, and the move into the object's step
+  // blend, so it is drawn between this step and the last.
   void pull_pose();
 
  protected:
@@ -56,6 +59,7 @@ class Rigidbody3D : public Component {
   // (false once the box was turned off or on since).
   Vec3 built_scale_;
   bool offset_current_ = false;
+  StepBlend blend_;  // the object's, while the component is live
   size_t live_slot_ = 0;
 };
 

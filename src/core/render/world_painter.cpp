@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/game_object.h"
+#include "core/physics/step_blend.h"
 #include "core/render/camera.h"
 #include "core/render/mesh_renderer.h"
 #include "core/render/particle_system.h"
@@ -150,7 +151,8 @@ void WorldPainter::paint(PaintContext& context) const {
   const Runtime& runtime = game_object().runtime();
   const LiveList<MeshRenderer>& renderers = MeshRenderer::live();
   // Renderers of one parent follow each other (the blocks under the spawner): its pose, once.
-  ParentPoses parents;
+  // Bodies are drawn between their last two physics states (core/physics/step_blend.h).
+  DrawnParentPoses parents;
   // The box of a mesh with many vertices, measured once a frame (the blocks share one cube); a
   // mesh of few vertices (a fragment) is measured sooner than looked up.
   constexpr size_t kManyVertices = 12;
@@ -174,7 +176,7 @@ void WorldPainter::paint(PaintContext& context) const {
     const MeshFilter* filter = mesh_filter_on(object);
     if (!filter || !filter->mesh) return;
     const Mesh& mesh = *filter->mesh;
-    const Affine place(world_pose_under(parents.above(object), object.transform()));
+    const Affine place(world_pose_under(parents.above(object), drawn_transform(object)));
     // Most blocks wait above the view or lie beyond its sides: one test for the object instead
     // of one for each of its triangles. The sphere holds the mesh's box as placed (each column
     // of the placement as long as its scale), with a little room for rounding.
