@@ -18,6 +18,7 @@
 #include "connection/trusted_devices.h"
 #include "core/build_role.h"
 #include "core/input.h"
+#include "core/local_pointer_watch.h"
 #include "core/log.h"
 #include "core/net/fingerprint.h"
 #include "core/net/network.h"
@@ -25,6 +26,7 @@
 #include "core/platform.h"
 #include "core/runtime.h"
 #include "core/screen_layout.h"
+#include "core/wait_source.h"
 #include "desktop/server_cursor_select.h"
 #include "link/client_cursor.h"
 #include "platform/box2d/box2d_physics.h"
@@ -244,6 +246,7 @@ int main(int argc, char** argv) {
   services.window = &window;
   if (sdl_window) services.text_measurer = &sdl_window->text_measurer();
   services.injector = injector.injector.get();
+  services.pointer_watch = dynamic_cast<LocalPointerWatch*>(injector.injector.get());
   services.discovery = &discovery;
   services.network = &network;
   services.head_tracking = head_tracking.get();
@@ -268,6 +271,9 @@ int main(int argc, char** argv) {
   // handled as they arrive, whatever else is waited on, and an idle process sleeps in the kernel.
   DescriptorWait wait;
   wait.add(network);
+  // The injector's own events (the local mouse's moves) are read as they come.
+  if (auto* injector_events = dynamic_cast<WaitSource*>(injector.injector.get()))
+    wait.add(*injector_events);
   hooks.wait = [&wait](double timeout_s) { wait.wait(timeout_s); };
   if (sdl_window) {
     wait.add(*sdl_window);

@@ -13,6 +13,7 @@ class NetworkLayer;
 class Discovery;
 class HeadTracking;
 class MouseInjector;
+class LocalPointerWatch;
 class Physics2D;
 class TextMeasurer;
 class Window;
@@ -28,6 +29,8 @@ struct Platform {
   Discovery* discovery = nullptr;
   HeadTracking* head_tracking = nullptr;
   MouseInjector* injector = nullptr;
+  // Moves of the desktop's pointer the injector did not make; nullptr where none can tell.
+  LocalPointerWatch* pointer_watch = nullptr;
   Physics2D* physics = nullptr;
   Window* window = nullptr;  // the application window; nullptr when there is none
   // Measures text for layout; nullptr: a deterministic approximation (headless).

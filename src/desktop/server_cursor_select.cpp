@@ -10,6 +10,7 @@
 #include "connection/personal_network_manager.h"
 #include "core/display.h"
 #include "core/game_object.h"
+#include "core/local_pointer_watch.h"
 #include "core/log.h"
 #include "core/platform.h"
 #include "core/preferences.h"
@@ -67,6 +68,8 @@ void ServerCursorSelect::on_start() {
     return;
   }
   if (Display* display = platform().display) display->set_full_screen(false);
+  if (const Preferences* prefs = platform().prefs)
+    gate_.set_yield_s(prefs->get_float(kLocalMouseYieldKey, kDefaultLocalMouseYield_s));
   ReadScreen();
   NetworkPlayerManager::State& players = NetworkPlayerManager::state(runtime);
   players.ConnectedPlayerCallback.subscribe(
@@ -128,6 +131,8 @@ void ServerCursorSelect::ReadScreen() {
   screenResY = static_cast<float>(chosen->height_px);
   screenLeftPx = chosen->x_px;
   screenTopPx = chosen->y_px;
+  // The same aim lands elsewhere now: the phone moves the cursor there even lying still.
+  gate_.restart();
   log_info("the phones aim at a monitor of " + std::to_string(chosen->width_px) + "x" +
            std::to_string(chosen->height_px) + " at " + std::to_string(chosen->x_px) + "," +
            std::to_string(chosen->y_px));
@@ -196,8 +201,26 @@ void ServerCursorSelect::PositionArrived(const ClientCursor& cursor) {
 }
 
 void ServerCursorSelect::MoveCursor() {
+  Runtime& runtime = game_object().runtime();
+  const double now_s = runtime.time().unscaled_time_s;
+  // Read whether a phone drives or not, so a move of the mouse long before a phone drives does
+  // not count later.
+  if (LocalPointerWatch* watch = platform().pointer_watch; watch && watch->take_local_motion())
+    gate_.local_motion(now_s);
+  PointerHold& hold = state(runtime).pointerHold;
   const ClientCursor* current = fresh_cursor();
-  if (!current) return;
+  if (!current) {
+    hold = PointerHold::None;
+    return;
+  }
+  if (gated_cursor_.get() != current) {
+    gated_cursor_ = state(runtime)._currentCursor;
+    gate_.restart();
+  }
+  const bool allowed =
+      gate_.allows(current->_currentMousePosPercentX, current->_currentMousePosPercentY, now_s);
+  hold = gate_.hold(now_s);
+  if (!allowed) return;
   ServerCursorCommand* command = CommandFor(*current);
   if (!command || screenResX <= 0.0f || screenResY <= 0.0f) return;
   const auto x = FractionToPixel(screenResX, current->_currentMousePosPercentX, screenLeftPx);

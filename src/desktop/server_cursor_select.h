@@ -13,6 +13,11 @@
 // so the pointer follows the phone within the network's own delay whatever the two frame rates
 // are, and the desktop keeps its own frame rate; the frame's move then repeats the same pixel.
 //
+// Two conditions hold the driving phone's moves back (see PointerGate): the local mouse's yield
+// (the pointer moved without this desktop moving it, as platform().pointer_watch tells; for the
+// "LocalMouseYield" seconds after, and then until the phone turns) and a phone at rest (no turn
+// for 5 s). While neither holds, the rule above applies unchanged.
+//
 // Pause (the desktop's options bar): the desktop's copy of a phone's GyroCalibrated flag is
 // that phone's permission to drive; it is set when the selector first links the phone. While it
 // is clear the selector neither moves the cursor for that phone nor passes its presses on;
@@ -33,6 +38,7 @@
 
 #include "core/component.h"
 #include "core/handle.h"
+#include "desktop/pointer_gate.h"
 
 namespace tiltaim {
 
@@ -53,6 +59,10 @@ class ServerCursorSelect : public Component {
   // Desktop preference (integer, default 0): the monitor the phones aim at; 0 is the primary
   // one, N the Nth monitor in the system's order. One that does not exist reads as the primary.
   static constexpr const char* kMonitorKey = "Monitor";
+  // Desktop preference (float, seconds, default 3): how long the phones yield the pointer after
+  // the local mouse moved it.
+  static constexpr const char* kLocalMouseYieldKey = "LocalMouseYield";
+  static constexpr float kDefaultLocalMouseYield_s = 3.0f;
 
   // The size in pixels of the monitor the phones aim at, and its top-left corner in the
   // injector's pixels. Read when the component starts and again whenever the screen layout
@@ -67,6 +77,8 @@ class ServerCursorSelect : public Component {
   struct State {
     // The phone cursor that drives the desktop cursor; empty when no phone is connected.
     Ref<ClientCursor> _currentCursor;
+    // What holds the driving phone's moves back now, for the desktop's card.
+    PointerHold pointerHold = PointerHold::None;
   };
   static State& state(Runtime& runtime);
   static State& state();
@@ -111,6 +123,8 @@ class ServerCursorSelect : public Component {
   static void OnPlayerDisconnected(GameObject* player);
 
   int monitor_choice_ = 0;  // the "Monitor" value the current size was read for
+  PointerGate gate_;
+  Ref<ClientCursor> gated_cursor_;  // the phone the gate last saw drive
 };
 
 }  // namespace tiltaim

@@ -94,7 +94,14 @@ std::string UIServerStatus::PhonesText() const {
           network ? connection_of(*network, &driving->game_object()) : nullptr)
     text += " (" + host_of(connection->address) + ")";
   text += " drives the pointer";
-  if (!driving->GyroCalibrated) text += "\nPaused: press play to give it the pointer back";
+  if (!driving->GyroCalibrated) {
+    text += "\nPaused: press play to give it the pointer back";
+  } else if (const PointerHold hold = ServerCursorSelect::state(runtime).pointerHold;
+             hold != PointerHold::None) {
+    text += hold == PointerHold::LocalMouse
+                ? "\nYour mouse has the pointer: the phone takes it back when it turns"
+                : "\nThe phone lies still: turn it to move the pointer";
+  }
   return text;
 }
 

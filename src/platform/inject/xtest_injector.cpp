@@ -1,9 +1,11 @@
 #include "platform/inject/xtest_injector.h"
 
 #include <algorithm>
+#include <string_view>
 
 // Xlib last: its macros (None, Bool, Status...) would clash with names above.
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -42,8 +44,100 @@ Result<std::unique_ptr<XTestInjector>> XTestInjector::open(const std::string& di
     XRRSelectInput(display, root,
                    RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
   XSelectInput(display, root, StructureNotifyMask);
+  injector->watch_raw_motion();
   XFlush(display);
   return injector;
+}
+
+void XTestInjector::watch_raw_motion() {
+  int opcode = 0, event_base = 0, error_base = 0;
+  if (!XQueryExtension(display_, "XInputExtension", &opcode, &event_base, &error_base)) return;
+  // 2.1 and later deliver raw events to the root window whoever grabs the pointer.
+  int major = 2, minor = 2;
+  if (XIQueryVersion(display_, &major, &minor) != Success || major < 2) return;
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_HierarchyChanged);
+  XIEventMask mask{XIAllDevices, sizeof bits, bits};
+  XISelectEvents(display_, RootWindow(display_, screen_), &mask, 1);
+  xi_opcode_ = opcode;
+  select_device_motion();
+}
+
+void XTestInjector::select_device_motion() {
+  // Raw motion of every pointing device but the XTEST ones, whose moves (this injector's own
+  // among them) are told apart by where they leave the pointer instead; so the injector's own
+  // moves do not wake the frame loop. The server names those after their master: "Virtual core
+  // XTEST pointer".
+  constexpr std::string_view kXTestPointer = "XTEST pointer";
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawMotion);
+  std::vector<XIEventMask> masks;
+  int count = 0;
+  XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
+  for (int i = 0; devices && i < count; ++i) {
+    const std::string_view name = devices[i].name ? devices[i].name : "";
+    if (devices[i].use == XISlavePointer && !name.ends_with(kXTestPointer))
+      masks.push_back({devices[i].deviceid, sizeof bits, bits});
+  }
+  if (devices) XIFreeDeviceInfo(devices);
+  if (!masks.empty())
+    XISelectEvents(display_, RootWindow(display_, screen_), masks.data(),
+                   static_cast<int>(masks.size()));
+}
+
+void XTestInjector::read_events() {
+  // Only the events selected in open() arrive on this connection; XPending reads what is there
+  // without waiting.
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (randr_ && event.type >= randr_event_base_ && event.type <= randr_event_base_ + RRNotify) {
+      XRRUpdateConfiguration(&event);
+      layout_changed_ = true;
+    } else if (event.type == ConfigureNotify) {
+      layout_changed_ = true;
+    } else if (event.type == GenericEvent && event.xcookie.extension == xi_opcode_ &&
+               XGetEventData(display_, &event.xcookie)) {
+      if (event.xcookie.evtype == XI_RawMotion)
+        device_moved_ = true;
+      else if (event.xcookie.evtype == XI_HierarchyChanged)
+        select_device_motion();  // a mouse plugged in
+      XFreeEventData(display_, &event.xcookie);
+    }
+  }
+}
+
+std::optional<XTestInjector::Point> XTestInjector::pointer() {
+  ::Window root = 0, child = 0;
+  int root_x = 0, root_y = 0, window_x = 0, window_y = 0;
+  unsigned buttons = 0;
+  if (!XQueryPointer(display_, RootWindow(display_, screen_), &root, &child, &root_x, &root_y,
+                     &window_x, &window_y, &buttons))
+    return std::nullopt;  // on another screen of this display
+  return Point{root_x, root_y};
+}
+
+bool XTestInjector::take_local_motion() {
+  read_events();
+  bool moved = device_moved_;
+  device_moved_ = false;
+  // Before this injector's first move there is no place of its own to compare with.
+  if (seen_) {
+    const std::optional<Point> now = pointer();
+    if (now != seen_) moved = true;
+    seen_ = now;
+  }
+  at_landing_ = !moved && seen_ && seen_ == landed_;
+  return moved;
+}
+
+int XTestInjector::wait_descriptor() const {
+  return ConnectionNumber(display_);
+}
+
+int XTestInjector::dispatch() {
+  read_events();
+  return 0;
 }
 
 Result<std::vector<Monitor>> XTestInjector::monitors() {
@@ -68,19 +162,9 @@ Result<std::vector<Monitor>> XTestInjector::monitors() {
 }
 
 bool XTestInjector::layout_changed() {
-  bool changed = false;
-  // Only the events selected above arrive on this connection; XPending reads what is there
-  // without waiting.
-  while (XPending(display_) > 0) {
-    XEvent event;
-    XNextEvent(display_, &event);
-    if (randr_ && event.type >= randr_event_base_ && event.type <= randr_event_base_ + RRNotify) {
-      XRRUpdateConfiguration(&event);
-      changed = true;
-    } else if (event.type == ConfigureNotify) {
-      changed = true;
-    }
-  }
+  read_events();
+  const bool changed = layout_changed_;
+  layout_changed_ = false;
   return changed;
 }
 
@@ -89,8 +173,16 @@ XTestInjector::~XTestInjector() {
 }
 
 VoidResult XTestInjector::move_to(int x_px, int y_px) {
+  const Point target{x_px, y_px};
+  // A check just found the pointer where this same move left it: moving it again would change
+  // nothing, and could undo a move another program makes in between.
+  if (at_landing_ && sent_ == target) return {};
   XTestFakeMotionEvent(display_, screen_, x_px, y_px, CurrentTime);
-  XFlush(display_);
+  // The query on the same connection is answered after the move: the server keeps the pointer
+  // on its screens, so where it really went is read, not worked out.
+  landed_ = seen_ = pointer();
+  sent_ = target;
+  at_landing_ = false;
   return {};
 }
 
