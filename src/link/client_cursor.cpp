@@ -37,6 +37,12 @@ ClientCursor* ClientCursor::InstanceLocal() {
   return cache.get();
 }
 
+SpecialActionClicType ClientCursor::StoredReloadClick() {
+  const Preferences* prefs = platform().prefs;
+  if (!prefs || !prefs->has_key(kReloadClickKey)) return kDefaultReloadClick;
+  return static_cast<SpecialActionClicType>(prefs->get_int(kReloadClickKey, 0));
+}
+
 void ClientCursor::SetSpecialActionClic(SpecialActionClicType value) {
   if (PersonalNetworkManager::state(game_object().runtime()).ServerDesign) {
     if (value == SpecialActionClic_) return;
@@ -103,17 +109,16 @@ void ClientCursor::declare_remote_calls(RemoteCallTable& calls) {
 // --- phone side --------------------------------------------------------------------------------
 
 void ClientCursor::on_start() {
-  // Only the phone's own cursor pushes the stored mode: the desktop's new copy starts at
-  // Nothing at every connection. Other phones' cursors here cannot send commands.
+  // Only the phone's own cursor pushes its mode: the desktop's new copy starts at Nothing at
+  // every connection. Other phones' cursors here cannot send commands. A phone that never chose
+  // pushes the default and stores it, so the first connection fixes the choice the screen shows.
   if (!is_client() || !has_authority()) return;
   own_phone_cursor_ = true;
   // A phone calibrated earlier in this process (before it lost and rebuilt its connection)
   // still holds a valid centre; its new cursor streams at once, since no screen would send the
   // user to calibrate again and the pointer would otherwise stay dead.
   if (GyroToMouseConvertor::IsCalibrationDone()) GyroCalibrated = true;
-  Preferences* prefs = platform().prefs;
-  if (!prefs || !prefs->has_key(kReloadClickKey)) return;
-  SetSpecialActionClic(static_cast<SpecialActionClicType>(prefs->get_int(kReloadClickKey, 0)));
+  SetSpecialActionClic(StoredReloadClick());
 }
 
 void ClientCursor::on_late_update() {

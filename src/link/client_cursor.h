@@ -47,6 +47,12 @@ class ClientCursor : public NetworkBehaviour {
   static constexpr std::uint32_t kSpecialActionClicBit = 1u;
   // Phone preference: the special-action mode last chosen here, as its member value (integer).
   static constexpr const char* kReloadClickKey = "ReloadClick";
+  // The mode of a phone that has not chosen one: the right button, which is what the tutorial
+  // and the mini-game teach the off-screen reload to click. With Nothing a new user's first
+  // reload would click nothing.
+  static constexpr SpecialActionClicType kDefaultReloadClick = SpecialActionClicType::RightClic;
+  // Phone: the mode stored under "ReloadClick", or kDefaultReloadClick when none is stored.
+  static SpecialActionClicType StoredReloadClick();
 
   // --- process-wide state, one per runtime (main thread only) ---
   struct State {

@@ -16,12 +16,7 @@ namespace {
 constexpr std::int32_t kModeCount = 3;  // Nothing, RightClic, MiddleClic
 
 std::int32_t shown_mode() {
-  const Preferences* prefs = platform().prefs;
-  if (prefs && prefs->has_key(ClientCursor::kReloadClickKey))
-    return prefs->get_int(ClientCursor::kReloadClickKey, 0);
-  const ClientCursor* local = ClientCursor::InstanceLocal();
-  return static_cast<std::int32_t>(local ? local->SpecialActionClic()
-                                         : SpecialActionClicType::Nothing);
+  return static_cast<std::int32_t>(ClientCursor::StoredReloadClick());
 }
 
 // Switches on the toggle of child `on` of `list` and the others off, without their handlers.

@@ -2,8 +2,9 @@
 // The special-action screen: which desktop button the off-screen reload clicks (none, right,
 // middle) and whether touches fire in precise mode.
 //
-// The mode toggles show what this phone last chose ("ReloadClick") when it has chosen, else this
-// phone's copy of the desktop's mode. The copy can still be the Nothing of a new connection,
+// The mode toggles show what this phone last chose ("ReloadClick"), or the right button that a
+// phone which never chose asks for at its connection (link/client_cursor.h). They never show
+// this phone's copy of the desktop's mode: it can still be the Nothing of a new connection,
 // before the desktop has answered the stored choice, and showing it would offer that stale value
 // as the choice. The start-up values are set without raising the toggles' handlers, so showing
 // the screen never writes anything.

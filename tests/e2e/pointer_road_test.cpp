@@ -1,7 +1,8 @@
 // The pointer road end to end with the log injector: the phone replays a turn, calibrates, fires
 // and stops its stream; the desktop's injection log shows the moves at the pixels the aim
 // conversion and the screen mapping give, the five-frame smoothing, the click of 0.05 s, and the
-// moves ending half a second after the last position.
+// moves ending half a second after the last position; and a phone that never chose what its
+// reload clicks reloading with the right button from its first connection.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -175,6 +176,27 @@ TEST_F(PointerRoadLog, TheLogShowsTheMovesTheClickAndTheEndOfTheStream) {
   EXPECT_GT(window_s, 0.42 - late_s) << "moves ended too soon after the last position";
   EXPECT_LT(window_s, 0.56 + late_s) << "moves went on after the window";
   EXPECT_GT(all.back().a, 1162) << "the slow turn moved the cursor until the stream stopped";
+}
+
+TEST_F(PointerRoadLog, AFreshPhonesReloadClicksTheRightButtonAndKeepsThatChoice) {
+  constexpr size_t npos = std::string::npos;
+  const auto injection_log = dir_ / "injected.txt";
+  ASSERT_NO_FATAL_FAILURE(
+      start_desktop({"--injector", "log:" + injection_log.string(), "--display", "1920x1080"}));
+  // A reload is the off-screen trigger's command; the script sends it as the trigger would.
+  const int code = run_phone(
+      "0 0 0 0\n",
+      [&] { seen_all_ = seen_all_ || read_file(injection_log).find("mouse_event 16 ") != npos; },
+      "1.0 call GyroToMouseConvertor.DoCalibrate\n"
+      "1.5 call ClientCursor.CmdReload\n"
+      "20 quit\n");
+  ASSERT_EQ(code, 0) << phone_output();
+  std::vector<int> buttons;
+  for (const Injected& e : parse_injection_log(read_file(injection_log)))
+    if (!e.move) buttons.push_back(e.a);
+  EXPECT_EQ(buttons, (std::vector<int>{8, 16})) << "right down, right up";
+  EXPECT_NE(read_file(dir_ / "phone.prefs").find("int \"ReloadClick\" 1"), std::string::npos)
+      << read_file(dir_ / "phone.prefs");
 }
 
 }  // namespace

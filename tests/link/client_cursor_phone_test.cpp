@@ -21,6 +21,8 @@ std::vector<Vec2> positions(const std::vector<SeenCall>& calls) {
 TEST_F(PhoneCursor, NothingIsSentBeforeTheCalibrationThoughThePositionIsKept) {
   ClientCursor* cursor = connect();
   ASSERT_NE(cursor, nullptr);
+  frame();
+  desktop_.forget_received();  // the reload mode a new cursor asks for
   hold(5.0f, 0.0f);
   frames(3);
   EXPECT_TRUE(desktop_.commands().empty());
@@ -122,16 +124,18 @@ TEST_F(PhoneCursor, ARemoteCallForAnotherPhonesCursorEndsThisPhonesOverrideToo) 
 TEST_F(PhoneCursor, AModeChangeIsAskedForAndStoredAtOnceButReadOnlyWhenTheDesktopAnswers) {
   ClientCursor* cursor = connect();
   ASSERT_NE(cursor, nullptr);
-  cursor->SetSpecialActionClic(SpecialActionClicType::RightClic);
-  EXPECT_EQ(prefs_.get_int(ClientCursor::kReloadClickKey, -1), 1);
+  frame();
+  desktop_.forget_received();  // the reload mode a new cursor asks for
+  cursor->SetSpecialActionClic(SpecialActionClicType::MiddleClic);
+  EXPECT_EQ(prefs_.get_int(ClientCursor::kReloadClickKey, -1), 2);
   frame();
   const auto asked = desktop_.commands_named("CmdChangeReloadOption");
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].i32(0), 1);
+  EXPECT_EQ(asked[0].i32(0), 2);
   EXPECT_EQ(cursor->SpecialActionClic(), SpecialActionClicType::Nothing);
-  desktop_.send_mode(kOwn, 1);
+  desktop_.send_mode(kOwn, 2);
   frame();
-  EXPECT_EQ(cursor->SpecialActionClic(), SpecialActionClicType::RightClic);
+  EXPECT_EQ(cursor->SpecialActionClic(), SpecialActionClicType::MiddleClic);
 }
 
 TEST_F(PhoneCursor, TheFullStateCarriesTheDesktopsMode) {
@@ -140,17 +144,21 @@ TEST_F(PhoneCursor, TheFullStateCarriesTheDesktopsMode) {
   EXPECT_EQ(cursor->SpecialActionClic(), SpecialActionClicType::MiddleClic);
 }
 
-TEST_F(PhoneCursor, TheStoredModeIsPushedAtEveryConnectionAndOnlyWhenStored) {
+TEST_F(PhoneCursor, TheStoredModeIsPushedAtEveryConnectionAndANewPhonePushesAndStoresRightClic) {
   ASSERT_NE(connect(), nullptr);
   frame();
-  EXPECT_TRUE(desktop_.commands_named("CmdChangeReloadOption").empty());
+  auto pushed = desktop_.commands_named("CmdChangeReloadOption");
+  ASSERT_EQ(pushed.size(), 1u) << "a phone that never chose asks for the right button";
+  EXPECT_EQ(pushed[0].i32(0), 1);
+  EXPECT_EQ(prefs_.get_int(ClientCursor::kReloadClickKey, -1), 1) << "and keeps that choice";
   desktop_.despawn(kOwn);
   prefs_.set_int(ClientCursor::kReloadClickKey, 2);
   frame();
+  desktop_.forget_received();
   desktop_.spawn(kOwn + 1, true);   // reconnected: a new object, whose desktop copy is at Nothing
   desktop_.spawn(kOwn + 2, false);  // another phone's cursor: it cannot send, so it does not try
   frames(2);
-  const auto pushed = desktop_.commands_named("CmdChangeReloadOption");
+  pushed = desktop_.commands_named("CmdChangeReloadOption");
   ASSERT_EQ(pushed.size(), 1u);
   EXPECT_EQ(pushed[0].net_id, kOwn + 1);
   EXPECT_EQ(pushed[0].i32(0), 2);
@@ -162,6 +170,7 @@ TEST_F(PhoneCursor, TheOperationsActOnTheLocalCursorAndSkipWithoutOne) {
   desktop_.spawn(3, false);  // another phone's object arrives first
   desktop_.spawn(kOwn, true);
   frame();
+  desktop_.forget_received();  // the mode the new cursor asked for
   auto& ops = Operations::instance();
   for (const char* name :
        {"ClientCursor.CmdFire", "ClientCursor.CmdReload", "ClientCursor.CmdLeftClic",

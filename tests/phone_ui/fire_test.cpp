@@ -19,6 +19,7 @@ class FireScreen : public PhoneUiFixture {
  protected:
   void SetUp() override {
     ASSERT_NE(connect(), nullptr);
+    desktop_.forget_received();  // the reload mode a new cursor asks for
     GameObject& view = runtime_.create_object("GameView");
     state_ = &view.create_child("State").add_component<Image>();
     fire_ = &view.add_component<UIFire>();
@@ -190,6 +191,7 @@ class Reload : public PhoneUiFixture {
     ASSERT_NE(connect(), nullptr);
     GyroToMouseConvertor::DoCalibrate();
     frames(2);
+    desktop_.forget_received();  // the reload mode a new cursor asks for
     trigger_ = &runtime_.create_object("Reload").add_component<SpecialActionDo>();
     trigger_->on_reload.subscribe([this] { events_.push_back("reload"); });
     trigger_->on_back_on_screen.subscribe([this] { events_.push_back("back"); });

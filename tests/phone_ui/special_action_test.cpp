@@ -56,15 +56,24 @@ class SpecialActionScreen : public PhoneUiFixture {
   Toggle* precise_ = nullptr;
 };
 
-TEST_F(SpecialActionScreen, ItShowsTheDesktopsModeAndPreciseModeAndWritesNothing) {
-  ASSERT_NE(connect(2), nullptr);  // the desktop's copy is MiddleClic
+TEST_F(SpecialActionScreen,
+       ANewPhoneShowsTheRightButtonItWillAskForAndPreciseModeAndWritesNothing) {
   build();
   frame();
-  EXPECT_EQ(shown_modes(), (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(shown_modes(), (std::vector<bool>{false, true, false}));
   EXPECT_TRUE(precise_->is_on()) << "a fresh install fires in precise mode";
   EXPECT_FALSE(prefs_.has_key(ClientCursor::kReloadClickKey));
   EXPECT_FALSE(prefs_.has_key(UIFire::kPreciseMouseKey));
-  EXPECT_TRUE(desktop_.commands_named("CmdChangeReloadOption").empty());
+}
+
+TEST_F(SpecialActionScreen, ItShowsTheStoredChoiceNotTheDesktopsCopy) {
+  prefs_.set_int(ClientCursor::kReloadClickKey, 0);
+  ASSERT_NE(connect(2), nullptr);  // the desktop's copy is MiddleClic
+  build();
+  frame();
+  EXPECT_EQ(shown_modes(), (std::vector<bool>{true, false, false}));
+  for (const SeenCall& c : desktop_.commands_named("CmdChangeReloadOption"))
+    EXPECT_EQ(c.i32(0), 0) << "only the stored choice is asked for";
 }
 
 TEST_F(SpecialActionScreen, AStaleNothingOfANewConnectionNeitherShowsNorOverwritesTheStoredChoice) {
@@ -82,6 +91,7 @@ TEST_F(SpecialActionScreen, ChoosingAModeAsksTheDesktopAndStoresItAlsoWithoutACo
   ASSERT_NE(connect(), nullptr);
   build();
   frame();
+  desktop_.forget_received();  // the reload mode a new cursor asks for
   modes_[2]->click();
   frame();
   const auto asked = desktop_.commands_named("CmdChangeReloadOption");
