@@ -14,7 +14,8 @@
 
 namespace tiltaim {
 
-enum class Key { Escape, Space, Return, Left, Right, Up, Down, R, F, Count };
+// Shift is either Shift key; Home is the Home key.
+enum class Key { Escape, Space, Return, Left, Right, Up, Down, R, F, Shift, Home, Count };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 

@@ -1,7 +1,9 @@
-// The emulated phone: arrow keys turn and tilt at their rate, left-button drags by the pixel.
+// The emulated phone: arrow keys turn and tilt at their rate (Shift finely) up to their limits,
+// Home recentres, right-button drags turn by the pixel.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "core/input.h"
 #include "core/platform.h"
@@ -36,24 +38,44 @@ class EmulatedSourceTest : public ::testing::Test {
   EmulatedSource source_{[this] { return now_s_; }};
 };
 
-TEST_F(EmulatedSourceTest, ArrowKeysTurnNinetyDegreesPerSecond) {
-  input_.press_key(Key::Right);
-  frames(60);
-  input_.release_key(Key::Right);
-  input_.press_key(Key::Up);
-  frames(30);
-  input_.release_key(Key::Up);
-  frames(10);
-  EXPECT_NEAR(source_.yaw_deg(), 90.0f, 0.01f);
-  EXPECT_NEAR(source_.pitch_deg(), 45.0f, 0.01f);
-  const Quat expected = pointing_rotation(90, 45, 0);
+TEST_F(EmulatedSourceTest, ArrowKeysTurnAtTheirRateShiftFinelyAndHomeRecentres) {
+  struct Step {
+    std::vector<Key> keys;
+    int frames;
+    float yaw_deg, pitch_deg;  // afterwards
+  };
+  const std::vector<Step> steps = {
+      {{Key::Right}, 60, 15.0f, 0.0f},             // 15 degrees per second
+      {{Key::Up}, 30, 15.0f, 7.5f},                //
+      {{Key::Shift, Key::Left}, 60, 12.0f, 7.5f},  // 3 with Shift
+      {{Key::Shift, Key::Down}, 30, 12.0f, 6.0f},  //
+      {{Key::Left, Key::Up}, 60, -3.0f, 21.0f},    // both at once
+  };
+  for (const Step& step : steps) {
+    for (Key k : step.keys) input_.press_key(k);
+    frames(step.frames);
+    for (Key k : step.keys) input_.release_key(k);
+    frames(10);
+    EXPECT_NEAR(source_.yaw_deg(), step.yaw_deg, 0.01f);
+    EXPECT_NEAR(source_.pitch_deg(), step.pitch_deg, 0.01f);
+  }
+  const Quat expected = EmulatedSource::pose(-3.0f, 21.0f);
   EXPECT_NEAR(std::abs(dot(source_.orientation(), expected)), 1.0f, 1e-6f);
+  input_.press_key(Key::Home);
+  frame();
+  EXPECT_EQ(source_.yaw_deg(), 0.0f);
+  EXPECT_EQ(source_.pitch_deg(), 0.0f);
+  EXPECT_NEAR(std::abs(dot(source_.orientation(), pointing_rotation(0, 0, 0))), 1.0f, 1e-6f);
+}
 
-  input_.press_key(Key::Left);
-  input_.press_key(Key::Down);
-  frames(30);
-  EXPECT_NEAR(source_.yaw_deg(), 45.0f, 0.01f);
-  EXPECT_NEAR(source_.pitch_deg(), 0.0f, 0.01f);
+TEST_F(EmulatedSourceTest, ThePoseIsThePlainTurnOnEitherAxisAlone) {
+  for (float a : {-80.0f, -30.0f, 10.0f, 45.0f}) {
+    EXPECT_NEAR(std::abs(dot(EmulatedSource::pose(a, 0), pointing_rotation(a, 0, 0))), 1.0f, 1e-6f);
+    if (std::abs(a) <= 45.0f) {
+      EXPECT_NEAR(std::abs(dot(EmulatedSource::pose(0, a), pointing_rotation(0, a, 0))), 1.0f,
+                  1e-6f);
+    }
+  }
 }
 
 TEST_F(EmulatedSourceTest, DraggingWithTheRightButtonTurnsByThePixelTheLeftButtonIsTheFinger) {
@@ -84,15 +106,18 @@ TEST_F(EmulatedSourceTest, DraggingWithTheRightButtonTurnsByThePixelTheLeftButto
   EXPECT_NEAR(source_.pitch_deg(), 0.2f * 20, 1e-4f);
 }
 
-TEST_F(EmulatedSourceTest, TiltStopsShortOfVerticalAndAStalledFrameTurnsLittle) {
+TEST_F(EmulatedSourceTest, TurnAndTiltStopAtTheirLimitsAndAStalledFrameTurnsLittle) {
   input_.press_key(Key::Up);
-  frames(120);
-  EXPECT_FLOAT_EQ(source_.pitch_deg(), 85.0f);
-  input_.release_key(Key::Up);
-  frame();
   input_.press_key(Key::Right);
+  frames(60 * 8);
+  EXPECT_FLOAT_EQ(source_.pitch_deg(), 45.0f);
+  EXPECT_FLOAT_EQ(source_.yaw_deg(), 80.0f);
+  input_.release_key(Key::Up);
+  input_.release_key(Key::Right);
+  frame();
+  input_.press_key(Key::Left);
   frame(5.0);  // a five-second stall counts as 0.1 s
-  EXPECT_NEAR(source_.yaw_deg(), 9.0f, 1e-3f);
+  EXPECT_NEAR(source_.yaw_deg(), 78.5f, 1e-3f);
 }
 
 }  // namespace

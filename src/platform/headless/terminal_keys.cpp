@@ -57,9 +57,11 @@ void TerminalKeys::feed(const char* bytes, int count, double t, Input& input) {
   for (int i = 0; i < count; ++i) {
     const char c = bytes[i];
     if (c == '\x1b') {
-      // An arrow is ESC [ A..D (or ESC O A..D); a lone ESC is the back key.
+      // An arrow is ESC [ A..D (or ESC O A..D), Home ESC [ H (or ESC O H); a lone ESC is the
+      // back key.
       if (i + 2 < count && (bytes[i + 1] == '[' || bytes[i + 1] == 'O')) {
         const char code = bytes[i + 2];
+        if (code == 'H') tap(Key::Home, input);
         const std::optional<Key> arrow = code == 'A'   ? Key::Up
                                          : code == 'B' ? Key::Down
                                          : code == 'C' ? Key::Right

@@ -47,6 +47,11 @@ std::optional<Key> key_of(SDL_Keycode code) {
       return Key::R;
     case SDLK_f:
       return Key::F;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return Key::Shift;
+    case SDLK_HOME:
+      return Key::Home;
     default:
       return std::nullopt;
   }
