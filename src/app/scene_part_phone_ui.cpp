@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "aim/emulated_pose_indicator.h"
 #include "aim/ui_monitor_settings.h"
 #include "aim/ui_screen_ratio_preview.h"
 #include "aim/ui_screen_slider_adjustement.h"
@@ -463,6 +464,48 @@ void add_arcade_pad(GameObject& canvas, UIGameClientScreen& carousel) {
   }
 }
 
+// The emulated phone's pose, in the top bar beside the menu toggle: a box spanning the emulated
+// turn's and tilt's ranges with a dot where the phone points and a ring at the calibrated centre,
+// and the two angles beside it. Only the emulated orientation source shows it.
+void add_emulated_pose_indicator(GameObject& top) {
+  constexpr Vec2 kBox_px{200.0f, 112.0f};  // 160 by 90 degrees
+  GameObject& indicator = top.create_child("EmulatedPose");
+  auto& shown = indicator.add_component<EmulatedPoseIndicator>();
+  GameObject& face = indicator.create_child("Face");
+  GameObject& box = face.create_child("Box");
+  RectTransform& box_rect =
+      pin(box, {0.0f, 0.5f}, {kMargin_px + 352.0f, 0.0f}, kBox_px, {0.0f, 0.5f});
+  desktop_ui::add_rounded(box, theme::kPanelRaised).raycast_target = false;
+  for (const Vec2 line : {Vec2{kBox_px.x, 2.0f}, Vec2{2.0f, kBox_px.y}}) {
+    GameObject& axis = box.create_child("Axis");
+    pin(axis, {0.5f, 0.5f}, {}, line);
+    auto& image = axis.add_component<Image>();
+    image.colour = theme::kOutline;
+    image.raycast_target = false;
+  }
+  const auto marker = [&box](const char* name, const char* picture, float size_px, Colour colour) {
+    GameObject& object = box.create_child(name);
+    RectTransform& rect = pin(object, {0.5f, 0.5f}, {}, {size_px, size_px});
+    auto& image = object.add_component<Image>();
+    image.picture = picture;
+    image.colour = colour;
+    image.raycast_target = false;
+    return &rect;
+  };
+  shown.ring = Ref<RectTransform>(marker("Centre", pictures::kRing, 36.0f, theme::kTextMuted));
+  shown.dot = Ref<RectTransform>(marker("Pose", pictures::kDisc, 24.0f, theme::kAccent));
+  GameObject& words = face.create_child("Angles");
+  pin(words, {0.0f, 0.5f}, {kMargin_px + 352.0f + kBox_px.x + kGap_px, 0.0f}, {260.0f, 120.0f},
+      {0.0f, 0.5f});
+  Text& text = desktop_ui::add_text(words, "", kLook.font_small_px, Alignment::MiddleLeft,
+                                    theme::kTextMuted);
+  text.raycast_target = false;
+  shown.face = Ref<GameObject>(&face);
+  shown.box = Ref<RectTransform>(&box_rect);
+  shown.words = Ref<Text>(&text);
+  face.set_active(false);
+}
+
 void add_controller(Runtime& runtime) {
   GameObject& canvas = add_phone_canvas(runtime, "ControllerCanvas");
 
@@ -485,6 +528,7 @@ void add_controller(Runtime& runtime) {
   desktop_ui::add_text(title, "tiltaim", kLook.font_heading_px, Alignment::MiddleRight,
                        theme::kTextMuted)
       .raycast_target = false;
+  add_emulated_pose_indicator(top);
 
   GameObject& menu = middle.create_child("Menu");
   fill(menu);

@@ -167,9 +167,9 @@ void Input::pointer_leave() {
 
 std::optional<Key> key_from_name(std::string_view name) {
   static constexpr std::pair<std::string_view, Key> kNames[] = {
-      {"Escape", Key::Escape}, {"Space", Key::Space}, {"Return", Key::Return},
-      {"Left", Key::Left},     {"Right", Key::Right}, {"Up", Key::Up},
-      {"Down", Key::Down},     {"R", Key::R},         {"F", Key::F}};
+      {"Escape", Key::Escape}, {"Space", Key::Space}, {"Return", Key::Return}, {"Left", Key::Left},
+      {"Right", Key::Right},   {"Up", Key::Up},       {"Down", Key::Down},     {"R", Key::R},
+      {"F", Key::F},           {"Shift", Key::Shift}, {"Home", Key::Home}};
   for (auto& [n, k] : kNames)
     if (n == name) return k;
   return std::nullopt;

@@ -1,15 +1,18 @@
 // The emulated phone through the aim pointer: each arrow key moves the pointer along one screen
 // axis at a steady rate, Shift finely, anywhere (far past an edge, after a calibration at the
-// tilt's limit), and Home brings it back to the centre.
+// tilt's limit), and Home brings it back to the centre; the phone window's picture of the pose.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include "aim/emulated_pose_indicator.h"
 #include "aim/gyro_to_mouse_convertor.h"
 #include "core/input.h"
 #include "core/platform.h"
 #include "core/runtime.h"
+#include "core/ui/rect_transform.h"
+#include "core/ui/text.h"
 #include "platform/prefs/memory_preferences.h"
 #include "platform/sensors/emulated_source.h"
 #include "platform/sensors/source_head_tracking.h"
@@ -123,6 +126,47 @@ TEST_F(EmulatedPointerTest, ACalibrationAtTheTiltsLimitLeavesLeftAndRightLive) {
     EXPECT_GT(moved.x * sign, 0.45f * 15.0f / kScreen_deg) << "about half the rate or more";
     EXPECT_LT(std::abs(moved.y), 0.2f * std::abs(moved.x));
   }
+}
+
+TEST_F(EmulatedPointerTest, ThePictureShowsThePoseAndTheCalibratedCentreOnlyForTheEmulatedSource) {
+  GameObject& root = runtime_.create_object("Indicator");
+  auto& indicator = root.add_component<EmulatedPoseIndicator>();
+  GameObject& face = root.create_child("Face");
+  GameObject& box = face.create_child("Box");
+  auto& box_rect = box.add_component<RectTransform>();
+  box_rect.size_delta = {160.0f, 90.0f};  // one pixel per degree
+  indicator.face = Ref<GameObject>(&face);
+  indicator.box = Ref<RectTransform>(&box_rect);
+  indicator.dot = Ref<RectTransform>(&box.create_child("Dot").add_component<RectTransform>());
+  indicator.ring = Ref<RectTransform>(&box.create_child("Ring").add_component<RectTransform>());
+  indicator.words = Ref<Text>(&face.add_component<Text>());
+  frame();
+  ASSERT_TRUE(face.active_self());
+  EXPECT_EQ(indicator.words->text, "straight\nahead");
+
+  hold({Key::Right}, 2.0f);             // 30 degrees right
+  hold({Key::Shift, Key::Down}, 1.0f);  // 3 down
+  EXPECT_EQ(indicator.words->text, "30.0\u00B0 right\n3.0\u00B0 down");
+  EXPECT_NEAR(indicator.dot->anchored_position.x, 30.0f, 0.01f);
+  EXPECT_NEAR(indicator.dot->anchored_position.y, -3.0f, 0.01f);
+  EXPECT_NEAR(indicator.ring->anchored_position.x, 0.0f, 0.01f) << "calibrated ahead";
+  EXPECT_NEAR(indicator.ring->anchored_position.y, 0.0f, 0.01f);
+  hold({Key::Left}, 10.0f);
+  EXPECT_NEAR(indicator.dot->anchored_position.x, -80.0f, 0.01f) << "at the box's edge";
+
+  tracking_->load_device("None");
+  frame();
+  EXPECT_FALSE(face.active_self());
+}
+
+TEST(EmulatedPoseIndicator, TheAnglesFromAheadAreTheEmulatedYawAndPitch) {
+  for (const Vec2 pose : {Vec2{0, 0}, Vec2{-80, 45}, Vec2{80, -45}, Vec2{33.3f, 12.0f}}) {
+    const Vec2 read = EmulatedPoseIndicator::AnglesFromAhead(EmulatedSource::pose(pose.x, pose.y));
+    EXPECT_NEAR(read.x, pose.x, 1e-3f);
+    EXPECT_NEAR(read.y, pose.y, 1e-3f);
+  }
+  EXPECT_EQ(EmulatedPoseIndicator::Describe({-0.04f, 0.04f}), "straight\nahead");
+  EXPECT_EQ(EmulatedPoseIndicator::Describe({-12.25f, 0.0f}), "12.3\u00B0 left\n0.0\u00B0 up");
 }
 
 }  // namespace
