@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/desktop_terminal_lines.h"
 #include "app/operation_registry.h"
 #include "app/scene_names.h"
 #include "app/scenes.h"
@@ -22,6 +23,7 @@
 namespace tiltaim {
 
 int run_application(const Options& options, ApplicationHooks hooks) {
+  DesktopTerminalLines terminal_lines;  // made before the runtime whose hook uses it
   Runtime runtime;
   register_scenes(runtime);
   register_all_operations();
@@ -52,6 +54,8 @@ int run_application(const Options& options, ApplicationHooks hooks) {
     }
   });
   for (auto& hook : hooks.before_frame) runtime.add_pre_frame_hook(hook);
+  if (build_role() == BuildRole::Desktop)
+    runtime.add_post_update_hook([&] { terminal_lines.update(runtime); });
   if (hooks.on_runtime_ready) hooks.on_runtime_ready(runtime);
 
   runtime.load_scene_now(kSceneBoot);

@@ -10,7 +10,8 @@
 //
 // The connection card holds the desktop's own connection guide: the lobby's guide is gone by the
 // time a phone connects (the desktop leaves "Lobby" as soon as its server runs), so this one is
-// the guide that reaches Connected where the desktop user sees it.
+// the guide that reaches Connected where the desktop user sees it; while a phone is connected
+// its panel says what to do next with the driving phone (the card's status writes it).
 //
 // The developer panel (UIDebug: back to the lobby, erase every setting) opens with a long press
 // (1.5 s) on the menu card, outside its button; it is a modal with a Close button.
@@ -122,24 +123,25 @@ Text& add_text_row(GameObject& parent, const char* name, const char* text, float
 GameObject& add_guide_panel(GameObject& guide, const char* name, const char* text) {
   GameObject& panel = guide.create_child(name);
   place(panel, {0.0f, 0.0f}, {1.0f, 1.0f});
-  add_text(panel, text, kLook.font_body_px, Alignment::UpperLeft, theme::kTextMuted);
+  add_text(panel, text, kLook.font_body_px, Alignment::UpperLeft, theme::kText);
   panel.set_active(false);  // the guide starts in None, which shows no panel
   return panel;
 }
 
-// Rows from the card's top edge, canvas pixels: the card is 704 high.
+// Rows from the card's top edge, canvas pixels: the card is 704 high. First what the user does
+// now (the stage, on up to two lines since it names the driving phone, and the guide or the
+// hint), then how to reach this computer. The error box takes the place of the guide while the
+// server cannot start.
 void add_connection_card(GameObject& canvas, Vec2 anchor_min, Vec2 anchor_max) {
   GameObject& card = add_card(canvas, "ConnectionCard", anchor_min, anchor_max);
-  add_text_row(card, "Title", "Connect a phone", 24.0f, 64.0f, kLook.font_heading_px);
   auto& status = card.add_component<UIServerStatus>();
-  // Room for a computer on several networks (a docker bridge, a VPN): the addresses wrap.
-  status._textConnectTo = Ref<Text>(&add_text_row(card, "ConnectTo", "", 100.0f, 156.0f));
-  // Room for a failed start's reason and what to do, in the small size.
-  status._textServerState = Ref<Text>(&add_text_row(card, "ServerState", "", 264.0f, 112.0f,
-                                                    kLook.font_small_px, theme::kTextMuted));
-  status._textPhones = Ref<Text>(&add_text_row(card, "Phones", "", 384.0f, 152.0f));
+  Text& title =
+      add_text_row(card, "Title", "Connect a phone", 24.0f, 112.0f, kLook.font_heading_px);
+  title.alignment = Alignment::UpperLeft;
+  status._textTitle = Ref<Text>(&title);
 
-  GameObject& guide = add_row(card, "DesktopGuide", 544.0f, 136.0f);
+  GameObject& guide = add_row(card, "DesktopGuide", 144.0f, 184.0f);
+  status._guide = Ref<GameObject>(&guide);
   auto& view = guide.add_component<UINetworkScrollView>();
   view._tutorialPanelNoNetwork = Ref<GameObject>(
       &add_guide_panel(guide, "NoNetwork",
@@ -149,10 +151,25 @@ void add_connection_card(GameObject& canvas, Vec2 anchor_min, Vec2 anchor_max) {
       &add_guide_panel(guide, "LookingForServer",
                        "Waiting for a phone: open tiltaim on it, on the same Wi-Fi network, "
                        "and tap this computer's name."));
-  view._tutorialPanelConnected = Ref<GameObject>(
-      &add_guide_panel(guide, "Connected",
-                       "A phone is connected: point it at the middle of the screen and "
-                       "calibrate, then tap to click."));
+  GameObject& connected = add_guide_panel(guide, "Connected", "");
+  view._tutorialPanelConnected = Ref<GameObject>(&connected);
+  status._textHint = Ref<Text>(connected.get_component<Text>());
+  status._textPhones = Ref<Text>(&add_text_row(card, "Phones", "", 336.0f, 104.0f));
+
+  GameObject& error = add_row(card, "ServerError", 144.0f, 288.0f);
+  add_rounded(error, theme::kDanger);
+  GameObject& error_text = error.create_child("Text");
+  place(error_text, {0.0f, 0.0f}, {1.0f, 1.0f},
+        {-2.0f * kLook.padding_px, -2.0f * kLook.padding_px});
+  status._serverError = Ref<GameObject>(&error);
+  status._textServerError =
+      Ref<Text>(&add_text(error_text, "", kLook.font_body_px, Alignment::UpperLeft, theme::kText));
+  error.set_active(false);
+
+  // Room for a computer on several networks (a docker bridge, a VPN): the addresses wrap.
+  status._textConnectTo = Ref<Text>(&add_text_row(card, "ConnectTo", "", 448.0f, 156.0f));
+  status._textServerState = Ref<Text>(&add_text_row(card, "ServerState", "", 612.0f, 64.0f,
+                                                    kLook.font_small_px, theme::kTextMuted));
 }
 
 // A menu panel filling the menu card: a title, a text and one button at the bottom. Hidden: the

@@ -16,6 +16,7 @@ std::vector<LogObserver*> g_observers;
 const char* prefix(LogLevel level) {
   switch (level) {
     case LogLevel::Info:
+    case LogLevel::Notice:
       return "";
     case LogLevel::Warning:
       return "warning: ";
@@ -50,6 +51,9 @@ void log_warning(std::string_view text) {
 }
 void log_error(std::string_view text) {
   log_line(LogLevel::Error, text);
+}
+void log_notice(std::string_view text) {
+  log_line(LogLevel::Notice, text);
 }
 
 void set_log_verbose(bool verbose) {

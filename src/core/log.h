@@ -1,6 +1,8 @@
 #pragma once
-// The process log. Errors and warnings always go to stderr (and to the log file when one is
-// set); info lines only when verbose. Tests capture lines with LogCapture.
+// The process log. Errors, warnings and notices always go to stderr (and to the log file when one
+// is set); info lines only when verbose. Notices are what a person at the terminal follows
+// without asking for more: short lines for what the program does (ready, a phone came or went),
+// printed without a prefix. Tests capture lines with LogCapture.
 
 #include <functional>
 #include <string>
@@ -11,7 +13,7 @@
 
 namespace tiltaim {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Info, Warning, Error, Notice };
 
 struct LogLine {
   LogLevel level;
@@ -21,6 +23,7 @@ struct LogLine {
 void log_info(std::string_view text);
 void log_warning(std::string_view text);
 void log_error(std::string_view text);
+void log_notice(std::string_view text);
 
 void set_log_verbose(bool verbose);
 bool log_verbose();

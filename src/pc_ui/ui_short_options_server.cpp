@@ -10,6 +10,8 @@
 #include "core/ui/image.h"
 #include "core/ui/text.h"
 #include "link/client_cursor.h"
+#include "pc_ui/desktop_phones.h"
+#include "pc_ui/phone_label.h"
 
 namespace tiltaim {
 
@@ -24,10 +26,26 @@ void UIShortOptionsServer::on_update() {
       image->picture = current->GyroCalibrated ? _imagePause : _imagePlay;
 
   const bool connected = !NetworkPlayerManager::GetAllPlayerGameObject().empty();
-  if (Text* text = _textPlayerStatusConnected.get()) text->set_enabled(connected);
+  if (Text* text = _textPlayerStatusConnected.get()) {
+    text->set_enabled(connected);
+    if (connected)
+      if (std::string now = ConnectedText(); text->text != now) text->text = std::move(now);
+  }
   if (Text* text = _textPlayerStatusDisconnected.get()) text->set_enabled(!connected);
   for (const Ref<Button>& button : _buttonUnavailableWhenServerOffline)
     if (Button* b = button.get()) b->interactable = connected;
+}
+
+std::string UIShortOptionsServer::ConnectedText() const {
+  Runtime& runtime = game_object().runtime();
+  const DesktopPhones phones = DesktopPhones::of(runtime);
+  const size_t count = phones.players.size();
+  std::string text =
+      std::to_string(count) + (count == 1 ? " phone connected" : " phones connected");
+  if (const GameObject* driving = phones.driving.get())
+    text += ": " + phone_label(runtime, *driving) +
+            (phones.stage == DrivingStage::Paused ? " is paused" : " drives");
+  return text;
 }
 
 void UIShortOptionsServer::ButtonPause() {

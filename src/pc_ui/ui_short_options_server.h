@@ -3,10 +3,12 @@
 // exit buttons.
 //
 // Every frame: the connected or the disconnected status text is enabled (the other disabled) by
-// whether the player registry holds anyone, and the buttons of _buttonUnavailableWhenServerOffline
-// stop responding (they stay visible) while it holds no one. The pause/play picture follows the
-// driving phone's pause state: _imagePause while the phone drives the pointer (press to pause),
-// _imagePlay while it is paused (press to resume); without a driving phone it keeps its picture.
+// whether the player registry holds anyone; the connected one reads how many phones are
+// connected, which one drives and whether it is paused (ConnectedText). The buttons of
+// _buttonUnavailableWhenServerOffline stop responding (they stay visible) while it holds no one.
+// The pause/play picture follows the driving phone's pause state: _imagePause while the phone
+// drives the pointer (press to pause), _imagePlay while it is paused (press to resume); without a
+// driving phone it keeps its picture.
 //
 // Pause: the desktop's copy of the driving phone's GyroCalibrated flag is the phone's permission
 // to drive. The cursor selector sets it when the phone connects and, while it is clear, neither
@@ -42,6 +44,9 @@ class UIShortOptionsServer : public Component {
   std::string _imagePlay;   // picture name: shown while the driving phone is paused
   std::string _imagePause;  // picture name: shown while the driving phone drives
   Ref<GameObject> _buttonFullScreen;
+
+  // "2 phones connected: Phone 2 (192.168.1.30) drives", "... is paused" while paused.
+  std::string ConnectedText() const;
 
   // Flips the driving phone's pause state; nothing without a driving phone.
   void ButtonPause();

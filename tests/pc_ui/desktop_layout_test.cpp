@@ -39,9 +39,10 @@ TEST_P(DesktopLayout, TheLobbyIsCleanWithTheReasonTheServerDoesNotRun) {
   run_until(1.5);
   ASSERT_EQ(runtime().active_scene(), kSceneLobby);
   component_of<UIServerStatus>("ConnectionCard").set_enabled(false);  // keeps the text below
-  component_of<Text>("ServerState").text =
-      "Server not running: cannot start the server on UDP port 7777: another program holds the "
-      "port, or it is not allowed; close that program or choose another port (--port N)";
+  component_of<Text>("ServerError/Text").text =
+      "Cannot start the server on UDP port 7777: another program holds the port, or it is not "
+      "allowed; close that program or choose another port (--port N).\nThis computer tries again "
+      "every 3 s.";
   expect_clean("the lobby with a taken port");
 }
 

@@ -12,6 +12,7 @@
 #include "core/ui/button.h"
 #include "core/ui/image.h"
 #include "core/ui/text.h"
+#include "core/ui/theme.h"
 #include "pc_ui/desktop_app_fixture.h"
 #include "pc_ui/ui_server_menu.h"
 #include "pc_ui/ui_server_status.h"
@@ -107,7 +108,6 @@ TEST_F(DesktopScreens, TheConnectionCardTellsHowToConnectAndFollowsThePhones) {
   EXPECT_EQ(text_of("ConnectTo"),
             "This computer: Desk\nAddress: 192.168.1.20\nPort: " + port + " (UDP)");
   EXPECT_EQ(text_of("ServerState"), "Server running: phones can connect");
-  EXPECT_EQ(text_of("Phones"), "No phone connected");
   EXPECT_EQ(desktop_guide().CurrentTutorialState(), TutorialState::LookingForServer);
   EXPECT_TRUE(text_enabled("StatusDisconnected"));
   EXPECT_FALSE(text_enabled("StatusConnected"));
@@ -118,18 +118,17 @@ TEST_F(DesktopScreens, TheConnectionCardTellsHowToConnectAndFollowsThePhones) {
   frame();
   EXPECT_EQ(desktop_guide().CurrentTutorialState(), TutorialState::Connected);
   EXPECT_TRUE(shown("Connected"));
-  EXPECT_EQ(text_of("Phones"), "2 phones connected\nPhone 2 (loopback) drives the pointer");
+  EXPECT_EQ(text_of("Phones"), "Also connected: Phone 1 (loopback)");
   EXPECT_TRUE(text_enabled("StatusConnected"));
   EXPECT_FALSE(text_enabled("StatusDisconnected"));
   EXPECT_TRUE(pause_button().interactable);
 
   second.leave();
   frames(3);
-  EXPECT_EQ(text_of("Phones"), "1 phone connected\nPhone 1 (loopback) drives the pointer");
+  EXPECT_EQ(text_of("StatusConnected"), "1 phone connected: Phone 1 (loopback) drives");
   first.leave();
   frames(3);
   EXPECT_EQ(desktop_guide().CurrentTutorialState(), TutorialState::LookingForServer);
-  EXPECT_EQ(text_of("Phones"), "No phone connected");
   EXPECT_TRUE(text_enabled("StatusDisconnected"));
   EXPECT_FALSE(pause_button().interactable) << "it stays visible and stops responding";
   EXPECT_TRUE(shown("PausePlay"));
@@ -142,7 +141,7 @@ TEST_F(DesktopScreens, TheConnectionCardTellsHowToConnectAndFollowsThePhones) {
   EXPECT_EQ(desktop_guide().CurrentTutorialState(), TutorialState::NoNetwork);
 }
 
-TEST_F(DesktopScreens, ATakenPortKeepsTheDesktopInTheLobbyAndTheCardSaysWhyUntilItStarts) {
+TEST_F(DesktopScreens, ATakenPortKeepsTheDesktopInTheLobbyAndTheCardShowsTheErrorUntilItStarts) {
   auto holder = hold_game_port();
   const std::string port = std::to_string(holder->local_port());
   boot(BuildRole::Desktop);
@@ -153,14 +152,25 @@ TEST_F(DesktopScreens, ATakenPortKeepsTheDesktopInTheLobbyAndTheCardSaysWhyUntil
       << "the port it asks for";
   run_until(1.5);  // the first periodic check has tried
   EXPECT_EQ(runtime().active_scene(), kSceneLobby);
-  EXPECT_EQ(text_of("ServerState"),
-            "Server not running: cannot start the server on loopback port " + port + ": in use");
+  // An error's look: a box in the danger colour instead of the small grey server line, and no
+  // guide that says to wait for a phone.
+  EXPECT_EQ(text_of("ConnectionCard/Title"), "Phones cannot connect");
+  EXPECT_EQ(text_of("ServerError/Text"), "Cannot start the server on loopback port " + port +
+                                             ": in use.\nThis computer tries again every 3 s.");
+  EXPECT_TRUE(shown("ServerError"));
+  EXPECT_EQ(component_of<Image>("ServerError").colour, theme::kDanger);
+  EXPECT_EQ(component_of<Text>("ServerError/Text").font_size_px, theme::kDesktop.font_body_px);
+  EXPECT_FALSE(shown("ServerState"));
+  EXPECT_FALSE(shown("DesktopGuide"));
   EXPECT_TRUE(shown("Exit")) << "the user can still leave";
 
   holder->close(0.0);
   run_until(5.0);  // the next check starts it
   EXPECT_EQ(runtime().active_scene(), kSceneGame);
   EXPECT_EQ(text_of("ServerState"), "Server running: phones can connect");
+  EXPECT_TRUE(shown("ServerState"));
+  EXPECT_FALSE(shown("ServerError"));
+  EXPECT_TRUE(shown("LookingForServer"));
 }
 
 TEST_F(DesktopScreens, ThePausePictureFollowsTheDrivingPhoneAndKeepsItsLastStateWhenItLeaves) {
@@ -173,12 +183,8 @@ TEST_F(DesktopScreens, ThePausePictureFollowsTheDrivingPhoneAndKeepsItsLastState
   FakePhone& phone = connect_phone();
   frame();
   EXPECT_EQ(picture.picture, "pause") << "a phone that connects drives: press to pause";
-  EXPECT_EQ(text_of("Phones"), "1 phone connected\nPhone 1 (loopback) drives the pointer");
   run_until(3.1);
   EXPECT_EQ(picture.picture, "triangle_right");
-  EXPECT_EQ(text_of("Phones"),
-            "1 phone connected\nPhone 1 (loopback) drives the pointer\nPaused: press play to give "
-            "it the pointer back");
   run_until(3.6);
   EXPECT_EQ(picture.picture, "pause");
   run_until(4.1);
@@ -275,7 +281,7 @@ TEST_F(DesktopScreens, TheDeveloperPanelErasesEverySettingAndGoesBackToTheLobbyW
   EXPECT_EQ(runtime().active_scene(), kSceneLobby);
   EXPECT_TRUE(network_.is_server()) << "the server keeps running";
   EXPECT_TRUE(shown("DesktopCanvas"));
-  EXPECT_EQ(text_of("Phones"), "1 phone connected\nPhone 1 (loopback) drives the pointer")
+  EXPECT_EQ(text_of("ConnectionCard/Title"), "Phone 1 (loopback) is connected")
       << "the lobby's card still shows the phone";
   EXPECT_EQ(desktop_guide().CurrentTutorialState(), TutorialState::Connected);
   (void)phone;

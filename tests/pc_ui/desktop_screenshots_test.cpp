@@ -1,7 +1,7 @@
 // Every desktop screen as the program draws it, taken through the script action `screenshot` on
 // SDL's offscreen driver: the lobby with a taken port, the first-start and normal menus with a
-// phone connected and paused, the full-screen question, the developer panel (opened by a held
-// touch), the exit banner, the pairing dialog for a phone it does not know and the mini-game's
+// phone connected, aiming and paused, the full-screen question, the developer panel (opened by a
+// held touch), the exit banner, the pairing dialog for a phone it does not know and the mini-game's
 // bar. A few pixels are checked against the theme.
 //
 // The pictures go to a temporary folder, or to $TILTAIM_SCREENS_DIR when it is set
@@ -126,22 +126,25 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
                                       "0.5 screenshot " + shot("desktop_first_start.png"),
                                       "0.6 call UIServerMenu.ButtonPlayPro",
                                       "wait 20 players 1",
-                                      "1.5 screenshot " + shot("desktop_phone_connected.png"),
-                                      "1.6 call UIShortOptionsServer.ButtonPause",
-                                      "1.9 screenshot " + shot("desktop_paused.png"),
-                                      "2.0 call UIShortOptionsServer.ButtonPause",
-                                      "2.1 call UIServerMenu.ButtonStartCubezap",
-                                      "2.4 screenshot " + shot("desktop_full_screen_question.png"),
-                                      "2.5 call UIAskFullScreen.ButtonNo",
+                                      // The phone calibrates 2 s after it connected.
+                                      "0.3 screenshot " + shot("desktop_phone_connected.png"),
+                                      "wait 20 log is aiming",
+                                      "0.3 screenshot " + shot("desktop_aiming.png"),
+                                      "0.4 call UIShortOptionsServer.ButtonPause",
+                                      "0.7 screenshot " + shot("desktop_paused.png"),
+                                      "0.8 call UIShortOptionsServer.ButtonPause",
+                                      "0.9 call UIServerMenu.ButtonStartCubezap",
+                                      "1.2 screenshot " + shot("desktop_full_screen_question.png"),
+                                      "1.3 call UIAskFullScreen.ButtonNo",
                                       // Held for 1.8 s: the developer panel opens after 1.5 s.
-                                      "2.6 touch down " + card,
-                                      "4.4 screenshot " + shot("desktop_developer_panel.png"),
-                                      "4.5 touch up",
-                                      "4.6 touch down " + close,
-                                      "4.65 touch up",
-                                      "4.8 call UIShortOptionsServer.ButtonExit",
-                                      "5.1 screenshot " + shot("desktop_exit_banner.png"),
-                                      "5.2 call UIShortOptionsServer.ButtonExit",
+                                      "1.4 touch down " + card,
+                                      "3.2 screenshot " + shot("desktop_developer_panel.png"),
+                                      "3.3 touch up",
+                                      "3.4 touch down " + close,
+                                      "3.45 touch up",
+                                      "3.6 call UIShortOptionsServer.ButtonExit",
+                                      "3.9 screenshot " + shot("desktop_exit_banner.png"),
+                                      "4.0 call UIShortOptionsServer.ButtonExit",
                                   });
   // Started again on new ports when another program takes its game port first. The desktop
   // trusts the phone, so it connects without a pairing request.
@@ -164,7 +167,7 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
                                         "wait 15 guide ServerFound",
                                         "call UINetworkScrollView.ButtonConnectToSelected",
                                         "wait 10 scene Game",
-                                        "1 call GyroToMouseConvertor.DoCalibrate",
+                                        "2 call GyroToMouseConvertor.DoCalibrate",
                                         "wait 40 log client stopped",
                                         "quit",
                                     })
@@ -232,8 +235,8 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
 
   for (const char* name :
        {"desktop_lobby_port_taken.png", "desktop_first_start.png", "desktop_phone_connected.png",
-        "desktop_paused.png", "desktop_full_screen_question.png", "desktop_developer_panel.png",
-        "desktop_exit_banner.png", "desktop_pairing.png"}) {
+        "desktop_aiming.png", "desktop_paused.png", "desktop_full_screen_question.png",
+        "desktop_developer_panel.png", "desktop_exit_banner.png", "desktop_pairing.png"}) {
     Picture picture(shot(name));
     ASSERT_TRUE(picture.ok()) << name;
     EXPECT_EQ(picture.width(), 1280) << name;
@@ -241,6 +244,8 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
   }
   for (const char* name : {"desktop_lobby_port_taken.png", "desktop_phone_connected.png"})
     expect_near(Picture(shot(name)).at(640, 650), theme::kBackground, name);
+  Picture port_taken(shot("desktop_lobby_port_taken.png"));
+  expect_near(port_taken.at(640, 200), theme::kDanger, "the card's error box");
   Picture first(shot("desktop_first_start.png"));
   expect_near(first.at(1250, 45), theme::kDanger, "the Exit button's edge");
   expect_near(first.at(1230, 110), theme::kPanel, "the menu card");
