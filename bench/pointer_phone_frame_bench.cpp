@@ -75,6 +75,7 @@ class BareDesktop final : public TransportEvents {
     send_sealed(peer, w);
     Writer cursor_state;
     cursor_state.write_i32(0);
+    cursor_state.write_u8(0);
     SpawnMessage spawn;
     spawn.net_id = 1;
     spawn.local_player = true;

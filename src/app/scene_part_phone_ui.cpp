@@ -12,8 +12,14 @@
 // The tutorial follows the controls: the calibration screen's calibration (ButtonCalibration just
 // before it, OnCalibrated just after), the monitor-settings screen being shown and hidden
 // (ButtonSizeOpen, ButtonSizeClose), the fire screen's fires (ButtonFire), the reload trigger's
-// reload and the pointer's return to the screen after it (OnReload, OnPointerBackOnScreen).
-// Panel 1 opens the monitor-settings screen, panel 6 ends the tutorial (ButtonLetsPlay).
+// reload and the pointer's return to the screen after it (OnReload, OnPointerBackOnScreen), B in
+// the game view (ButtonSecondClick) and the computer pausing and resuming this phone
+// (ButtonPause). Panel 1 opens the monitor-settings screen, panel 5 can skip the pause (its
+// computer may be out of reach), panel 6 ends the tutorial (ButtonLetsPlay).
+//
+// The game view's fire area shows, over its top, which computer the phone is connected to and
+// a badge saying whether this phone drives (a tap on it, when another phone does, asks for the
+// pointer), and over its middle a sign while the computer paused this phone.
 
 #include <array>
 #include <memory>
@@ -48,6 +54,7 @@
 #include "core/ui/text.h"
 #include "core/ui/toggle.h"
 #include "core/ui/toggle_group.h"
+#include "link/client_cursor.h"
 #include "pc_ui/network_auto_hide.h"
 #include "phone_ui/arcade_stick.h"
 #include "phone_ui/carousel_swipe.h"
@@ -60,6 +67,7 @@
 #include "phone_ui/ui_game_client_screen.h"
 #include "phone_ui/ui_game_toggle_menu.h"
 #include "phone_ui/ui_mouse_show.h"
+#include "phone_ui/ui_phone_status.h"
 #include "phone_ui/ui_special_action.h"
 #include "phone_ui/ui_tutorial_game.h"
 
@@ -320,6 +328,40 @@ void add_advert_screen(GameObject& menu) {
 
 // --- Game: the game view, the tutorial, the arcade pad -----------------------------------------
 
+// Over the fire area of the game view: the computer's name, the driving badge under it, and the
+// paused sign over the middle (hidden until the computer pauses this phone).
+void add_phone_status(GameObject& game, GameObject& area) {
+  constexpr float kInner_px = 1080.0f - 4.0f * kMargin_px;
+  auto& status = game.add_component<UIPhoneStatus>();
+  GameObject& name = area.create_child("DesktopName");
+  pin(name, {0.5f, 1.0f}, {0.0f, -56.0f}, {kInner_px, 64.0f});
+  Text& name_text = desktop_ui::add_text(name, "", kLook.font_body_px, Alignment::MiddleCentre,
+                                         theme::kTextMuted);
+  name_text.raycast_target = false;
+  status._desktopName = Ref<Text>(&name_text);
+  Button& badge =
+      add_button(area, "DrivingBadge", "",
+                 {{0.5f, 1.0f}, {0.0f, -100.0f - kTarget_px * 0.5f}, {kInner_px, kTarget_px}},
+                 theme::kPanelRaised, status, [&status] { status.ButtonTakeOver(); });
+  status._drivingBadge = Ref<Image>(badge.game_object().get_component<Image>());
+  Text* caption = badge.game_object().get_component_in_children<Text>(IncludeInactive::Yes);
+  if (caption) caption->font_size_px = kLook.font_body_px;
+  status._drivingText = Ref<Text>(caption);
+  status._colourDrives = theme::kPositive;
+  status._colourAnotherDrives = theme::kAccent;
+
+  GameObject& paused = area.create_child("PausedSign");
+  pin(paused, {0.5f, 0.5f}, {0.0f, -10.0f}, {kInner_px, 240.0f});
+  desktop_ui::add_rounded(paused, theme::kWarning).raycast_target = false;
+  GameObject& words = paused.create_child("Text");
+  fill(words, kMargin_px, kMargin_px, 0.0f, 0.0f);
+  desktop_ui::add_text(words, "Paused from the computer\nPress play in its options bar to go on",
+                       kLook.font_body_px, Alignment::MiddleCentre, theme::kBackground)
+      .raycast_target = false;
+  paused.set_active(false);
+  status._pausedSign = Ref<GameObject>(&paused);
+}
+
 void add_game_view(GameObject& game, GameObject& calibration_screen, SpecialActionDo& reload,
                    UITutorialGame& tutorial) {
   constexpr Vec2 kPreview_px{288.0f, 180.0f};
@@ -343,7 +385,7 @@ void add_game_view(GameObject& game, GameObject& calibration_screen, SpecialActi
   desktop_ui::add_rounded(area, theme::kPanel);
   auto& touch = area.add_component<PointerEvents>();
   GameObject& state = area.create_child("FireState");
-  pin(state, {0.5f, 0.5f}, {0.0f, 40.0f}, {360.0f, 360.0f});
+  pin(state, {0.5f, 0.5f}, {0.0f, -10.0f}, {360.0f, 360.0f});
   auto& ring = state.add_component<Image>();
   ring.picture = pictures::kRing;
   ring.raycast_target = false;
@@ -352,6 +394,7 @@ void add_game_view(GameObject& game, GameObject& calibration_screen, SpecialActi
   desktop_ui::add_text(hint, "Tap to click. Hold and slide to aim finely.", kLook.font_body_px,
                        Alignment::MiddleCentre, theme::kTextMuted)
       .raycast_target = false;
+  add_phone_status(game, area);
 
   auto& fire = game.add_component<UIFire>();
   fire.UI_FireState = Ref<Image>(&ring);
@@ -361,6 +404,9 @@ void add_game_view(GameObject& game, GameObject& calibration_screen, SpecialActi
   touch.pressed.subscribe(fire, [&fire](const PointerEventData&) { fire.ScreenClicDown(); });
   touch.released.subscribe(fire, [&fire](const PointerEventData&) { fire.ScreenClicUp(); });
   fire.on_fire.subscribe(tutorial, [&tutorial] { tutorial.ButtonFire(); });
+  fire.on_second_click.subscribe(tutorial, [&tutorial] { tutorial.ButtonSecondClick(); });
+  ClientCursor::state(game.runtime())
+      .PausedFromDesktopChanged.subscribe(tutorial, [&tutorial](bool) { tutorial.ButtonPause(); });
   reload.on_reload.subscribe(tutorial, [&tutorial] { tutorial.OnReload(); });
   reload.on_back_on_screen.subscribe(tutorial, [&tutorial] { tutorial.OnPointerBackOnScreen(); });
 }
@@ -389,7 +435,7 @@ void add_tutorial_panels(GameObject& band, UITutorialGame& tutorial, Toggle& men
     desktop_ui::add_rounded(panel, theme::kPanelRaised);
     panel.set_active(false);
     tutorial._panels.emplace_back(&panel);
-    const bool has_button = i == 1 || i == 6;
+    const bool has_button = i == 1 || i == 5 || i == 6;
     GameObject& text_box = panel.create_child("Text");
     fill(text_box, 120.0f, has_button ? 400.0f + 2.0f * kMargin_px : kMargin_px, kMargin_px,
          kMargin_px);
@@ -415,6 +461,10 @@ void add_tutorial_panels(GameObject& band, UITutorialGame& tutorial, Toggle& men
                    UIGameClientScreen* carousel = UIGameClientScreen::Instance();
                    if (carousel && monitor_screen) carousel->SetScreen(*monitor_screen.get());
                  });
+    if (i == 5)
+      add_button(panel, "SkipPause", "Skip",
+                 {{1.0f, 0.5f}, {-200.0f - kMargin_px, 0.0f}, {400.0f, kTarget_px}},
+                 theme::kPanelRaised, tutorial, [&tutorial] { tutorial.ButtonSkip(); });
     if (i == 6)
       add_button(panel, "LetsPlay", "Let's play",
                  {{1.0f, 0.5f}, {-200.0f - kMargin_px, 0.0f}, {400.0f, kTarget_px}},

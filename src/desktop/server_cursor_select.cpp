@@ -162,6 +162,13 @@ void ServerCursorSelect::OnPlayerConnected(GameObject* player) {
   if (cursor) link(*cursor);
 }
 
+void ServerCursorSelect::HandOver(ClientCursor& cursor) {
+  Ref<ClientCursor>& driving = state(game_object().runtime())._currentCursor;
+  if (driving.get() == &cursor) return;
+  driving = Ref<ClientCursor>(&cursor);
+  log_info("a phone asked for the pointer and drives it now");
+}
+
 void ServerCursorSelect::link(ClientCursor& cursor) {
   // A phone linked for the first time drives until the options bar pauses it; one that a
   // selector starting again links anew keeps its pause.

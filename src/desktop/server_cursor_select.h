@@ -1,6 +1,8 @@
 #pragma once
 // The desktop's active-cursor driver. Of the phones connected, the newest connection drives the
-// desktop cursor; when it leaves, the oldest one still connected takes over. Every frame in
+// desktop cursor; when it leaves, the oldest one still connected takes over; and a phone that
+// asks to drive (its holder tapped "another phone drives") is granted it at once, so the person
+// holding an older phone is never left without the pointer. Every frame in
 // which the driving phone's latest position is less than 0.5 s old, its screen fractions become
 // pixels of the monitor it aims at (x = left + width * fraction, truncated towards zero, no flip
 // or clamping; the primary monitor unless the "Monitor" preference picks another) and the cursor
@@ -97,6 +99,9 @@ class ServerCursorSelect : public Component {
   // The injection component that `cursor`'s presses go through: nullptr while it is paused, so
   // only a release of what it already holds reaches the desktop (see link/cursor_buttons.h).
   ServerCursorCommand* CommandFor(const ClientCursor& cursor) const;
+
+  // A linked phone asked to drive: it becomes the current cursor (at once, whoever drove).
+  void HandOver(ClientCursor& cursor);
 
   // Called by the desktop's copy of a phone's cursor when its position has just been stored:
   // the driving phone's position moves the cursor now, another phone's does nothing.

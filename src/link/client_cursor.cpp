@@ -87,6 +87,9 @@ void ClientCursor::CmdSpecialActionRelease() {
 void ClientCursor::CmdChangeReloadOption(std::int32_t newReloadClickType) {
   send_command("CmdChangeReloadOption", newReloadClickType);
 }
+void ClientCursor::CmdRequestDrive() {
+  send_command("CmdRequestDrive");
+}
 void ClientCursor::RpcFireDone() {
   send_rpc("RpcFireDone");
 }
@@ -103,6 +106,7 @@ void ClientCursor::declare_remote_calls(RemoteCallTable& calls) {
   calls.command("CmdSpecialActionClic", &ClientCursor::handle_special_action_clic);
   calls.command("CmdSpecialActionRelease", &ClientCursor::handle_special_action_release);
   calls.command("CmdChangeReloadOption", &ClientCursor::handle_change_reload_option);
+  calls.command("CmdRequestDrive", &ClientCursor::handle_request_drive);
   calls.rpc("RpcFireDone", &ClientCursor::handle_fire_done);
 }
 
@@ -122,6 +126,10 @@ void ClientCursor::on_start() {
 }
 
 void ClientCursor::on_late_update() {
+  if (is_server()) {
+    refresh_phone_status();
+    return;
+  }
   if (!is_client()) return;
   // The aim pointer's update of this frame has already run; no change detection on purpose, so
   // a phone held still keeps the desktop's freshness window open.
@@ -193,6 +201,24 @@ void ClientCursor::handle_special_action_release() {
 }
 void ClientCursor::handle_change_reload_option(std::int32_t newReloadClickType) {
   SetSpecialActionClic(static_cast<SpecialActionClicType>(newReloadClickType));
+}
+void ClientCursor::handle_request_drive() {
+  // A phone that no selector has linked yet has nothing to drive; it drives once linked.
+  if (ServerCursorSelect* select = ServerOnlyServerCursorSelect_.get()) select->HandOver(*this);
+  refresh_phone_status();
+}
+
+void ClientCursor::refresh_phone_status() {
+  // Looked at every frame rather than at each change: the driving phone changes in several
+  // places (a connection, a leave, a hand-over) and the pause in the options bar.
+  const bool drives =
+      ServerCursorSelect::state(game_object().runtime())._currentCursor.get() == this;
+  // A phone no selector has linked drives nothing and so is not paused either.
+  const bool paused = ServerOnlyServerCursorSelect_.get() != nullptr && !GyroCalibrated;
+  if (drives == DrivesPointer && paused == PausedFromDesktop) return;
+  DrivesPointer = drives;
+  PausedFromDesktop = paused;
+  set_dirty_bit(kPhoneStatusBit);
 }
 
 namespace {
@@ -273,21 +299,44 @@ void ClientCursor::on_destroy() {
 
 // --- replicated state --------------------------------------------------------------------------
 
+std::uint8_t ClientCursor::phone_status_flags() const {
+  return static_cast<std::uint8_t>((DrivesPointer ? kDrivesFlag : 0u) |
+                                   (PausedFromDesktop ? kPausedFlag : 0u));
+}
+
+void ClientCursor::take_phone_status_flags(std::uint8_t flags) {
+  const bool was_paused = PausedFromDesktop;
+  DrivesPointer = (flags & kDrivesFlag) != 0;
+  PausedFromDesktop = (flags & kPausedFlag) != 0;
+  if (own_phone_cursor_ && PausedFromDesktop != was_paused)
+    state(game_object().runtime()).PausedFromDesktopChanged.raise(PausedFromDesktop);
+}
+
 bool ClientCursor::on_serialize(Writer& writer, StatePart part) {
   if (part == StatePart::Full) {
     writer.write_i32(static_cast<std::int32_t>(SpecialActionClic_));
+    writer.write_u8(phone_status_flags());
     return true;
   }
-  writer.write_packed_u32(dirty_mask());
-  if (!(dirty_mask() & kSpecialActionClicBit)) return false;
-  writer.write_i32(static_cast<std::int32_t>(SpecialActionClic_));
-  return true;
+  const std::uint32_t changed = dirty_mask() & (kSpecialActionClicBit | kPhoneStatusBit);
+  writer.write_packed_u32(changed);
+  if (changed & kSpecialActionClicBit)
+    writer.write_i32(static_cast<std::int32_t>(SpecialActionClic_));
+  if (changed & kPhoneStatusBit) writer.write_u8(phone_status_flags());
+  return changed != 0;
 }
 
 void ClientCursor::on_deserialize(Reader& reader, StatePart part) {
-  if (part == StatePart::Changes && !(reader.read_packed_u32() & kSpecialActionClicBit)) return;
-  const std::int32_t mode = reader.read_i32();
-  if (reader.ok()) SpecialActionClic_ = static_cast<SpecialActionClicType>(mode);
+  const std::uint32_t changed =
+      part == StatePart::Full ? kSpecialActionClicBit | kPhoneStatusBit : reader.read_packed_u32();
+  if (changed & kSpecialActionClicBit) {
+    const std::int32_t mode = reader.read_i32();
+    if (reader.ok()) SpecialActionClic_ = static_cast<SpecialActionClicType>(mode);
+  }
+  if (changed & kPhoneStatusBit) {
+    const std::uint8_t flags = reader.read_u8();
+    if (reader.ok()) take_phone_status_flags(flags);
+  }
 }
 
 }  // namespace tiltaim

@@ -12,6 +12,12 @@
 // through the back-link that the selector sets, runs the timed fire and special-action clicks,
 // and replicates the special-action mode to the phones (change bit 1).
 //
+// Who drives, and the pause: the desktop's copy of each cursor says whether its phone drives the
+// desktop cursor and whether the desktop's options bar paused it, and replicates both (change
+// bit 2) to the phones, so a phone can tell its holder whether its moves do anything. A phone
+// that does not drive may ask to (CmdRequestDrive); the desktop grants it (see
+// desktop/server_cursor_select.h).
+//
 // Delivery: positions travel unreliable-sequenced (a lost one is replaced by the next frame's);
 // every other command and RpcFireDone are reliable, all on channel 0, so a press always lands
 // after the positions sent before it.
@@ -23,6 +29,7 @@
 
 #include <cstdint>
 
+#include "core/event.h"
 #include "core/handle.h"
 #include "core/input.h"
 #include "core/network_behaviour.h"
@@ -45,6 +52,10 @@ class ClientCursor : public NetworkBehaviour {
   static constexpr float TimeToDoubleAction = 0.05f;
   // The mode's bit in the replicated change mask.
   static constexpr std::uint32_t kSpecialActionClicBit = 1u;
+  // The phone status's bit in the replicated change mask, and its flags on the wire.
+  static constexpr std::uint32_t kPhoneStatusBit = 2u;
+  static constexpr std::uint8_t kDrivesFlag = 1u;
+  static constexpr std::uint8_t kPausedFlag = 2u;
   // Phone preference: the special-action mode last chosen here, as its member value (integer).
   static constexpr const char* kReloadClickKey = "ReloadClick";
   // The mode of a phone that has not chosen one: the right button, which is what the tutorial
@@ -71,6 +82,9 @@ class ClientCursor : public NetworkBehaviour {
     // once.
     int OverridePressesHeld = 0;
     int OverrideFiresUnanswered = 0;
+    // Phone: raised with the new value when the desktop pauses or resumes this phone's own
+    // cursor (its options bar's pause), as the change arrives.
+    Event<bool> PausedFromDesktopChanged;
   };
   // The state of `runtime`, or of the current runtime.
   static State& state(Runtime& runtime);
@@ -102,6 +116,12 @@ class ClientCursor : public NetworkBehaviour {
   // and cleared by the selector.
   Ref<ServerCursorSelect> ServerOnlyServerCursorSelect_;
 
+  // Desktop: whether this phone drives the desktop cursor, and whether the options bar paused
+  // it (its GyroCalibrated copy is clear), worked out each frame. Phone: the desktop's word on
+  // both, replicated.
+  bool DrivesPointer = false;
+  bool PausedFromDesktop = false;
+
   // The mode of this process's copy.
   SpecialActionClicType SpecialActionClic() const { return SpecialActionClic_; }
   // Desktop role: sets the mode and replicates a change. Phone role: asks the desktop with
@@ -120,6 +140,8 @@ class ClientCursor : public NetworkBehaviour {
   void CmdSpecialActionClic();
   void CmdSpecialActionRelease();
   void CmdChangeReloadOption(std::int32_t newReloadClickType);
+  // Asks the desktop to let this phone drive its cursor.
+  void CmdRequestDrive();
   // --- remote call, sent by the desktop to every phone holding the object ---
   void RpcFireDone();
 
@@ -161,7 +183,13 @@ class ClientCursor : public NetworkBehaviour {
   void handle_special_action_clic();
   void handle_special_action_release();
   void handle_change_reload_option(std::int32_t newReloadClickType);
+  void handle_request_drive();
   void handle_fire_done();
+  // Desktop: works out DrivesPointer and PausedFromDesktop and marks a change for the phones.
+  void refresh_phone_status();
+  std::uint8_t phone_status_flags() const;
+  // Phone: takes the flags of the desktop's copy.
+  void take_phone_status_flags(std::uint8_t flags);
 
   // The back-link's injection component, or nullptr.
   ServerCursorCommand* command_link() const;

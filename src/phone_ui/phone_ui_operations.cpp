@@ -7,6 +7,7 @@
 #include "phone_ui/ui_fire.h"
 #include "phone_ui/ui_game_client_screen.h"
 #include "phone_ui/ui_game_toggle_menu.h"
+#include "phone_ui/ui_phone_status.h"
 #include "phone_ui/ui_special_action.h"
 #include "phone_ui/ui_tutorial_game.h"
 
@@ -50,6 +51,8 @@ void register_phone_ui_operations() {
   add("SlideScreenSize", &UIMonitorSettings::SlideScreenSize, &arg_float);
   add("ButtonShowAgain", &UITutorialGame::ButtonShowAgain);
   add("ButtonLetsPlay", &UITutorialGame::ButtonLetsPlay);
+  add("ButtonSkip", &UITutorialGame::ButtonSkip);
+  add("ButtonTakeOver", &UIPhoneStatus::ButtonTakeOver);
 }
 
 }  // namespace tiltaim

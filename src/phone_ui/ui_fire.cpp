@@ -87,6 +87,7 @@ void UIFire::ButtonARelease() {
 void UIFire::ButtonBPress() {
   set_colour(_colorReload);
   if (ClientCursor* local = ClientCursor::InstanceLocal()) local->CmdRightClic();
+  on_second_click.raise();
 }
 
 void UIFire::ButtonBRelease() {

@@ -37,6 +37,8 @@ class UIFire : public Component, public I_StickArcade {
   Vec2 _overrideMouseFingerLocation;
   // Raised whenever the trigger fires (a click, or the left button going down), sent or not.
   Event<> on_fire;
+  // Raised when B goes down (the desktop's right button), sent or not.
+  Event<> on_second_click;
 
   static bool PreciseMouse();
   static void PreciseMouse(bool value);

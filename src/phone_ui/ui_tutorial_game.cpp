@@ -1,5 +1,7 @@
 #include "phone_ui/ui_tutorial_game.h"
 
+#include <string>
+
 #include "aim/gyro_to_mouse_convertor.h"
 #include "core/game_object.h"
 #include "core/log.h"
@@ -31,6 +33,7 @@ void UITutorialGame::stop_all() const {
 
 void UITutorialGame::enter(int step) {
   currentPanel = step;
+  if (running_) log_info("tutorial showing: step " + std::to_string(step));
   if (step < panel_count()) show(step, true);
   if (Animator* a = anim(step)) {
     a->game_object().set_active(true);
@@ -116,14 +119,14 @@ void UITutorialGame::OnReload() {
   if (currentPanel != 3) return;
   show(3, false);
   trigger(3, "Stop");
-  currentPanel = 6;
+  currentPanel = 4;
   back_on_screen_pending_ = running_;
 }
 
 void UITutorialGame::OnPointerBackOnScreen() {
-  if (!back_on_screen_pending_ || currentPanel != 6) return;
+  if (!back_on_screen_pending_ || currentPanel != 4) return;
   back_on_screen_pending_ = false;
-  DriftCorrectionDone();
+  enter(4);
 }
 
 void UITutorialGame::ButtonSecondClick() {
@@ -134,6 +137,7 @@ void UITutorialGame::ButtonSecondClick() {
   }
   show(4, false);
   trigger(4, "Stop");
+  back_on_screen_pending_ = false;
   currentPanel = 5;
   if (currentPanel != panel_count()) enter(5);
 }
@@ -147,6 +151,12 @@ void UITutorialGame::ButtonPause() {
   show(5, false);
   trigger(5, "Stop");
   enter(6);
+}
+
+void UITutorialGame::ButtonSkip() {
+  if (currentPanel != 5) return;
+  pauseDoneOnce = true;
+  ButtonPause();
 }
 
 void UITutorialGame::ButtonLetsPlay() {

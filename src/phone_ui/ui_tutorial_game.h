@@ -7,9 +7,12 @@
 // Transitions beyond the step handlers, so that the walk-through never stalls:
 // - OnCalibrated (after a calibration made while the tutorial runs): step 0 -> 1, then
 //   DriftCorrectionDone shows panel 1;
-// - OnReload takes step 3 to 6 with no panel; OnPointerBackOnScreen (the pointer is back on the
-//   screen after that reload) then calls DriftCorrectionDone, which shows panel 6. Steps 4 and 5
-//   are not part of the walk-through.
+// - OnReload takes step 3 to 4 with no panel; OnPointerBackOnScreen (the pointer is back on the
+//   screen after that reload) then shows panel 4 and starts its hint;
+// - ButtonSkip at the pause step goes on to step 6 as its second press would: the pause is the
+//   computer's (its options bar), which the person holding the phone may not reach.
+// ButtonSecondClick follows B in the game view, ButtonPause each pause and resume of this phone
+// by the computer as it reaches the phone; both need two presses the first time.
 // The calibration handler acts only while the tutorial runs: bound beside the calibration button,
 // it would otherwise clear GyroCalibrated after every calibration and stop the pointer stream.
 // Hint animations are expected inside their panels, so a hint shows only with its panel.
@@ -56,6 +59,7 @@ class UITutorialGame : public Component {
   void OnPointerBackOnScreen();
   void ButtonSecondClick();
   void ButtonPause();
+  void ButtonSkip();
   void ButtonLetsPlay();
 
  protected:

@@ -258,9 +258,9 @@ void DocClient::service(int timeout_ms) {
     if (event.type == ENET_EVENT_TYPE_CONNECT) {
       stage_ = Stage::Handshake;
       if (!say_hello_) continue;
-      // Hello: type, magic "TAIM", version 2, then Noise message 1: e.
+      // Hello: type, magic "TAIM", version 3, then Noise message 1: e.
       crypto_box_keypair(m.e_pub.data(), m.e_sec.data());
-      Bytes hello{kHello, 0x54, 0x41, 0x49, 0x4D, 0x02, 0x00};
+      Bytes hello{kHello, 0x54, 0x41, 0x49, 0x4D, 0x03, 0x00};
       append(hello, m.e_pub.data(), 32);
       m.mix_hash(m.e_pub.data(), 32);
       m.mix_hash(nullptr, 0);  // the empty payload, unencrypted

@@ -83,6 +83,26 @@ class FakePhone {
     }
     return out;
   }
+  // The phone status flags this phone was last told for object `id` (ClientCursor::kDrivesFlag,
+  // kPausedFlag), or -1 when it was told none.
+  int status_of(NetId id) const {
+    int flags = -1;
+    for (const auto& bytes : peer.received) {
+      const DecodedMessage d = decode_message(bytes);
+      if (const auto* s = std::get_if<SpawnMessage>(&d.message); s && s->net_id == id) {
+        Reader r(s->states[kCursorComponent]);
+        r.read_i32();
+        flags = r.read_u8();
+      } else if (const auto* u = std::get_if<StateMessage>(&d.message);
+                 u && u->net_id == id && ((u->components >> kCursorComponent) & 1u)) {
+        Reader r(u->states[kCursorComponent]);
+        const std::uint32_t changed = r.read_packed_u32();
+        if (changed & ClientCursor::kSpecialActionClicBit) r.read_i32();
+        if (changed & ClientCursor::kPhoneStatusBit) flags = r.read_u8();
+      }
+    }
+    return flags;
+  }
 
  private:
   bool hello_sent_ = false;

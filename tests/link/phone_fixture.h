@@ -51,10 +51,11 @@ class FakeDesktop {
     welcomed_ = true;
   }
 
-  // A player object with the cursor's full state (its mode).
-  void spawn(NetId id, bool local_player, std::int32_t mode = 0) {
+  // A player object with the cursor's full state (its mode and its phone status flags).
+  void spawn(NetId id, bool local_player, std::int32_t mode = 0, std::uint8_t status = 0) {
     Writer cursor_state;
     cursor_state.write_i32(mode);
+    cursor_state.write_u8(status);
     SpawnMessage spawn;
     spawn.net_id = id;
     spawn.local_player = local_player;
@@ -74,6 +75,19 @@ class FakeDesktop {
     Writer cursor_state;
     cursor_state.write_packed_u32(ClientCursor::kSpecialActionClicBit);
     cursor_state.write_i32(mode);
+    StateMessage state;
+    state.net_id = id;
+    state.components = 1u << kCursorComponent;
+    state.states[kCursorComponent] = cursor_state.bytes();
+    Writer w;
+    encode_state(w, state);
+    peer.send(phone(), w);
+  }
+  // The desktop's replicated update of a cursor's phone status (ClientCursor::kDrivesFlag...).
+  void send_status(NetId id, std::uint8_t flags) {
+    Writer cursor_state;
+    cursor_state.write_packed_u32(ClientCursor::kPhoneStatusBit);
+    cursor_state.write_u8(flags);
     StateMessage state;
     state.net_id = id;
     state.components = 1u << kCursorComponent;

@@ -169,7 +169,7 @@ TEST(Messages, TheHandshakeTravelsAfterTheHelloAndInItsOwnMessages) {
   const auto hello = decode_message(hello_bytes);
   ASSERT_EQ(hello.error, DecodeError::None);
   const auto& h = std::get<HelloMessage>(hello.message);
-  EXPECT_EQ(h.version, 2);
+  EXPECT_EQ(h.version, 3);
   EXPECT_EQ(Bytes(h.handshake.begin(), h.handshake.end()), key);
 
   w.clear();
@@ -245,17 +245,25 @@ TEST(Messages, TheDocumentedSessionHasTheseBytes) {
     begin_call(w, type, 1, 1, remote_call_id(name));
     return w;
   };
-  Writer hello, welcome, spawn, state;
+  Writer hello, welcome, spawn, drives, state;
   encode_hello(hello, {});
-  encode_welcome(welcome, {2, 1});
-  Writer mode0, update;
+  encode_welcome(welcome, {3, 1});
+  Writer mode0, status, update;
   mode0.write_i32(0);
+  mode0.write_u8(0);
   SpawnMessage s;
   s.net_id = 1;
   s.local_player = true;
   s.component_count = 2;
   s.states[1] = mode0.bytes();
   encode_spawn(spawn, s);
+  status.write_packed_u32(2);
+  status.write_u8(1);
+  StateMessage d;
+  d.net_id = 1;
+  d.components = 0x02;
+  d.states[1] = status.bytes();
+  encode_state(drives, d);
   update.write_packed_u32(1);
   update.write_i32(1);
   StateMessage u;
@@ -269,11 +277,13 @@ TEST(Messages, TheDocumentedSessionHasTheseBytes) {
   position.write_f32(0.60526f);
   position.write_f32(0.5f);
 
-  // Version 2 follows the hello's version with the first handshake message (none here) and
-  // seals everything after the handshake; the plain messages inside are these.
-  EXPECT_EQ(bytes_of(hello), (Bytes{0x01, 0x54, 0x41, 0x49, 0x4D, 0x02, 0x00}));
-  EXPECT_EQ(bytes_of(welcome), (Bytes{0x02, 0x02, 0x00, 0x01}));
-  EXPECT_EQ(bytes_of(spawn), (Bytes{0x04, 0x01, 0x01, 0x02, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00}));
+  // The hello's version is followed by the first handshake message (none here), and
+  // everything after the handshake is sealed; the plain messages inside are these.
+  EXPECT_EQ(bytes_of(hello), (Bytes{0x01, 0x54, 0x41, 0x49, 0x4D, 0x03, 0x00}));
+  EXPECT_EQ(bytes_of(welcome), (Bytes{0x02, 0x03, 0x00, 0x01}));
+  EXPECT_EQ(bytes_of(spawn),
+            (Bytes{0x04, 0x01, 0x01, 0x02, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(bytes_of(drives), (Bytes{0x06, 0x01, 0x02, 0x02, 0x02, 0x01}));
   EXPECT_EQ(bytes_of(change), (Bytes{0x07, 0x01, 0x01, 0x5A, 0xDB, 0x01, 0x00, 0x00, 0x00}));
   EXPECT_EQ(bytes_of(state), (Bytes{0x06, 0x01, 0x02, 0x05, 0x01, 0x01, 0x00, 0x00, 0x00}));
   EXPECT_EQ(bytes_of(position),
@@ -291,6 +301,7 @@ TEST(Messages, TheDocumentedSessionHasTheseBytes) {
                                                        {"CmdSpecialActionClic", 0x5C11},
                                                        {"CmdSpecialActionRelease", 0xDF41},
                                                        {"CmdChangeReloadOption", 0xDB5A},
+                                                       {"CmdRequestDrive", 0xF96F},
                                                        {"RpcFireDone", 0x81B2}};
   for (const auto& [name, id] : ids) EXPECT_EQ(remote_call_id(name), id) << name;
 }

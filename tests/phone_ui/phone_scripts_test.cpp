@@ -1,7 +1,8 @@
 // Script runs of the phone's controller on the program's real scenes and widget tree, with
 // touches routed to the widgets: the carousel's withdrawals and wrap, the menu toggle before and
 // after calibration, the release of a press that switched views, the precise drag, the reload's
-// timing, the aspect-ratio list as stored, the tutorial's walk-through and the role visibility.
+// timing, the aspect-ratio list as stored, the tutorial's walk-through, the game view's word on
+// driving and pausing, and the role visibility.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "phone_ui/special_action_do.h"
 #include "phone_ui/ui_ask_comment.h"
 #include "phone_ui/ui_calibration.h"
+#include "phone_ui/ui_phone_status.h"
 #include "phone_ui/ui_tutorial_game.h"
 
 namespace tiltaim::test {
@@ -318,14 +320,83 @@ TEST_F(PhoneScripts, TheTutorialWalksAFirstTimeUserFromCalibrationToLetsPlay) {
   EXPECT_TRUE(panel(3));
   hold(40, 0);  // past the right edge: (40 + 23.75) / 47.5 = 1.34
   frames(12);
-  EXPECT_EQ(tutorial.currentPanel, 6);
+  EXPECT_EQ(tutorial.currentPanel, 4);
   EXPECT_FALSE(panel(3));
+  EXPECT_FALSE(panel(4)) << "not while the pointer is off the screen";
   hold(0, 0);
   frames(8);
-  EXPECT_TRUE(panel(6)) << "shown once the pointer is back on the screen";
+  EXPECT_TRUE(panel(4)) << "shown once the pointer is back on the screen";
+  // B in the game view, twice the first time: a right click each.
+  tap_each({"ButtonB"});
+  EXPECT_EQ(tutorial.currentPanel, 4);
+  tap_each({"ButtonB"});
+  EXPECT_EQ(commands_named("CmdRightClic"), 2);
+  EXPECT_EQ(tutorial.currentPanel, 5);
+  EXPECT_TRUE(panel(5));
+  // The computer's options bar pauses this phone, then plays: the desktop tells the phone.
+  desktop_.send_status(kOwn, ClientCursor::kDrivesFlag | ClientCursor::kPausedFlag);
+  frames(3);
+  EXPECT_EQ(tutorial.currentPanel, 5);
+  desktop_.send_status(kOwn, ClientCursor::kDrivesFlag);
+  frames(3);
+  EXPECT_EQ(tutorial.currentPanel, 6);
+  EXPECT_FALSE(panel(5));
+  EXPECT_TRUE(panel(6));
   tap_each({"LetsPlay"});
   for (int step = 0; step < 7; ++step) EXPECT_FALSE(panel(step)) << step;
   EXPECT_EQ(prefs_.get_int(UITutorialGame::kTutorialGameDoneKey, -1), 1);
+}
+
+TEST_F(PhoneScripts, APhoneWhoseComputerNeverPausesSkipsThePauseStep) {
+  ASSERT_NO_FATAL_FAILURE(connect_to_game());
+  UITutorialGame& tutorial = component_of<UITutorialGame>("Tutorial");
+  calibrate();
+  tap_each({"SizeButton", "Done", "FireArea"});
+  hold(40, 0);
+  frames(12);
+  hold(0, 0);
+  frames(8);
+  tap_each({"ButtonB", "ButtonB"});
+  ASSERT_EQ(tutorial.currentPanel, 5);
+  tap_each({"SkipPause"});
+  EXPECT_EQ(tutorial.currentPanel, 6);
+  EXPECT_TRUE(shown("TutorialPanel6"));
+  EXPECT_FALSE(shown("TutorialPanel5"));
+}
+
+// The game view says which computer this is, whether this phone drives it, and whether the
+// computer paused it; a tap on "another phone drives" asks the computer for the pointer.
+TEST_F(PhoneScripts, TheGameViewSaysWhetherThisPhoneDrivesAndWhetherItIsPaused) {
+  ASSERT_NO_FATAL_FAILURE(connect_to_game());
+  calibrate();
+  UIPhoneStatus& status = component_of<UIPhoneStatus>("Game");
+  const auto badge = [&] { return component_of<Text>("DrivingBadge").text; };
+  desktop_.send_status(kOwn, ClientCursor::kDrivesFlag);
+  frames(3);
+  EXPECT_EQ(status.shown_driving(), UIPhoneStatus::Driving::Drives);
+  EXPECT_EQ(badge(), "This phone drives the pointer");
+  EXPECT_NE(component_of<Text>("DesktopName").text.find("Connected to "), std::string::npos);
+  tap_each({"DrivingBadge"});
+  EXPECT_EQ(commands_named("CmdRequestDrive"), 0) << "a phone that drives asks nothing";
+  EXPECT_EQ(commands_named("CmdFire"), 0) << "the badge is no part of the fire area";
+
+  // A newer phone connected to the computer: it drives now.
+  desktop_.send_status(kOwn, 0);
+  frames(3);
+  EXPECT_EQ(status.shown_driving(), UIPhoneStatus::Driving::AnotherDrives);
+  EXPECT_EQ(badge(), "Another phone drives: tap to take over");
+  tap_each({"DrivingBadge"});
+  EXPECT_EQ(commands_named("CmdRequestDrive"), 1);
+  EXPECT_EQ(commands_named("CmdFire"), 0);
+
+  EXPECT_FALSE(shown("PausedSign"));
+  desktop_.send_status(kOwn, ClientCursor::kDrivesFlag | ClientCursor::kPausedFlag);
+  frames(3);
+  EXPECT_EQ(status.shown_driving(), UIPhoneStatus::Driving::Drives);
+  EXPECT_TRUE(shown("PausedSign"));
+  desktop_.send_status(kOwn, ClientCursor::kDrivesFlag);
+  frames(3);
+  EXPECT_FALSE(shown("PausedSign"));
 }
 
 TEST_F(PhoneScripts, OnAPhoneOnlyThePhonesScreensShow) {

@@ -112,10 +112,20 @@ TEST_F(Tutorial, AFirstTimeUserIsWalkedFromCalibrationToLetsPlay) {
   t.OnPointerBackOnScreen();  // not after a reload: nothing
   EXPECT_EQ(panels(), Steps{3});
   t.OnReload();
-  EXPECT_EQ(t.currentPanel, 6) << "the reload step skips the second-click and pause steps";
+  EXPECT_EQ(t.currentPanel, 4) << "the second-click step follows the reload";
   EXPECT_EQ(panels(), Steps{});
+  t.ButtonPause();  // not the second-click step's action
   t.OnPointerBackOnScreen();
+  EXPECT_EQ(panels(), Steps{4});
+  frame();
+  EXPECT_TRUE(t._anims[4]->is_in_state("Pulse"));
+  t.ButtonSecondClick();
+  t.ButtonSecondClick();
+  EXPECT_EQ(panels(), Steps{5});
+  t.ButtonSkip();
+  EXPECT_EQ(t.currentPanel, 6) << "skipped: the computer may be out of reach";
   EXPECT_EQ(panels(), Steps{6});
+  EXPECT_EQ(log.count(LogLevel::Info, "tutorial showing: step 6"), 1);
 
   t.ButtonLetsPlay();
   EXPECT_EQ(panels(), Steps{});
@@ -159,7 +169,9 @@ TEST_F(Tutorial, ClosingTheSizeStepWithoutOpeningItLeavesOnlyTheNextPanel) {
 
 TEST_F(Tutorial, TheSecondClickAndPauseStepsNeedTwoPressesTheFirstTimeOnly) {
   UITutorialGame& t = build();
-  t.currentPanel = 4;  // no transition of the walk-through reaches it
+  t.currentPanel = 4;
+  t.ButtonSkip();  // only the pause step can be skipped
+  EXPECT_EQ(t.currentPanel, 4);
   t.ButtonSecondClick();
   EXPECT_EQ(t.currentPanel, 4);
   t.ButtonSecondClick();

@@ -24,8 +24,9 @@ using ConnectionId = std::uint32_t;  // a connection as the server numbers it; 0
 // from a peer of another version.
 inline constexpr std::uint32_t kProtocolMagic = 0x4D494154;
 // 2: the handshake proves both long-term keys and everything after it is sealed
-// (core/net/sealed_channel.h).
-inline constexpr std::uint16_t kNetworkProtocolVersion = 2;
+// (core/net/sealed_channel.h). 3: each cursor tells the phones whether its phone drives and
+// whether the desktop paused it, and a phone may ask to drive.
+inline constexpr std::uint16_t kNetworkProtocolVersion = 3;
 // Networked components per object: their change set travels as a 32-bit mask.
 inline constexpr std::size_t kMaxNetworkedComponents = 32;
 
