@@ -7,7 +7,8 @@ order, what the handshake hash covers, which split key seals which direction) fa
 instead of passing a round trip. The vectors come from Debian's python3-dissononce, a Noise
 implementation over OpenSSL (python3-cryptography), not over libsodium as ours is.
 
-What is made, for Noise_XX_25519_ChaChaPoly_SHA256 with the protocol's prologue:
+What is made, for Noise_XX_25519_ChaChaPoly_SHA256 with the protocol's prologue (the pairing
+handshake):
   - fixed long-term and ephemeral X25519 secrets for both sides, fixed pairing nonces and names;
   - the three handshake messages carrying the payloads as docs/protocol.md section 4.2 gives
     them (message 1 empty; message 2 the commitment to the desktop's pairing nonce and its name;
@@ -16,6 +17,12 @@ What is made, for Noise_XX_25519_ChaChaPoly_SHA256 with the protocol's prologue:
     associated data), and one Sealed message each way as section 4.4 frames it (the desktop's
     first, a Welcome at counter 0; the phone's at counter 300, whose nonce needs two bytes);
   - the pairing code both screens show (section 4.3), from the hash after message 3.
+And for Noise_IK_25519_ChaChaPoly_SHA256 with the same prologue and long-term keys and fresh
+ephemeral ones (the proving handshake of a phone that paired already, section 4.2):
+  - its two messages carrying the payloads of section 4.2 (message 1 the phone's name, message 2
+    the desktop's), and the handshake hash after each one;
+  - one Sealed message each way under its split keys (the desktop's Welcome at counter 0, the
+    phone's first message at counter 0).
 
 Regenerate (by hand; the tests only read the checked-in output):
     apt-get install python3-dissononce
@@ -34,16 +41,18 @@ from dissononce.dh.private import PrivateKey
 from dissononce.dh.x25519.x25519 import X25519DH
 from dissononce.extras.dh.dangerous.dh_nogen import NoGenDH
 from dissononce.hash.sha256 import SHA256Hash
+from dissononce.processing.handshakepatterns.interactive.IK import IKHandshakePattern
 from dissononce.processing.handshakepatterns.interactive.XX import XXHandshakePattern
 from dissononce.processing.impl.cipherstate import CipherState
 from dissononce.processing.impl.handshakestate import HandshakeState
 from dissononce.processing.impl.symmetricstate import SymmetricState
 
 PROTOCOL_NAME = "Noise_XX_25519_ChaChaPoly_SHA256"
-PROLOGUE = b"tiltaim protocol 2"
+IK_PROTOCOL_NAME = "Noise_IK_25519_ChaChaPoly_SHA256"
+PROLOGUE = b"tiltaim protocol 3"
 SEALED_TYPE = 0x0B
 WELCOME_TYPE = 0x02
-PROTOCOL_VERSION = 2
+PROTOCOL_VERSION = 3
 
 
 def fixed(label):
@@ -70,6 +79,8 @@ PHONE_STATIC = fixed("phone static")
 PHONE_EPHEMERAL = fixed("phone ephemeral")
 DESKTOP_STATIC = fixed("desktop static")
 DESKTOP_EPHEMERAL = fixed("desktop ephemeral")
+IK_PHONE_EPHEMERAL = fixed("phone ephemeral, proving")
+IK_DESKTOP_EPHEMERAL = fixed("desktop ephemeral, proving")
 PHONE_NONCE = fixed("phone pairing nonce")
 DESKTOP_NONCE = fixed("desktop pairing nonce")
 DESKTOP_NAME = "Study desktop"
@@ -88,15 +99,22 @@ TRANSPORT_DESKTOP_PLAIN = b"desktop to phone under the second split key"
 WELCOME_PLAIN = bytes([WELCOME_TYPE]) + PROTOCOL_VERSION.to_bytes(2, "little") + packed(1)
 SEALED_PHONE_COUNTER = 300
 SEALED_PHONE_PLAIN = b"the phone's 301st sealed message"
+IK_PAYLOAD_1 = text(PHONE_NAME)
+IK_PAYLOAD_2 = text(DESKTOP_NAME)
+IK_SEALED_PHONE_PLAIN = b"the phone's first sealed message"
 
 
-def side(initiator, static_secret, ephemeral_secret):
+def side(initiator, static_secret, ephemeral_secret, pattern=None, name=PROTOCOL_NAME,
+         remote_static_secret=None):
     dh = X25519DH()
     state = HandshakeState(SymmetricState(CipherState(ChaChaPolyCipher()), SHA256Hash()),
                            NoGenDH(dh, PrivateKey(ephemeral_secret)))
-    state.initialize(XXHandshakePattern(), initiator, PROLOGUE,
-                     s=dh.generate_keypair(PrivateKey(static_secret)))
-    assert state.protocol_name == PROTOCOL_NAME, state.protocol_name
+    rs = None
+    if remote_static_secret is not None:
+        rs = dh.generate_keypair(PrivateKey(remote_static_secret)).public
+    state.initialize(pattern or XXHandshakePattern(), initiator, PROLOGUE,
+                     s=dh.generate_keypair(PrivateKey(static_secret)), rs=rs)
+    assert state.protocol_name == name, state.protocol_name
     return state
 
 
@@ -160,6 +178,32 @@ def main():
     put("sealed_phone_300_plain", SEALED_PHONE_PLAIN)
     put("sealed_phone_300", sealed(phone_send, SEALED_PHONE_COUNTER, SEALED_PHONE_PLAIN))
 
+    # The proving handshake: the phone knows the desktop's long-term key beforehand.
+    ik_phone = side(True, PHONE_STATIC, IK_PHONE_EPHEMERAL, IKHandshakePattern(),
+                    IK_PROTOCOL_NAME, remote_static_secret=DESKTOP_STATIC)
+    ik_desktop = side(False, DESKTOP_STATIC, IK_DESKTOP_EPHEMERAL, IKHandshakePattern(),
+                      IK_PROTOCOL_NAME)
+    put("ik_phone_ephemeral_secret", IK_PHONE_EPHEMERAL)
+    put("ik_desktop_ephemeral_secret", IK_DESKTOP_EPHEMERAL)
+    ik_splits = None
+    for i, payload in enumerate([IK_PAYLOAD_1, IK_PAYLOAD_2]):
+        writer, reader = (ik_phone, ik_desktop) if i == 0 else (ik_desktop, ik_phone)
+        message, read = bytearray(), bytearray()
+        written_split = writer.write_message(payload, message)
+        read_split = reader.read_message(bytes(message), read)
+        assert bytes(read) == payload
+        assert handshake_hash(writer) == handshake_hash(reader)
+        put("ik_payload_%d" % (i + 1), payload)
+        put("ik_message_%d" % (i + 1), bytes(message))
+        put("ik_handshake_hash_after_message_%d" % (i + 1), handshake_hash(writer))
+        ik_splits = (read_split, written_split)
+    (ik_phone_send, ik_phone_receive), (ik_desktop_receive, ik_desktop_send) = ik_splits
+    assert ik_phone_send._key == ik_desktop_receive._key
+    assert ik_phone_receive._key == ik_desktop_send._key
+    put("ik_sealed_desktop_welcome", sealed(ik_desktop_send, 0, WELCOME_PLAIN))
+    put("ik_sealed_phone_0_plain", IK_SEALED_PHONE_PLAIN)
+    put("ik_sealed_phone_0", sealed(ik_phone_send, 0, IK_SEALED_PHONE_PLAIN))
+
     digest = hashlib.sha256(b"tiltaim pairing code" + handshake_hash(phone) + PHONE_NONCE +
                             DESKTOP_NONCE).digest()
     code = "%06d" % (int.from_bytes(digest[:8], "little") % 1000000)
@@ -167,7 +211,8 @@ def main():
 
     print("// Generated by tools/make_noise_vectors.py with python3-dissononce %s; do not edit."
           % dissononce.__version__)
-    print("// %s with the protocol's prologue and payloads." % PROTOCOL_NAME)
+    print("// %s and %s (ik_*) with the protocol's prologue and payloads."
+          % (PROTOCOL_NAME, IK_PROTOCOL_NAME))
     print("// Name, then the bytes in hexadecimal, 32 bytes a line.")
     for name, value in out:
         digits = value.hex()

@@ -43,6 +43,29 @@ std::vector<std::string_view> lines_of(std::string_view text) {
   return lines;
 }
 
+constexpr std::string_view kKeysKey = "KnownDesktopKeys";
+
+std::string hex_of(const PublicKey& key) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (const std::uint8_t b : key) {
+    text += kDigits[b >> 4];
+    text += kDigits[b & 0x0F];
+  }
+  return text;
+}
+
+std::optional<PublicKey> key_of_hex(std::string_view text) {
+  // A key is written as a fingerprint is: 64 hexadecimal digits.
+  const auto digits = parse_fingerprint(text);
+  if (!digits) return std::nullopt;
+  auto value = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+  PublicKey key{};
+  for (std::size_t i = 0; i < key.size(); ++i)
+    key[i] = static_cast<std::uint8_t>(value((*digits)[2 * i]) * 16 + value((*digits)[2 * i + 1]));
+  return key;
+}
+
 }  // namespace
 
 TrustedDevices::TrustedDevices(Preferences& prefs, TrustedList list,
@@ -117,6 +140,31 @@ void TrustedDevices::remember(std::string_view name, std::string_view fingerprin
     if (d.fingerprint == fingerprint) return;
   devices.push_back({std::string(fingerprint), now_utc_(), shown_text(name)});
   store(devices);
+}
+
+std::optional<PublicKey> TrustedDevices::key_at(std::string_view host) const {
+  if (list_ != TrustedList::Desktops) return std::nullopt;
+  const std::string text = prefs_.get_string(kKeysKey, "");
+  for (const std::string_view line : lines_of(text)) {
+    const auto [word, rest] = split_word(line);
+    if (word == host) return key_of_hex(rest);
+  }
+  return std::nullopt;
+}
+
+void TrustedDevices::remember_key_at(std::string_view host, const PublicKey& key) {
+  if (list_ != TrustedList::Desktops || host.empty() || host.find(' ') != std::string_view::npos)
+    return;
+  const std::string line = std::string(host) + " " + hex_of(key);
+  const std::string before = prefs_.get_string(kKeysKey, "");
+  std::string text = line + "\n";
+  std::size_t kept = 1;
+  for (const std::string_view other : lines_of(before)) {
+    if (other.empty() || split_word(other).first == host) continue;
+    if (kept++ >= kMaxKeptKeys) break;
+    text += std::string(other) + "\n";
+  }
+  if (text != before) prefs_.set_string(kKeysKey, text);
 }
 
 Result<std::vector<TrustedDevice>> parse_trusted_devices(std::string_view text) {

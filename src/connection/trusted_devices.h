@@ -47,6 +47,11 @@ class TrustedDevices final : public PeerTrust {
 
   TrustVerdict check(std::string_view name, std::string_view fingerprint) const override;
   void remember(std::string_view name, std::string_view fingerprint) override;
+  // Phone: kept under "KnownDesktopKeys", one "HOST KEY" line per address (the key as 64
+  // hexadecimal digits), the latest first, at most kMaxKeptKeys.
+  std::optional<PublicKey> key_at(std::string_view host) const override;
+  void remember_key_at(std::string_view host, const PublicKey& key) override;
+  static constexpr std::size_t kMaxKeptKeys = 32;
 
   // Changes whenever an entry is added or removed through this object.
   std::uint64_t revision() const { return revision_; }

@@ -201,5 +201,81 @@ TEST(NoiseKnownAnswer, PeerSessionsSendTheProtocolsProloguePayloadsCodeAndSealed
   EXPECT_EQ(to_hex(plain), hex("sealed_phone_300_plain"));
 }
 
+// The proving handshake (IK), each role alone: the phone starts from the desktop's long-term
+// key, the desktop learns the phone's from the first message.
+TEST(NoiseKnownAnswer, TheProvingHandshakeMatchesTheOtherImplementationInEachRole) {
+  const KeyPair phone_static = key_pair("phone_static_secret");
+  const KeyPair desktop_static = key_pair("desktop_static_secret");
+  for (const HandshakeRole role : {HandshakeRole::Initiator, HandshakeRole::Responder}) {
+    const bool phone = role == HandshakeRole::Initiator;
+    SCOPED_TRACE(phone ? "the phone" : "the desktop");
+    NoiseHandshake handshake(
+        test_crypto(), HandshakePattern::IK, role, phone ? phone_static : desktop_static,
+        vec("prologue"), desktop_static.public_key,
+        key_pair(phone ? "ik_phone_ephemeral_secret" : "ik_desktop_ephemeral_secret"));
+    for (int i = 1; i <= 2; ++i) {
+      const std::string n = std::to_string(i);
+      SCOPED_TRACE("message " + n);
+      if (handshake.writes_next()) {
+        Bytes message;
+        ASSERT_TRUE(handshake.write_message(vec("ik_payload_" + n), message).ok());
+        EXPECT_EQ(to_hex(message), hex("ik_message_" + n));
+      } else {
+        Bytes payload;
+        const VoidResult read = handshake.read_message(vec("ik_message_" + n), payload);
+        ASSERT_TRUE(read.ok()) << read.message();
+        EXPECT_EQ(to_hex(payload), hex("ik_payload_" + n));
+      }
+      EXPECT_EQ(to_hex(handshake.handshake_hash()), hex("ik_handshake_hash_after_message_" + n));
+    }
+    ASSERT_TRUE(handshake.complete());
+    EXPECT_EQ(to_hex(*handshake.remote_static()),
+              to_hex(phone ? desktop_static.public_key : phone_static.public_key));
+  }
+}
+
+TEST(NoiseKnownAnswer, ProvingPeerSessionsSendTheProtocolsPayloadsAndSealedFrames) {
+  ScriptedCrypto phone_crypto("ik_phone_ephemeral_secret", "phone_pairing_nonce");
+  ScriptedCrypto desktop_crypto("ik_desktop_ephemeral_secret", "desktop_pairing_nonce");
+  const KeyPair desktop_static = key_pair("desktop_static_secret");
+  // The phone draws no pairing nonce in this handshake; the desktop draws one as every
+  // responder does, and never shows it.
+  Bytes unused(kPairingNonceBytes);
+  phone_crypto.random_bytes(unused);
+  PeerSession phone(phone_crypto, key_pair("phone_static_secret"), text("phone_name"),
+                    desktop_static.public_key);
+  PeerSession desktop(desktop_crypto, HandshakeRole::Responder, desktop_static,
+                      text("desktop_name"), HandshakePattern::IK);
+  Writer hello, reply;
+  ASSERT_TRUE(phone.write_hello(hello).ok());
+  EXPECT_EQ(to_hex(hello.bytes()), hex("ik_message_1"));
+  const Result<PeerIdentity> phone_seen = desktop.read_proving_hello(vec("ik_message_1"));
+  ASSERT_TRUE(phone_seen.ok()) << phone_seen.message();
+  EXPECT_EQ(phone_seen->name, text("phone_name"));
+  EXPECT_FALSE(desktop.established()) << "not before it chose to answer";
+  ASSERT_TRUE(desktop.write_proving_reply(reply).ok());
+  EXPECT_EQ(to_hex(reply.bytes()), hex("ik_message_2"));
+  const Result<PeerIdentity> desktop_seen = phone.read_reply(vec("ik_message_2"));
+  ASSERT_TRUE(desktop_seen.ok()) << desktop_seen.message();
+  EXPECT_EQ(desktop_seen->name, text("desktop_name"));
+  ASSERT_TRUE(phone.established() && desktop.established());
+  EXPECT_TRUE(phone_crypto.drew_everything() && desktop_crypto.drew_everything());
+  EXPECT_TRUE(phone.pairing_code().empty() && desktop.pairing_code().empty());
+
+  Writer sealed;
+  Bytes plain;
+  ASSERT_TRUE(desktop.channel()->seal(vec("sealed_desktop_welcome_plain"), sealed));
+  EXPECT_EQ(to_hex(sealed.bytes()), hex("ik_sealed_desktop_welcome"));
+  ASSERT_TRUE(phone.channel()->seal(vec("ik_sealed_phone_0_plain"), sealed));
+  EXPECT_EQ(to_hex(sealed.bytes()), hex("ik_sealed_phone_0"));
+  EXPECT_EQ(desktop.channel()->open(vec("ik_sealed_phone_0"), plain), OpenResult::Opened);
+  EXPECT_EQ(to_hex(plain), hex("ik_sealed_phone_0_plain"));
+
+  // A hello sealed to another desktop's key does not open here.
+  PeerSession elsewhere(test_crypto(), HandshakeRole::Responder, test_crypto().generate_key_pair(),
+                        "another desktop", HandshakePattern::IK);
+  EXPECT_FALSE(elsewhere.read_proving_hello(vec("ik_message_1")).ok());
+}
+
 }  // namespace
 }  // namespace tiltaim::test

@@ -80,7 +80,8 @@ std::string hex(const Key& k) {
 
 }  // namespace
 
-// Noise_XX_25519_ChaChaPoly_SHA256's state, as the Noise framework names it.
+// The Noise handshake's state, as the Noise framework names it: Noise_XX_25519_ChaChaPoly_SHA256
+// to pair, Noise_IK_25519_ChaChaPoly_SHA256 to prove a key the desktop trusts.
 struct DocClient::Impl {
   ENetHost* host = nullptr;
   ENetPeer* peer = nullptr;
@@ -144,8 +145,9 @@ DocClient::~DocClient() {
   delete impl_;
 }
 
-bool DocClient::connect(std::uint16_t port, bool say_hello, bool finish) {
+bool DocClient::connect(std::uint16_t port, bool say_hello, bool finish, bool prove) {
   Impl& m = *impl_;
+  if (prove && !knows_desktop_) return false;
   if (m.host) enet_host_destroy(m.host);
   ENetAddress source{};
   enet_address_set_host_ip(&source, source_ip_.c_str());
@@ -168,11 +170,15 @@ bool DocClient::connect(std::uint16_t port, bool say_hello, bool finish) {
   m.send_counter = 0;
   m.has_k = false;
   m.n = 0;
-  // Noise: h = the protocol name (exactly 32 bytes), ck = h, then the prologue.
-  std::memcpy(m.h.data(), "Noise_XX_25519_ChaChaPoly_SHA256", 32);
+  // Noise: h = the protocol name (exactly 32 bytes), ck = h, then the prologue; IK then mixes
+  // in the responder's long-term key it knows beforehand.
+  std::memcpy(m.h.data(),
+              prove ? "Noise_IK_25519_ChaChaPoly_SHA256" : "Noise_XX_25519_ChaChaPoly_SHA256", 32);
   m.ck = m.h;
-  m.mix_hash("tiltaim protocol 2", 18);
+  m.mix_hash("tiltaim protocol 3", 18);
+  if (prove) m.mix_hash(m.rs.data(), 32);
   say_hello_ = say_hello;
+  prove_ = prove;
   return true;
 }
 
@@ -258,12 +264,27 @@ void DocClient::service(int timeout_ms) {
     if (event.type == ENET_EVENT_TYPE_CONNECT) {
       stage_ = Stage::Handshake;
       if (!say_hello_) continue;
-      // Hello: type, magic "TAIM", version 3, then Noise message 1: e.
+      // Hello: type, magic "TAIM", version 3, the handshake's kind (1 XX, 2 IK), then Noise
+      // message 1.
       crypto_box_keypair(m.e_pub.data(), m.e_sec.data());
-      Bytes hello{kHello, 0x54, 0x41, 0x49, 0x4D, 0x03, 0x00};
+      Bytes hello{kHello, 0x54, 0x41, 0x49,
+                  0x4D,   0x03, 0x00, static_cast<std::uint8_t>(prove_ ? 2 : 1)};
       append(hello, m.e_pub.data(), 32);
       m.mix_hash(m.e_pub.data(), 32);
-      m.mix_hash(nullptr, 0);  // the empty payload, unencrypted
+      if (!prove_) {
+        m.mix_hash(nullptr, 0);  // -> e: the empty payload, unencrypted
+      } else {
+        // -> e, es, s, ss, payload: the phone's name.
+        m.mix_key(m.dh(m.e_sec, m.rs));
+        const Bytes s_sealed = m.encrypt_and_hash(Bytes(m.s_pub.begin(), m.s_pub.end()));
+        hello.insert(hello.end(), s_sealed.begin(), s_sealed.end());
+        m.mix_key(m.dh(m.s_sec, m.rs));
+        Bytes own;
+        append_packed(own, static_cast<std::uint32_t>(name_.size()));
+        append(own, name_.data(), name_.size());
+        const Bytes p_sealed = m.encrypt_and_hash(own);
+        hello.insert(hello.end(), p_sealed.begin(), p_sealed.end());
+      }
       send_packet(hello, true);
     } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
       on_message(event.packet->data, event.packet->dataLength);
@@ -278,6 +299,22 @@ void DocClient::service(int timeout_ms) {
 void DocClient::on_message(const std::uint8_t* data, std::size_t size) {
   Impl& m = *impl_;
   if (size == 0) return;
+  if (data[0] == kReply && stage_ == Stage::Handshake && prove_) {
+    // <- e, ee, se, payload: the desktop's name.
+    if (size < 1 + 32 + 16) return;
+    std::memcpy(m.re.data(), data + 1, 32);
+    m.mix_hash(m.re.data(), 32);
+    m.mix_key(m.dh(m.e_sec, m.re));
+    m.mix_key(m.dh(m.s_sec, m.re));
+    Bytes payload;
+    if (!m.decrypt_and_hash(data + 33, size - 33, payload)) return;
+    const Key temp = hmac(m.ck, {{nullptr, 0}});
+    const std::uint8_t one = 1, two = 2;
+    m.send_key = hmac(temp, {{&one, 1}});
+    m.receive_key = hmac(temp, {{m.send_key.data(), 32}, {&two, 1}});
+    stage_ = Stage::Pending;  // until Welcome, or a refusal
+    return;
+  }
   if (data[0] == kReply && stage_ == Stage::Handshake) {
     // <- e, ee, s, es, payload
     if (size < 1 + 32 + 48 + 16) return;
@@ -287,6 +324,7 @@ void DocClient::on_message(const std::uint8_t* data, std::size_t size) {
     Bytes rs;
     if (!m.decrypt_and_hash(data + 33, 48, rs)) return;
     std::memcpy(m.rs.data(), rs.data(), 32);
+    knows_desktop_ = true;
     m.mix_key(m.dh(m.e_sec, m.rs));
     Bytes payload;
     if (!m.decrypt_and_hash(data + 81, size - 81, payload) || payload.size() < 32) return;

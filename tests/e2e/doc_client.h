@@ -3,7 +3,8 @@
 // tiltaim's own networking or cryptography: the ENet settings of section 2, the Noise XX
 // handshake, pairing code and sealed messages of section 4, and the commands of section 7. It
 // shows that the document is enough to speak to a desktop, and it is the rogue of the tests: it
-// sends whatever it is told, whether or not the desktop has accepted it.
+// sends whatever it is told, whether or not the desktop has accepted it. Once a pairing
+// handshake showed it the desktop's key, it can prove its own key in its hello (Noise IK).
 //
 // Single-threaded; service() drives it. One connection at a time; connect() again after it
 // ended starts a new one with the same long-term key.
@@ -30,8 +31,11 @@ class DocClient {
 
   // Starts a connection to 127.0.0.1:`port`. With `say_hello` false it connects and then says
   // nothing (a connection that never starts its handshake); with `finish` false it stops after
-  // the desktop's handshake reply (one that never ends its handshake).
-  bool connect(std::uint16_t port, bool say_hello = true, bool finish = true);
+  // the desktop's handshake reply (one that never ends its handshake). With `prove` it starts
+  // the proving handshake to the desktop key it last saw (false when it saw none).
+  bool connect(std::uint16_t port, bool say_hello = true, bool finish = true, bool prove = false);
+  // Whether a pairing handshake has shown it the desktop's key.
+  bool knows_desktop() const { return knows_desktop_; }
   void disconnect();
   // Handles what arrived, waiting up to `timeout_ms`.
   void service(int timeout_ms = 0);
@@ -71,6 +75,8 @@ class DocClient {
   Stage stage_ = Stage::Idle;
   bool say_hello_ = true;
   bool finish_ = true;
+  bool prove_ = false;
+  bool knows_desktop_ = false;
   std::string code_;
   std::uint32_t own_object_ = 0;
   int refusal_ = 0;

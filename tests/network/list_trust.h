@@ -1,6 +1,6 @@
 #pragma once
 // A trusted list in memory for network tests about pairing: fingerprint -> name, a name known
-// under another key reading as a changed key.
+// under another key reading as a changed key, and the desktop keys last proved at each host.
 
 #include <functional>
 #include <map>
@@ -23,6 +23,15 @@ class ListTrust final : public PeerTrust {
   }
   void remember(std::string_view name, std::string_view fingerprint) override {
     known.emplace(std::string(fingerprint), std::string(name));
+  }
+  std::map<std::string, PublicKey, std::less<>> keys;
+  std::optional<PublicKey> key_at(std::string_view host) const override {
+    const auto it = keys.find(host);
+    if (it == keys.end()) return std::nullopt;
+    return it->second;
+  }
+  void remember_key_at(std::string_view host, const PublicKey& key) override {
+    keys[std::string(host)] = key;
   }
 };
 

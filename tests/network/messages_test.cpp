@@ -170,7 +170,21 @@ TEST(Messages, TheHandshakeTravelsAfterTheHelloAndInItsOwnMessages) {
   ASSERT_EQ(hello.error, DecodeError::None);
   const auto& h = std::get<HelloMessage>(hello.message);
   EXPECT_EQ(h.version, 3);
+  EXPECT_EQ(h.kind, HelloHandshake::XX);
+  EXPECT_EQ(hello_bytes[7], 1) << "version 3 names the handshake before its first message";
   EXPECT_EQ(Bytes(h.handshake.begin(), h.handshake.end()), key);
+  w.clear();
+  encode_hello(w, {kNetworkProtocolVersion, key, HelloHandshake::IK});
+  const Bytes proving = bytes_of(w);
+  EXPECT_EQ(proving[7], 2);
+  EXPECT_EQ(std::get<HelloMessage>(decode_message(proving).message).kind, HelloHandshake::IK);
+  // A version 2 hello has no kind: everything after its version is its handshake, and the
+  // server refuses it by its version.
+  const Bytes v2 = {1, 'T', 'A', 'I', 'M', 2, 0, 1, 2, 3};
+  const auto decoded_v2 = decode_message(v2);
+  const auto& two = std::get<HelloMessage>(decoded_v2.message);
+  EXPECT_EQ(two.version, 2);
+  EXPECT_EQ(two.handshake.size(), 3u);
 
   w.clear();
   encode_handshake_reply(w, {key});
@@ -217,6 +231,8 @@ TEST(Messages, ImpossibleValuesAndLeftoversAreRefused) {
       {{0}, DecodeError::UnknownType, "type 0"},
       {{13, 0, 0}, DecodeError::UnknownType, "type 13"},
       {{1, 'X', 'A', 'I', 'M', 1, 0}, DecodeError::NotThisProtocol, "hello without the magic"},
+      {{1, 'T', 'A', 'I', 'M', 3, 0, 3}, DecodeError::BadValue, "hello of an unknown handshake"},
+      {{1, 'T', 'A', 'I', 'M', 3, 0, 0}, DecodeError::BadValue, "hello of handshake 0"},
       {{2, 1, 0, 0}, DecodeError::BadValue, "welcome to connection 0"},
       {{3, 7, 1, 0, 0}, DecodeError::BadValue, "unknown refusal reason"},
       {{3, 0, 1, 0, 0}, DecodeError::BadValue, "refusal reason 0"},
@@ -246,7 +262,7 @@ TEST(Messages, TheDocumentedSessionHasTheseBytes) {
     return w;
   };
   Writer hello, welcome, spawn, drives, state;
-  encode_hello(hello, {});
+  encode_hello(hello, {kNetworkProtocolVersion, {}, HelloHandshake::IK});
   encode_welcome(welcome, {3, 1});
   Writer mode0, status, update;
   mode0.write_i32(0);
@@ -277,9 +293,10 @@ TEST(Messages, TheDocumentedSessionHasTheseBytes) {
   position.write_f32(0.60526f);
   position.write_f32(0.5f);
 
-  // The hello's version is followed by the first handshake message (none here), and
-  // everything after the handshake is sealed; the plain messages inside are these.
-  EXPECT_EQ(bytes_of(hello), (Bytes{0x01, 0x54, 0x41, 0x49, 0x4D, 0x03, 0x00}));
+  // Version 3 follows the hello's version with the handshake's kind (the proving one, from a
+  // phone the desktop trusts) and its first message (none here), and seals everything after
+  // the handshake; the plain messages inside are these.
+  EXPECT_EQ(bytes_of(hello), (Bytes{0x01, 0x54, 0x41, 0x49, 0x4D, 0x03, 0x00, 0x02}));
   EXPECT_EQ(bytes_of(welcome), (Bytes{0x02, 0x03, 0x00, 0x01}));
   EXPECT_EQ(bytes_of(spawn),
             (Bytes{0x04, 0x01, 0x01, 0x02, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00}));

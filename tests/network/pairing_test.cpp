@@ -225,19 +225,82 @@ TEST_F(Pairing, TheHandshakeDeadlineCountsFromItsLastStepAndThePhoneLearnsWhy) {
   EXPECT_FALSE(desk().pairing_request());
 }
 
-TEST_F(Pairing, OneAddressHoldsOnlyAFewUnverifiedConnections) {
-  // Loopback peers all come from the host "loopback"; the fifth is closed at once.
+TEST_F(Pairing, BeyondItsAddressCapOnlyAHelloThatProvesATrustedKeyGetsIn) {
+  // A phone that paired before, and so kept the key the desktop proved at its address.
+  ListTrust paired_trust;
+  NetSide& paired = connect_phone(paired_trust);
+  frames();
+  ASSERT_TRUE(desk().accept_pairing(desk().pairing_request()->connection));
+  frames();
+  ASSERT_TRUE(paired.layer().is_client_connected());
+  EXPECT_EQ(paired_trust.keys.at("127.0.0.1"), desk().config().identity.public_key);
+  paired.layer().stop_client();
+  frames();
+
+  // Loopback peers all come from the host "loopback": four that never say hello fill its pool.
   std::vector<std::unique_ptr<LoopbackTransport>> silent;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 4; ++i) {
     silent.push_back(std::make_unique<LoopbackTransport>(wire_));
     ConnectSettings settings;
     settings.port = desk().server_port();
     ASSERT_TRUE(silent.back()->connect(settings).ok());
   }
   frames(2);
-  EXPECT_EQ(desk().stats().address_capped, 2u);
+  // Two phones that must pair, and one that proves a key the desktop does not trust: each is
+  // closed at once, at its hello.
+  ListTrust first_trust, second_trust, stranger_trust;
+  stranger_trust.known = paired_trust.known;
+  stranger_trust.keys = paired_trust.keys;
+  NetSide& first = connect_phone(first_trust, "first");
+  NetSide& second = connect_phone(second_trust, "second");
+  NetSide& stranger = connect_phone(stranger_trust, "stranger");
+  frames(3);
+  EXPECT_EQ(desk().stats().address_capped, 3u);
   EXPECT_EQ(log_.count_containing(LogLevel::Warning, "closed a connection from loopback at once"),
             1);
+  for (NetSide* phone : {&first, &second, &stranger}) {
+    EXPECT_FALSE(phone->layer().active());
+    EXPECT_EQ(phone->layer().last_client_stop(), ClientStopReason::ClosedInHandshake);
+  }
+  EXPECT_FALSE(desk().pairing_request());
+
+  // The paired phone proves its key in its hello, and gets in beside the four.
+  ASSERT_TRUE(paired.layer().start_client());
+  EXPECT_TRUE(frames_until([&] { return paired.local_player() != nullptr; }));
+  EXPECT_TRUE(paired.layer().is_client_connected());
+  EXPECT_EQ(desk().stats().address_capped, 3u);
+  EXPECT_EQ(log_.count_containing(LogLevel::Info, "proved a trusted key beyond its address's cap"),
+            1);
+}
+
+TEST_F(Pairing, AProvingHelloWithAKeyTheDesktopForgotIsClosedAndThePhonePairsNext) {
+  ListTrust phone_trust;
+  NetSide& phone = connect_phone(phone_trust);
+  frames();
+  ASSERT_TRUE(desk().accept_pairing(desk().pairing_request()->connection));
+  frames();
+  phone.layer().stop_client();
+  frames();
+  desktop_trust_.known.clear();  // the desktop's user forgot the phone
+
+  ASSERT_TRUE(phone.layer().start_client());
+  EXPECT_TRUE(frames_until([&] { return !phone.layer().active(); }));
+  EXPECT_EQ(desk().stats().untrusted_proof, 1u);
+  EXPECT_EQ(log_.count_containing(LogLevel::Warning, "which this desktop does not trust"), 1);
+  EXPECT_EQ(phone.layer().last_client_stop(), ClientStopReason::ClosedInHandshake);
+  EXPECT_TRUE(is_passing(phone.layer().last_client_stop()));
+
+  // Its next attempt pairs, and the one after it proves its key again.
+  ASSERT_TRUE(phone.layer().start_client());
+  ASSERT_TRUE(frames_until([&] { return desk().pairing_request().has_value(); }));
+  ASSERT_TRUE(desk().accept_pairing(desk().pairing_request()->connection));
+  ASSERT_TRUE(frames_until([&] { return phone.layer().is_client_connected(); }));
+  phone.layer().stop_client();
+  frames();
+  ASSERT_TRUE(phone.layer().start_client());
+  ASSERT_TRUE(frames_until([&] { return phone.local_player() != nullptr; }));
+  EXPECT_EQ(desk().stats().untrusted_proof, 1u);
+  EXPECT_EQ(log_.count_containing(LogLevel::Warning, "pairing request from"), 2);
 }
 
 }  // namespace

@@ -7,6 +7,15 @@
 #include "core/net/network_config.h"
 
 namespace tiltaim {
+namespace {
+
+// "192.168.1.20" of "192.168.1.20:7777".
+std::string host_of(const std::string& target) {
+  const auto colon = target.rfind(':');
+  return colon == std::string::npos ? target : target.substr(0, colon);
+}
+
+}  // namespace
 
 std::string_view client_stop_reason_text(ClientStopReason reason) {
   switch (reason) {
@@ -52,6 +61,9 @@ void ClientSide::start(std::string target) {
 }
 
 void ClientSide::stopped(ClientStopReason reason) {
+  if (session_ && session_->pattern() == HandshakePattern::IK && !server_identity_ &&
+      reason != ClientStopReason::Stopped)
+    pairing_next_target_ = target_;
   accepted_ = false;
   server_peer_ = 0;
   session_.reset();
@@ -69,8 +81,18 @@ void ClientSide::send(std::span<const std::uint8_t> bytes, Delivery delivery,
 
 void ClientSide::connected(PeerId peer) {
   server_peer_ = peer;
-  session_ = std::make_unique<PeerSession>(*config_.crypto, HandshakeRole::Initiator,
-                                           config_.identity, config_.device_name);
+  std::optional<PublicKey> desktop_key;
+  if (pairing_next_target_ != target_) desktop_key = config_.trust->key_at(host_of(target_));
+  pairing_next_target_.clear();
+  if (desktop_key && config_.trust->check("", fingerprint_of(*config_.crypto, *desktop_key)) !=
+                         TrustVerdict::Trusted)
+    desktop_key.reset();
+  if (desktop_key)
+    session_ = std::make_unique<PeerSession>(*config_.crypto, config_.identity, config_.device_name,
+                                             *desktop_key);
+  else
+    session_ = std::make_unique<PeerSession>(*config_.crypto, HandshakeRole::Initiator,
+                                             config_.identity, config_.device_name);
   Writer& handshake = messaging_.handshake();
   handshake.clear();
   if (const VoidResult written = session_->write_hello(handshake); !written) {
@@ -80,7 +102,8 @@ void ClientSide::connected(PeerId peer) {
   }
   Writer& message = messaging_.message();
   message.clear();
-  encode_hello(message, {config_.protocol_version, handshake.bytes()});
+  encode_hello(message, {config_.protocol_version, handshake.bytes(),
+                         desktop_key ? HelloHandshake::IK : HelloHandshake::XX});
   messaging_.send_plain(peer, message.bytes());
   messaging_.transport().flush();
 }
@@ -193,6 +216,8 @@ void ClientSide::reply(const HandshakeReplyMessage& reply) {
                 LogLevel::Error);
     return;
   }
+  // The proving handshake ends with the desktop's message: the Welcome follows, sealed.
+  if (session_->pattern() == HandshakePattern::IK) return;
   Writer& handshake = messaging_.handshake();
   handshake.clear();
   if (const VoidResult written = session_->write_finish(handshake); !written) {
@@ -227,6 +252,8 @@ void ClientSide::welcome() {
     log_info("paired with desktop \"" + server_identity_->name + "\" (" +
              short_fingerprint(server_identity_->fingerprint) + ")");
   }
+  if (const auto& key = session_->peer_key())
+    config_.trust->remember_key_at(host_of(target_), *key);
   code_.clear();
   accepted_ = true;
   log_info("client connected to " + target_);

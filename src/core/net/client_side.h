@@ -6,6 +6,12 @@
 // while the desktop's user decides, and takes the Welcome or a refusal. Once welcomed, the
 // server's messages are replication's (core/net/object_replication.h), refusals excepted.
 //
+// To an address where a trusted desktop last proved its key (PeerTrust::key_at), the hello
+// proves this phone's key at once (the IK handshake), so the desktop admits it before it looks
+// at anything unproved from the same address. An attempt of that kind that ends before the
+// desktop answered it (the desktop forgot this phone, or another one holds the address now) is
+// followed by one that pairs (XX), once.
+//
 // It never stops the layer itself: when the connection must end it calls the layer's stop
 // hook with the reason (core/net/client_stop_reason.h) and the line to log, and the layer
 // closes the transport, clears the objects and loads the offline scene.
@@ -73,6 +79,8 @@ class ClientSide {
   PeerMessaging& messaging_;
   Hooks hooks_;
   std::string target_;  // "host:port" being connected to
+  // The next attempt to this target starts with the pairing handshake, whatever key is kept.
+  std::string pairing_next_target_;
   PeerId server_peer_ = 0;
   bool accepted_ = false;
   std::unique_ptr<PeerSession> session_;

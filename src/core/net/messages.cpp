@@ -58,6 +58,13 @@ DecodedMessage decode_message(std::span<const std::uint8_t> bytes) {
       HelloMessage m;
       m.version = r.read_u16();
       if (r.ok() && magic != kProtocolMagic) return {DecodeError::NotThisProtocol, {}};
+      if (r.ok() && m.version == 3) {
+        const std::uint8_t kind = r.read_u8();
+        if (r.ok() && kind != static_cast<std::uint8_t>(HelloHandshake::XX) &&
+            kind != static_cast<std::uint8_t>(HelloHandshake::IK))
+          return {DecodeError::BadValue, {}};
+        m.kind = static_cast<HelloHandshake>(kind);
+      }
       m.handshake = r.read_rest();
       return finish(r, m);
     }
@@ -143,6 +150,7 @@ void encode_hello(Writer& out, const HelloMessage& m) {
   out.write_u8(static_cast<std::uint8_t>(MessageType::Hello));
   out.write_u32(kProtocolMagic);
   out.write_u16(m.version);
+  if (m.version == 3) out.write_u8(static_cast<std::uint8_t>(m.kind));
   out.write_bytes(m.handshake);
 }
 

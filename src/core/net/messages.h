@@ -25,7 +25,8 @@ using ConnectionId = std::uint32_t;  // a connection as the server numbers it; 0
 inline constexpr std::uint32_t kProtocolMagic = 0x4D494154;
 // 2: the handshake proves both long-term keys and everything after it is sealed
 // (core/net/sealed_channel.h). 3: each cursor tells the phones whether its phone drives and
-// whether the desktop paused it, and a phone may ask to drive.
+// whether the desktop paused it, and a phone may ask to drive; a
+// phone that paired already proves its key in its hello.
 inline constexpr std::uint16_t kNetworkProtocolVersion = 3;
 // Networked components per object: their change set travels as a 32-bit mask.
 inline constexpr std::size_t kMaxNetworkedComponents = 32;
@@ -57,11 +58,17 @@ enum class RefuseReason : std::uint8_t {
   HandshakeTimedOut = 6,
 };
 
+// Which handshake a version 3 hello starts (core/net/noise_handshake.h): XX for a phone that
+// has not paired with this desktop, IK for one that knows its key and proves its own at once.
+enum class HelloHandshake : std::uint8_t { XX = 1, IK = 2 };
+
 // The magic and version stay where they are in every version, so that any two can tell each
-// other apart; what follows is the version's own (in version 2: the first handshake message).
+// other apart; what follows is the version's own (in version 3: the handshake's kind and its
+// first message; in every other version all of it is `handshake`, and `kind` stays XX).
 struct HelloMessage {
   std::uint16_t version = kNetworkProtocolVersion;
   std::span<const std::uint8_t> handshake;
+  HelloHandshake kind = HelloHandshake::XX;
 };
 // Handshake messages carry core/net/noise_handshake.h's bytes after the type.
 struct HandshakeReplyMessage {

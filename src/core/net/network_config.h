@@ -36,8 +36,13 @@ struct NetworkConfig {
   // Server: a phone whose pairing the user refused may ask again after this many seconds.
   double pairing_retry_wait_s = 30.0;
   // Server: connections at once from one IPv4 address that have not proved a trusted key (the
-  // pending request included); more are closed at once.
+  // pending request included). One more may still get in by proving a trusted key in its hello
+  // (a phone that paired already, behind the same address as stalled ones); any other is closed
+  // at once, at its hello.
   int max_unverified_per_address = 4;
+  // Server: connections beyond that cap waiting for their hello, from all addresses; a newer one
+  // takes the place of the oldest. A phone sends its hello at once.
+  int max_over_cap = 16;
   // Server: transport peers kept beyond max_connections, so that connections in their
   // handshake never fill the table that a trusted phone needs to get in: at
   // max_unverified_per_address each, a whole /24 network of strangers (and the peers that
@@ -101,10 +106,11 @@ struct NetworkStats {
   std::uint64_t handshake_failed = 0;    // a handshake message that did not verify or decode
   std::uint64_t handshake_timeouts = 0;  // closed for not finishing the handshake in time
   std::uint64_t address_capped = 0;      // closed at once: its address had enough unverified ones
-  std::uint64_t pairing_busy = 0;        // a pairing request while another one was pending
-  std::uint64_t pairing_refused = 0;     // asked again too soon after the user refused it
-  std::uint64_t pairing_timed_out = 0;   // no answer from the desktop's user in time
-  std::uint64_t key_changed = 0;         // client: a known desktop showed another key
+  std::uint64_t untrusted_proof = 0;    // proved a key in its hello that the desktop does not trust
+  std::uint64_t pairing_busy = 0;       // a pairing request while another one was pending
+  std::uint64_t pairing_refused = 0;    // asked again too soon after the user refused it
+  std::uint64_t pairing_timed_out = 0;  // no answer from the desktop's user in time
+  std::uint64_t key_changed = 0;        // client: a known desktop showed another key
   std::uint64_t messages_received = 0;
   std::uint64_t messages_sent = 0;
 };

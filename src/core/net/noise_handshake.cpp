@@ -6,9 +6,10 @@
 namespace tiltaim {
 namespace {
 
-// Exactly 32 bytes, the hash length, so it stands for the initial hash as it is.
-constexpr std::string_view kProtocolName = "Noise_XX_25519_ChaChaPoly_SHA256";
-static_assert(kProtocolName.size() == kHashBytes);
+// Exactly 32 bytes, the hash length, so each stands for the initial hash as it is.
+constexpr std::string_view kXxName = "Noise_XX_25519_ChaChaPoly_SHA256";
+constexpr std::string_view kIkName = "Noise_IK_25519_ChaChaPoly_SHA256";
+static_assert(kXxName.size() == kHashBytes && kIkName.size() == kHashBytes);
 
 using Token = NoiseHandshake::Token;
 
@@ -16,8 +17,12 @@ using Token = NoiseHandshake::Token;
 constexpr Token kMessage0[] = {Token::E};
 constexpr Token kMessage1[] = {Token::E, Token::EE, Token::S, Token::ES};
 constexpr Token kMessage2[] = {Token::S, Token::SE};
-constexpr std::span<const Token> kPattern[NoiseHandshake::kMessageCount] = {kMessage0, kMessage1,
-                                                                            kMessage2};
+constexpr std::span<const Token> kXx[] = {kMessage0, kMessage1, kMessage2};
+
+// The IK pattern, after its pre-message (the responder's long-term key).
+constexpr Token kIkMessage0[] = {Token::E, Token::ES, Token::S, Token::SS};
+constexpr Token kIkMessage1[] = {Token::E, Token::EE, Token::SE};
+constexpr std::span<const Token> kIk[] = {kIkMessage0, kIkMessage1};
 
 }  // namespace
 
@@ -33,14 +38,44 @@ KdfOutputs noise_hkdf(const Crypto& crypto, ByteView chaining_key, ByteView inpu
 
 NoiseHandshake::NoiseHandshake(const Crypto& crypto, HandshakeRole role, const KeyPair& static_keys,
                                ByteView prologue, std::optional<KeyPair> ephemeral)
-    : crypto_(crypto), role_(role), static_(static_keys), ephemeral_(std::move(ephemeral)) {
-  std::memcpy(h_.data(), kProtocolName.data(), kHashBytes);
+    : NoiseHandshake(crypto, HandshakePattern::XX, role, static_keys, prologue, std::nullopt,
+                     std::move(ephemeral)) {}
+
+NoiseHandshake::NoiseHandshake(const Crypto& crypto, HandshakePattern pattern, HandshakeRole role,
+                               const KeyPair& static_keys, ByteView prologue,
+                               std::optional<PublicKey> responder_static,
+                               std::optional<KeyPair> ephemeral)
+    : crypto_(crypto),
+      pattern_(pattern),
+      role_(role),
+      static_(static_keys),
+      ephemeral_(std::move(ephemeral)) {
+  const std::string_view name = pattern == HandshakePattern::IK ? kIkName : kXxName;
+  std::memcpy(h_.data(), name.data(), kHashBytes);
   chaining_key_.bytes() = h_;
   mix_hash(prologue);
+  if (pattern != HandshakePattern::IK) return;
+  // The pre-message: the responder's long-term key, as both sides know it.
+  if (role == HandshakeRole::Responder) {
+    mix_hash(static_.public_key);
+  } else if (responder_static) {
+    remote_static_ = *responder_static;
+    mix_hash(*responder_static);
+  } else {
+    failed_ = true;  // an IK initiator that knows no key has nothing to start from
+  }
+}
+
+std::size_t NoiseHandshake::message_count() const {
+  return pattern_ == HandshakePattern::IK ? std::size(kIk) : std::size(kXx);
+}
+
+std::span<const Token> NoiseHandshake::tokens(std::size_t message) const {
+  return pattern_ == HandshakePattern::IK ? kIk[message] : kXx[message];
 }
 
 bool NoiseHandshake::writes_next() const {
-  if (failed_ || next_message_ >= kMessageCount) return false;
+  if (failed_ || next_message_ >= message_count()) return false;
   const bool initiator_turn = next_message_ % 2 == 0;
   return initiator_turn == (role_ == HandshakeRole::Initiator);
 }
@@ -91,8 +126,10 @@ bool NoiseHandshake::mix_agreement(Token token) {
   // es is the initiator's ephemeral with the responder's static key, se the other way round;
   // each side names its own half first.
   const bool initiator = role_ == HandshakeRole::Initiator;
-  const bool my_ephemeral = token == Token::EE || (token == Token::ES) == initiator;
-  const bool their_ephemeral = token == Token::EE || (token == Token::SE) == initiator;
+  const bool my_ephemeral =
+      token == Token::EE || (token != Token::SS && (token == Token::ES) == initiator);
+  const bool their_ephemeral =
+      token == Token::EE || (token != Token::SS && (token == Token::SE) == initiator);
   const SecretKey& mine = my_ephemeral ? ephemeral().secret_key : static_.secret_key;
   const PublicKey& theirs = their_ephemeral ? *remote_ephemeral_ : *remote_static_;
   SecretBytes<kKeyBytes> shared;
@@ -109,7 +146,7 @@ VoidResult NoiseHandshake::fail(const char* why) {
 VoidResult NoiseHandshake::write_message(ByteView payload, std::vector<std::uint8_t>& out) {
   if (!writes_next()) return Error{"it is not this side's turn to write a handshake message"};
   if (payload.size() > kMaxPayloadBytes) return Error{"the handshake payload is too long"};
-  for (const Token token : kPattern[next_message_]) {
+  for (const Token token : tokens(next_message_)) {
     switch (token) {
       case Token::E: {
         const PublicKey e = ephemeral().public_key;
@@ -123,6 +160,7 @@ VoidResult NoiseHandshake::write_message(ByteView payload, std::vector<std::uint
       case Token::EE:
       case Token::ES:
       case Token::SE:
+      case Token::SS:
         if (!mix_agreement(token)) return fail("the other side's key is not usable");
         break;
     }
@@ -133,10 +171,10 @@ VoidResult NoiseHandshake::write_message(ByteView payload, std::vector<std::uint
 }
 
 VoidResult NoiseHandshake::read_message(ByteView message, std::vector<std::uint8_t>& payload_out) {
-  if (failed_ || next_message_ >= kMessageCount || writes_next())
+  if (failed_ || next_message_ >= message_count() || writes_next())
     return fail("a handshake message came when none was expected");
   std::vector<std::uint8_t> plain;
-  for (const Token token : kPattern[next_message_]) {
+  for (const Token token : tokens(next_message_)) {
     switch (token) {
       case Token::E: {
         if (message.size() < kKeyBytes) return fail("the handshake message is too short");
@@ -161,6 +199,7 @@ VoidResult NoiseHandshake::read_message(ByteView message, std::vector<std::uint8
       case Token::EE:
       case Token::ES:
       case Token::SE:
+      case Token::SS:
         if (!mix_agreement(token)) return fail("the other side's key is not usable");
         break;
     }

@@ -1,18 +1,29 @@
 #pragma once
-// The handshake of the networking layer: Noise_XX_25519_ChaChaPoly_SHA256 from the Noise
-// Protocol Framework (revision 34), built on core/crypto.h. Three messages:
+// The handshakes of the networking layer, from the Noise Protocol Framework (revision 34), built
+// on core/crypto.h. Noise_XX_25519_ChaChaPoly_SHA256, three messages, when neither side knows
+// the other's long-term key yet:
 //
 //   -> e                  initiator (phone): a fresh ephemeral key
 //   <- e, ee, s, es       responder (desktop): its ephemeral, then its long-term key, encrypted
 //   -> s, se              initiator: its long-term key, encrypted
 //
-// Each message may carry a payload, encrypted from the second message on. Afterwards both
-// sides hold the same handshake hash and two session keys, one per direction. Properties:
-// both sides prove that they hold the secret of the long-term key they present (the responder
-// with the second message, the initiator with the third); the session keys come from the
-// ephemeral keys as well, so recording a session and later stealing a long-term key does not
-// open it (forward secrecy); a message changed in flight fails to decrypt. Which long-term keys
-// to trust is the caller's business (remote_static() after the message that carries it).
+// Noise_IK_25519_ChaChaPoly_SHA256, two messages, when the initiator knows the responder's
+// long-term key already (it paired with it), so that it proves its own in its first message:
+//
+//   <- s                  (known beforehand: mixed into the hash by both sides)
+//   -> e, es, s, ss       initiator: its ephemeral, then its long-term key, encrypted
+//   <- e, ee, se          responder: its ephemeral
+//
+// Each message may carry a payload, encrypted once a key agreement has been mixed in (XX: from
+// the second message; IK: the first). Afterwards both sides hold the same handshake hash and
+// two session keys, one per direction. Properties: both sides prove that they hold the secret
+// of their long-term key (XX: the responder with the second message, the initiator with the
+// third; IK: the initiator with the first, the responder with the second); the session keys
+// come from the ephemeral keys as well, so recording a session and later stealing a long-term
+// key does not open it (forward secrecy; IK's first payload has it only against the loss of
+// the initiator's key, and may be replayed to the responder, which learns nothing new from
+// it); a message changed in flight fails to decrypt. Which long-term keys to trust is the
+// caller's business (remote_static() after the message that carries it).
 //
 // NOTE: a failed read leaves the handshake unusable (failed() is true); start a new one.
 
@@ -26,6 +37,7 @@
 namespace tiltaim {
 
 enum class HandshakeRole { Initiator, Responder };
+enum class HandshakePattern { XX, IK };
 
 // Keys for the transport messages after the handshake.
 struct SessionKeys {
@@ -37,21 +49,30 @@ class NoiseHandshake {
  public:
   // The longest payload one handshake message may carry, in bytes.
   static constexpr std::size_t kMaxPayloadBytes = 1024;
+  // Messages of the longest pattern (XX).
   static constexpr std::size_t kMessageCount = 3;
   // The steps of a handshake message: a key sent (E ephemeral, S long-term) or a key agreement
-  // mixed in (EE, ES, SE: the initiator's key first).
-  enum class Token { E, S, EE, ES, SE };
+  // mixed in (EE, ES, SE, SS: the initiator's key first).
+  enum class Token { E, S, EE, ES, SE, SS };
 
-  // `prologue` is bound into the handshake: both sides must give the same bytes, or the
-  // second message fails to decrypt. `ephemeral` is for tests that need fixed bytes; empty
-  // makes a fresh key pair when it is needed.
+  // XX. `prologue` is bound into the handshake: both sides must give the same bytes, or the
+  // first encrypted message fails to decrypt. `ephemeral` is for tests that need fixed bytes;
+  // empty makes a fresh key pair when it is needed.
   NoiseHandshake(const Crypto& crypto, HandshakeRole role, const KeyPair& static_keys,
                  ByteView prologue, std::optional<KeyPair> ephemeral = std::nullopt);
+  // Either pattern. IK's initiator gives the responder's long-term key, `responder_static`
+  // (ignored otherwise).
+  NoiseHandshake(const Crypto& crypto, HandshakePattern pattern, HandshakeRole role,
+                 const KeyPair& static_keys, ByteView prologue,
+                 std::optional<PublicKey> responder_static,
+                 std::optional<KeyPair> ephemeral = std::nullopt);
 
   HandshakeRole role() const { return role_; }
+  HandshakePattern pattern() const { return pattern_; }
+  std::size_t message_count() const;
   // Whose turn it is: true when this side writes the next message.
   bool writes_next() const;
-  bool complete() const { return next_message_ == kMessageCount && !failed_; }
+  bool complete() const { return next_message_ == message_count() && !failed_; }
   bool failed() const { return failed_; }
 
   // Appends the next message, carrying `payload`, to `out`. Fails when it is not this side's
@@ -87,7 +108,10 @@ class NoiseHandshake {
   const KeyPair& ephemeral();
   VoidResult fail(const char* why);
 
+  std::span<const Token> tokens(std::size_t message) const;
+
   const Crypto& crypto_;
+  HandshakePattern pattern_;
   HandshakeRole role_;
   KeyPair static_;
   std::optional<KeyPair> ephemeral_;

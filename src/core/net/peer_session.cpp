@@ -10,8 +10,8 @@ namespace tiltaim {
 namespace {
 
 // Bound into the handshake: a handshake of another program, or of another version of this
-// one, fails at its second message.
-constexpr std::string_view kPrologue = "tiltaim protocol 2";
+// one, fails at its first encrypted message.
+constexpr std::string_view kPrologue = "tiltaim protocol 3";
 
 PairingNonce read_nonce(Reader& r) {
   PairingNonce nonce{};
@@ -23,21 +23,48 @@ PairingNonce read_nonce(Reader& r) {
 }  // namespace
 
 PeerSession::PeerSession(const Crypto& crypto, HandshakeRole role, const KeyPair& identity,
-                         std::string_view own_name)
+                         std::string_view own_name, HandshakePattern pattern)
     : crypto_(crypto),
       own_name_(own_name.substr(0, kMaxNameBytes)),
-      handshake_(crypto, role, identity, bytes_of(kPrologue)) {
+      handshake_(crypto, pattern, role, identity, bytes_of(kPrologue), std::nullopt) {
   crypto_.random_bytes(role == HandshakeRole::Responder ? desktop_nonce_ : phone_nonce_);
 }
 
+PeerSession::PeerSession(const Crypto& crypto, const KeyPair& identity, std::string_view own_name,
+                         const PublicKey& desktop_key)
+    : crypto_(crypto),
+      own_name_(own_name.substr(0, kMaxNameBytes)),
+      handshake_(crypto, HandshakePattern::IK, HandshakeRole::Initiator, identity,
+                 bytes_of(kPrologue), desktop_key) {}
+
 VoidResult PeerSession::write_hello(Writer& out) {
+  Writer payload;
+  if (pattern() == HandshakePattern::IK) payload.write_string(own_name_);
   scratch_.clear();
-  if (auto written = handshake_.write_message({}, scratch_); !written) return written;
+  if (auto written = handshake_.write_message(payload.bytes(), scratch_); !written) return written;
   out.write_bytes(scratch_);
   return {};
 }
 
+Result<PeerIdentity> PeerSession::read_proving_hello(ByteView handshake) {
+  if (pattern() != HandshakePattern::IK) return Error{"this handshake is not the proving kind"};
+  if (auto read = handshake_.read_message(handshake, scratch_); !read) return read.error();
+  Reader payload(scratch_);
+  return identity_of(payload);
+}
+
+VoidResult PeerSession::write_proving_reply(Writer& out) {
+  if (pattern() != HandshakePattern::IK) return Error{"this handshake is not the proving kind"};
+  Writer payload;
+  payload.write_string(own_name_);
+  scratch_.clear();
+  if (auto written = handshake_.write_message(payload.bytes(), scratch_); !written) return written;
+  out.write_bytes(scratch_);
+  return establish();
+}
+
 VoidResult PeerSession::answer_hello(ByteView handshake, Writer& out) {
+  if (pattern() != HandshakePattern::XX) return Error{"this handshake is not the pairing kind"};
   if (auto read = handshake_.read_message(handshake, scratch_); !read) return read;
   if (!scratch_.empty()) return Error{"the first handshake message carries unexpected bytes"};
   Writer payload;
@@ -61,6 +88,12 @@ Result<PeerIdentity> PeerSession::identity_of(Reader& payload) {
 Result<PeerIdentity> PeerSession::read_reply(ByteView handshake) {
   if (auto read = handshake_.read_message(handshake, scratch_); !read) return read.error();
   Reader payload(scratch_);
+  if (pattern() == HandshakePattern::IK) {
+    Result<PeerIdentity> desktop = identity_of(payload);
+    if (!desktop) return desktop;
+    if (auto established = establish(); !established) return established.error();
+    return desktop;
+  }
   const ByteView commitment = payload.read_bytes(kHashBytes);
   if (payload.ok()) std::copy(commitment.begin(), commitment.end(), commitment_.begin());
   return identity_of(payload);

@@ -11,6 +11,15 @@
 //
 // Handshake payloads: the desktop's reply carries the commitment to its nonce (32 bytes) and
 // its name (a text); the phone's finish carries its nonce (32 bytes) and its name (a text).
+//
+// A phone that paired with the desktop already knows its long-term key and proves its own in
+// its first message instead (Noise IK; no pairing nonces, no code):
+//
+//   phone: write_hello   ->  desktop: read_proving_hello (the phone's key is known here)
+//                            desktop: write_proving_reply, only to a key it trusts
+//   phone: read_reply    <-  (established on both sides from here)
+//
+// IK payloads: the phone's hello carries its name (a text), the desktop's reply its name.
 // Names are at most kMaxNameBytes and come back made safe to show (core/shown_text.h).
 
 #include <optional>
@@ -39,15 +48,28 @@ class PeerSession {
   static constexpr std::size_t kMaxNameBytes = 256;
 
   // NOTE: `crypto` must outlive the session.
+  // XX on either side; the desktop's side of IK with `pattern` IK.
   PeerSession(const Crypto& crypto, HandshakeRole role, const KeyPair& identity,
-              std::string_view own_name);
+              std::string_view own_name, HandshakePattern pattern = HandshakePattern::XX);
+  // The phone's side of IK, to the desktop whose long-term key is `desktop_key`.
+  PeerSession(const Crypto& crypto, const KeyPair& identity, std::string_view own_name,
+              const PublicKey& desktop_key);
+
+  HandshakePattern pattern() const { return handshake_.pattern(); }
+  // The other side's long-term key, once known (IK's phone: from the start).
+  const std::optional<PublicKey>& peer_key() const { return handshake_.remote_static(); }
 
   // Phone: appends the first handshake message's bytes (they follow Hello's version).
   VoidResult write_hello(Writer& out);
   // Desktop: reads those bytes and appends the second message.
   VoidResult answer_hello(ByteView handshake, Writer& out);
+  // Desktop, IK: reads the hello's bytes; the phone's identity is known from here, so check it
+  // before write_proving_reply.
+  Result<PeerIdentity> read_proving_hello(ByteView handshake);
+  // Desktop, IK: appends its answer; established from here.
+  VoidResult write_proving_reply(Writer& out);
   // Phone: reads the second message; the desktop's identity is known from here, so check it
-  // before write_finish.
+  // before write_finish (XX). IK: established from here.
   Result<PeerIdentity> read_reply(ByteView handshake);
   // Phone: appends the third message; established from here.
   VoidResult write_finish(Writer& out);

@@ -4,8 +4,11 @@
 // it when a pairing was made; where the lists live is the implementer's business
 // (connection/trusted_devices.h keeps them in the preference store).
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/crypto.h"
 
 namespace tiltaim {
 
@@ -29,6 +32,12 @@ class PeerTrust {
   virtual TrustVerdict check(std::string_view name, std::string_view fingerprint) const = 0;
   // A pairing was accepted: trust this key from now on.
   virtual void remember(std::string_view name, std::string_view fingerprint) = 0;
+
+  // Phone: the long-term key of the desktop that last proved it at the IPv4 address `host`,
+  // kept so that the next connection there proves this phone's key in its first message. The
+  // layer uses it only while that key is trusted. A list that keeps no keys returns none.
+  virtual std::optional<PublicKey> key_at(std::string_view /*host*/) const { return std::nullopt; }
+  virtual void remember_key_at(std::string_view /*host*/, const PublicKey& /*key*/) {}
 };
 
 }  // namespace tiltaim

@@ -42,27 +42,50 @@ void ServerAdmission::stop() {
   slots_.clear();
 }
 
+int ServerAdmission::unverified_from(const std::string& host) const {
+  int unverified = 0;
+  for (const auto& [other, other_state] : peers_)
+    if (other_state.stage != PeerStage::Accepted && other_state.stage != PeerStage::Closing &&
+        !other_state.over_cap && host_of(other_state.address) == host)
+      ++unverified;
+  return unverified;
+}
+
 void ServerAdmission::connected(PeerId peer) {
   ServerPeer state;
   state.id = next_connection_id_++;
   state.progress_at_s = now_s();
   state.address = messaging_.transport().peer_address(peer);
   const std::string host = host_of(state.address);
-  int unverified = 0;
-  for (const auto& [other, other_state] : peers_)
-    if (other_state.stage != PeerStage::Accepted && other_state.stage != PeerStage::Closing &&
-        host_of(other_state.address) == host)
-      ++unverified;
-  if (unverified >= config_.max_unverified_per_address) {
-    // Refused before it takes anything, so that one host cannot fill the peer table.
-    messaging_.drop(messaging_.stats().address_capped,
-                    "closed a connection from " + host + " at once: " + std::to_string(unverified) +
-                        " connections from there have not proved a trusted key yet");
-    messaging_.transport().reject(peer);
-    return;
+  if (unverified_from(host) >= config_.max_unverified_per_address) {
+    // Judged at its hello, which may prove a trusted key. Until then it holds a place outside
+    // every pool, and the oldest of those gives way to a newer one.
+    state.over_cap = true;
+    PeerId oldest = 0;
+    ConnectionId oldest_id = 0;
+    int over = 0;
+    for (const auto& [other, other_state] : peers_)
+      if (other_state.over_cap && other_state.stage == PeerStage::AwaitingHello) {
+        ++over;
+        if (oldest == 0 || other_state.id < oldest_id) oldest = other, oldest_id = other_state.id;
+      }
+    if (over >= std::max(1, config_.max_over_cap) && oldest != 0)
+      reject_over_cap(oldest, peers_.at(oldest).address);
+  } else {
+    log_info("connection " + std::to_string(state.id) + " from " + state.address);
   }
-  log_info("connection " + std::to_string(state.id) + " from " + state.address);
   peers_[peer] = std::move(state);
+}
+
+void ServerAdmission::reject_over_cap(PeerId peer, const std::string& address) {
+  const std::string host = host_of(address);
+  // Refused before it took anything, so that one host cannot fill the peer table.
+  messaging_.drop(messaging_.stats().address_capped,
+                  "closed a connection from " + host +
+                      " at once: " + std::to_string(unverified_from(host)) +
+                      " connections from there have not proved a trusted key yet");
+  messaging_.transport().reject(peer);
+  peers_.erase(peer);
 }
 
 void ServerAdmission::ended(PeerId peer, const ServerPeer& state) {
@@ -112,6 +135,14 @@ void ServerAdmission::hello(PeerId peer, ServerPeer& state, const HelloMessage& 
     refuse(peer, state, RefuseReason::VersionMismatch);
     return;
   }
+  if (hello.kind == HelloHandshake::IK) {
+    proving_hello(peer, state, hello);
+    return;
+  }
+  if (state.over_cap) {
+    reject_over_cap(peer, state.address);  // `state` is gone from here
+    return;
+  }
   state.session = std::make_unique<PeerSession>(*config_.crypto, HandshakeRole::Responder,
                                                 config_.identity, config_.device_name);
   Writer& handshake = messaging_.handshake();
@@ -130,6 +161,51 @@ void ServerAdmission::hello(PeerId peer, ServerPeer& state, const HelloMessage& 
   encode_handshake_reply(message, {handshake.bytes()});
   messaging_.send_plain(peer, message.bytes());
   state.stage = PeerStage::AwaitingFinish;
+}
+
+void ServerAdmission::proving_hello(PeerId peer, ServerPeer& state, const HelloMessage& hello) {
+  state.session =
+      std::make_unique<PeerSession>(*config_.crypto, HandshakeRole::Responder, config_.identity,
+                                    config_.device_name, HandshakePattern::IK);
+  const Result<PeerIdentity> phone = state.session->read_proving_hello(hello.handshake);
+  if (!phone || config_.trust->check(phone->name, phone->fingerprint) != TrustVerdict::Trusted) {
+    if (state.over_cap) {
+      reject_over_cap(peer, state.address);
+      return;
+    }
+    if (!phone)
+      messaging_.drop(messaging_.stats().handshake_failed,
+                      "closed " + peer_name(state) + ": its hello does not verify (" +
+                          phone.error().message +
+                          "; a phone that holds an old key of this desktop pairs again)");
+    else
+      messaging_.drop(messaging_.stats().untrusted_proof,
+                      "closed " + peer_name(state) + ": it proved the key of phone \"" +
+                          phone->name + "\" (" + short_fingerprint(phone->fingerprint) +
+                          "), which this desktop does not trust; it may ask to pair");
+    state.stage = PeerStage::Closing;
+    messaging_.transport().disconnect(peer);
+    return;
+  }
+  Writer& handshake = messaging_.handshake();
+  handshake.clear();
+  if (const VoidResult answered = state.session->write_proving_reply(handshake); !answered) {
+    messaging_.drop(messaging_.stats().handshake_failed,
+                    "closed " + peer_name(state) + ": " + answered.error().message);
+    state.stage = PeerStage::Closing;
+    messaging_.transport().disconnect(peer);
+    return;
+  }
+  if (state.over_cap) {
+    state.over_cap = false;
+    log_info("connection " + std::to_string(state.id) + " from " + state.address +
+             " proved a trusted key beyond its address's cap on unproved connections");
+  }
+  Writer& message = messaging_.message();
+  message.clear();
+  encode_handshake_reply(message, {handshake.bytes()});
+  messaging_.send_plain(peer, message.bytes());
+  admit(peer, state);
 }
 
 void ServerAdmission::finish(PeerId peer, ServerPeer& state, const HandshakeFinishMessage& finish) {

@@ -5,9 +5,13 @@
 //
 // - Per-address cap: a connection from an IPv4 address that already holds
 //   max_unverified_per_address connections that have not proved a trusted key (the pending
-//   request included) is rejected at once, before it takes anything.
+//   request included) may get in only by proving a trusted key in its hello; any other hello
+//   from it is rejected at once, before it takes anything. Such connections wait for their
+//   hello outside every pool, at most max_over_cap of them (the oldest gives way).
 // - The handshake (core/net/peer_session.h): the hello's version is checked (another version is
-//   refused with a plain Refuse), the desktop answers, and the phone's finish proves its key.
+//   refused with a plain Refuse). A pairing hello (XX): the desktop answers, and the phone's
+//   finish proves its key. A proving hello (IK): the phone proves its key in the hello itself;
+//   a trusted one gets the desktop's answer and its Welcome at once, any other is closed.
 // - A trusted key gets a phone slot (none free: Refuse, server full) and its Welcome; the layer
 //   then builds its player object (the `admitted` hook).
 // - An unknown key becomes the one pending pairing request, held without a slot or player,
@@ -74,6 +78,11 @@ class ServerAdmission {
 
   double now_s() const;
   void hello(PeerId peer, ServerPeer& state, const HelloMessage& hello);
+  void proving_hello(PeerId peer, ServerPeer& state, const HelloMessage& hello);
+  // Connections from `host` that have not proved a trusted key and count in its pool.
+  int unverified_from(const std::string& host) const;
+  // Closes a connection beyond its address's cap at once, without a word, and forgets it.
+  void reject_over_cap(PeerId peer, const std::string& address);
   void finish(PeerId peer, ServerPeer& state, const HandshakeFinishMessage& finish);
   void ask_to_pair(PeerId peer, ServerPeer& state);
   void admit(PeerId peer, ServerPeer& state);

@@ -31,6 +31,9 @@ struct ServerPeer {
   double progress_at_s = 0.0;
   double pending_since_s = 0.0;  // monotonic seconds, while PendingPairing
   int slot = -1;
+  // It came while its address already held the most connections that have not proved a
+  // trusted key: it may get in only by proving one in its hello, and counts in no pool.
+  bool over_cap = false;
   std::string address;  // "ip:port"
   NetId player = 0;     // its player object, once accepted (0: none, or destroyed)
   std::unique_ptr<PeerSession> session;
