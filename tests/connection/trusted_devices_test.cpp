@@ -36,6 +36,30 @@ TEST(TrustedDevices, RememberedKeysAreTrustedAndStoredInTheirOwnKey) {
   EXPECT_FALSE(prefs.has_key("KnownDesktops"));
 }
 
+TEST(TrustedDevices, APhoneKeepsTheLatestDesktopKeyOfEachAddress) {
+  MemoryPreferences prefs;
+  TrustedDevices desktops(prefs, TrustedList::Desktops, fixed_now);
+  PublicKey one{}, two{};
+  one.fill(0x01);
+  two[0] = 0xAB;
+  EXPECT_FALSE(desktops.key_at("192.168.1.20"));
+  desktops.remember_key_at("192.168.1.20", one);
+  desktops.remember_key_at("192.168.1.21", one);
+  desktops.remember_key_at("192.168.1.20", two);  // another desktop there now
+  EXPECT_EQ(desktops.key_at("192.168.1.20"), two);
+  EXPECT_EQ(desktops.key_at("192.168.1.21"), one);
+  EXPECT_EQ(prefs.get_string("KnownDesktopKeys", "").substr(0, 16), "192.168.1.20 ab0");
+  for (int i = 0; i < 40; ++i) desktops.remember_key_at("10.0.0." + std::to_string(i), one);
+  EXPECT_FALSE(desktops.key_at("192.168.1.20")) << "only the latest addresses are kept";
+  EXPECT_TRUE(desktops.key_at("10.0.0.39"));
+  prefs.set_string("KnownDesktopKeys", "10.0.0.1 not-a-key\n");
+  EXPECT_FALSE(desktops.key_at("10.0.0.1")) << "a hand-edited line that holds no key";
+
+  TrustedDevices phones(prefs, TrustedList::Phones, fixed_now);
+  phones.remember_key_at("192.168.1.20", one);
+  EXPECT_FALSE(phones.key_at("192.168.1.20")) << "the desktop keeps no keys";
+}
+
 TEST(TrustedDevices, APhoneSeesAKnownDesktopsNewKeyAsChanged) {
   MemoryPreferences prefs;
   TrustedDevices desktops(prefs, TrustedList::Desktops, fixed_now);
