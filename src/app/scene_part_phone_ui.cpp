@@ -349,6 +349,7 @@ void add_phone_status(GameObject& game, GameObject& area) {
   status._drivingText = Ref<Text>(caption);
   status._colourDrives = theme::kPositive;
   status._colourAnotherDrives = theme::kAccent;
+  status._colourPaused = theme::kPanelRaised;
 
   GameObject& paused = area.create_child("PausedSign");
   pin(paused, {0.5f, 0.5f}, {0.0f, -10.0f}, {kInner_px, 240.0f});

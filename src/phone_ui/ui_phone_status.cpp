@@ -28,12 +28,10 @@ void UIPhoneStatus::on_update() {
   const ClientCursor* own = ClientCursor::InstanceLocal();
   show_name(desktop_name(runtime));
   if (!own) {
-    show_driving(Driving::NotConnected);
-    show_paused(false);
+    show(Driving::NotConnected, false);
     return;
   }
-  show_driving(own->DrivesPointer ? Driving::Drives : Driving::AnotherDrives);
-  show_paused(own->PausedFromDesktop);
+  show(own->DrivesPointer ? Driving::Drives : Driving::AnotherDrives, own->PausedFromDesktop);
 }
 
 void UIPhoneStatus::show_name(const std::string& name) {
@@ -44,19 +42,21 @@ void UIPhoneStatus::show_name(const std::string& name) {
     text->text = name.empty() ? "Not connected" : "Connected to " + name;
 }
 
-void UIPhoneStatus::show_driving(Driving driving) {
-  if (driving_shown_ && driving == driving_) return;
-  const bool changed = driving_shown_;
-  driving_shown_ = true;
+void UIPhoneStatus::show(Driving driving, bool paused) {
+  if (shown_ && driving == driving_ && paused == paused_) return;
+  shown_ = true;
   driving_ = driving;
+  paused_ = paused;
   const char* caption = "Connecting...";
   Colour colour = _colourAnotherDrives;
   switch (driving) {
     case Driving::NotConnected:
       break;
     case Driving::Drives:
-      caption = "This phone drives the pointer";
-      colour = _colourDrives;
+      // Paused, the pointer is this phone's but does not move: the badge says so quietly, the
+      // sign says why.
+      caption = paused ? "This phone has the pointer, paused" : "This phone drives the pointer";
+      colour = paused ? _colourPaused : _colourDrives;
       break;
     case Driving::AnotherDrives:
       caption = "Another phone drives: tap to take over";
@@ -64,18 +64,17 @@ void UIPhoneStatus::show_driving(Driving driving) {
   }
   if (Text* text = _drivingText.get()) text->text = caption;
   if (Image* badge = _drivingBadge.get()) badge->colour = colour;
-  if (changed && driving != Driving::NotConnected)
+  if (GameObject* sign = _pausedSign.get()) sign->set_active(paused);
+  // Logged as it changes, from the first word the desktop gave on it.
+  if (driving != Driving::NotConnected && driving != logged_driving_) {
+    logged_driving_ = driving;
     log_info(driving == Driving::Drives ? "this phone drives the pointer"
                                         : "another phone drives the pointer");
-}
-
-void UIPhoneStatus::show_paused(bool paused) {
-  if (paused_shown_ && paused == paused_) return;
-  const bool changed = paused_shown_;
-  paused_shown_ = true;
-  paused_ = paused;
-  if (GameObject* sign = _pausedSign.get()) sign->set_active(paused);
-  if (changed) log_info(paused ? "paused from the computer" : "no longer paused from the computer");
+  }
+  if (paused != logged_paused_) {
+    logged_paused_ = paused;
+    log_info(paused ? "paused from the computer" : "the computer no longer pauses this phone");
+  }
 }
 
 void UIPhoneStatus::ButtonTakeOver() {

@@ -31,6 +31,7 @@ class UIPhoneStatus : public Component {
   Ref<GameObject> _pausedSign;  // shown while the computer paused this phone
   Colour _colourDrives;
   Colour _colourAnotherDrives;
+  Colour _colourPaused;  // the badge of a phone that has the pointer while paused
 
   Driving shown_driving() const { return driving_; }
   bool shown_paused() const { return paused_; }
@@ -43,16 +44,17 @@ class UIPhoneStatus : public Component {
 
  private:
   void show_name(const std::string& name);
-  void show_driving(Driving driving);
-  void show_paused(bool paused);
+  void show(Driving driving, bool paused);
 
   // What is shown, so the widgets change only when it does.
   std::string name_;
   bool named_ = false;
   Driving driving_ = Driving::NotConnected;
-  bool driving_shown_ = false;
   bool paused_ = false;
-  bool paused_shown_ = false;
+  bool shown_ = false;
+  // What the log last said.
+  Driving logged_driving_ = Driving::NotConnected;
+  bool logged_paused_ = false;
 };
 
 }  // namespace tiltaim

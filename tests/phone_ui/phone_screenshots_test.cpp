@@ -4,6 +4,7 @@
 // each with the `screenshot` action. The pictures go to TILTAIM_SCREENS_DIR when it is set (the
 // docs' docs/screens/), else to a temporary folder.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -99,6 +100,133 @@ TEST(PhoneScreenshots, EveryScreenAndCarouselPageIsPictured) {
     EXPECT_EQ(png.substr(1, 3), "PNG") << name;
     EXPECT_EQ(png_size(png), (std::pair<unsigned, unsigned>{540, 960})) << name;
   }
+}
+
+// Checks that each named picture was taken, as a PNG of the phone window's size.
+void expect_pictures(const std::filesystem::path& out, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    const auto picture = out / (name + ".png");
+    ASSERT_TRUE(std::filesystem::exists(picture)) << name;
+    const std::string png = test::read_file(picture);
+    ASSERT_GT(png.size(), 24u) << name;
+    EXPECT_EQ(png.substr(1, 3), "PNG") << name;
+    EXPECT_EQ(png_size(png), (std::pair<unsigned, unsigned>{540, 960})) << name;
+  }
+}
+
+// What the phone says about itself, each state pictured as it happens between a real desktop and
+// real phones: a phone the desktop's user refuses, back in its lobby; the game view of a phone
+// that drives, of one that another phone took the pointer from (its tap takes it back), and of
+// one the desktop paused; and the lobby of a phone whose desktop went away.
+TEST(PhoneScreenshots, WhatThePhoneSaysAboutItselfIsPictured) {
+  if (test::tiltaim_binary().empty()) GTEST_SKIP() << "TILTAIM_BINARY is not set";
+  test::TempDir dir;
+  const char* wanted = std::getenv("TILTAIM_SCREENS_DIR");
+  const std::filesystem::path out = wanted && *wanted ? wanted : (dir / "screens").string();
+  std::filesystem::create_directories(out);
+  const auto shot = [&](const char* name) { return (out / (std::string(name) + ".png")).string(); };
+  // The test waits for pictures to appear: none may be left from an earlier run.
+  for (const char* name : {"phone_lobby_refused", "phone_game_driving", "phone_game_not_driving",
+                           "phone_game_paused", "phone_lobby_desktop_gone"})
+    std::filesystem::remove(shot(name));
+
+  // The desktop trusts the phone that is pictured and the one that takes the pointer from it; a
+  // stranger asks to pair and is refused. Once the pictured phone has taken the pointer back,
+  // the desktop pauses it.
+  const auto phone_key = test::instance_fingerprint("phone", dir / "phone.prefs");
+  const auto other_key = test::instance_fingerprint("phone", dir / "other.prefs");
+  ASSERT_TRUE(phone_key) << phone_key.message();
+  ASSERT_TRUE(other_key) << other_key.message();
+  const auto desktop_script = dir.write("desktop.script",
+                                        "wait 30 log pairing request from\n"
+                                        "0.5 call Pairing.Refuse\n"
+                                        "wait 60 log a phone asked for the pointer\n"
+                                        "0.5 call UIShortOptionsServer.ButtonPause\n");
+  auto desktop = test::start_serving_desktop(
+      [&](const test::LanPorts& ports) {
+        auto a = test::instance_args("desktop", dir / "desktop.log", dir / "desktop.prefs", ports);
+        for (const std::string& extra :
+             {std::string("--injector"), std::string("none"), std::string("--run-for"),
+              std::string("90"), std::string("--trust"), *phone_key, std::string("--trust"),
+              *other_key, std::string("--script"), desktop_script.string()})
+          a.push_back(extra);
+        return a;
+      },
+      dir / "desktop.log", dir / "desktop.out");
+  ASSERT_TRUE(desktop) << desktop.message();
+  test::ScopedEnvironment env;
+  env.unset("DISPLAY");
+  env.unset("WAYLAND_DISPLAY");
+  env.set("SDL_VIDEODRIVER", "offscreen");
+  const auto windowed = [&](const char* name, const std::string& script) {
+    auto args = test::instance_args("phone", dir / (std::string(name) + ".log"),
+                                    dir / (std::string(name) + ".prefs"), desktop->ports);
+    std::erase(args, std::string("--headless"));
+    for (const std::string extra : {"--orientation", "emulated", "--script"}) args.push_back(extra);
+    args.push_back(dir.write(std::string(name) + ".script", script).string());
+    return args;
+  };
+
+  {
+    test::ChildProcess stranger(test::tiltaim_binary(),
+                                windowed("stranger",
+                                         "wait 15 guide ServerFound\n"
+                                         "call UINetworkScrollView.ButtonConnectToSelected\n"
+                                         "wait 30 log client stopped\n"
+                                         "0.5 screenshot " +
+                                             shot("phone_lobby_refused") + "\n0.6 quit\n"),
+                                dir / "stranger.out");
+    ASSERT_EQ(stranger.wait_exit(60s).value_or(-1), 0) << test::read_file(dir / "stranger.log");
+  }
+
+  test::ChildProcess phone(
+      test::tiltaim_binary(),
+      windowed("phone",
+               "wait 15 guide ServerFound\n"
+               "call UINetworkScrollView.ButtonConnectToSelected\n"
+               "wait 10 scene Game\n"
+               "0.5 call UICalibration.ButtonCalibrate\n"
+               "0.6 call UITutorialGame.ButtonLetsPlay\n"
+               "wait 10 log this phone drives the pointer\n"
+               "0.5 screenshot " +
+                   shot("phone_game_driving") +
+                   "\n"
+                   "wait 30 log another phone drives the pointer\n"
+                   "0.5 screenshot " +
+                   shot("phone_game_not_driving") +
+                   "\n"
+                   "0.6 call UIPhoneStatus.ButtonTakeOver\n"
+                   "wait 10 log this phone drives the pointer\n"
+                   "wait 10 log paused from the computer\n"
+                   "0.5 screenshot " +
+                   shot("phone_game_paused") +
+                   "\n"
+                   // The desktop is stopped; nobody answers the phone's reconnection.
+                   "wait 30 log could not join the desktop\n"
+                   "0.5 screenshot " +
+                   shot("phone_lobby_desktop_gone") + "\n0.6 quit\n"),
+      dir / "phone.out");
+  // The other phone connects once the pictured one drives, and so takes the pointer from it.
+  ASSERT_TRUE(test::wait_for_file_text(out / "phone_game_driving.png", "PNG", 30s))
+      << test::read_file(dir / "phone.log");
+  auto other_args =
+      test::instance_args("phone", dir / "other.log", dir / "other.prefs", desktop->ports);
+  for (const std::string extra : {"--orientation", "none", "--run-for", "60", "--script"})
+    other_args.push_back(extra);
+  other_args.push_back(dir.write("other.script",
+                                 "wait 15 guide ServerFound\n"
+                                 "call UINetworkScrollView.ButtonConnectToSelected\n")
+                           .string());
+  test::ChildProcess other(test::tiltaim_binary(), other_args, dir / "other.out");
+  ASSERT_TRUE(test::wait_for_file_text(out / "phone_game_paused.png", "PNG", 60s))
+      << test::read_file(dir / "phone.log");
+  ::kill(desktop->process->pid(), SIGTERM);
+  ASSERT_EQ(phone.wait_exit(60s).value_or(-1), 0) << test::read_file(dir / "phone.log");
+  const std::string log = test::read_file(dir / "phone.log");
+  EXPECT_NE(log.find("asked the computer for the pointer"), std::string::npos) << log;
+
+  expect_pictures(out, {"phone_lobby_refused", "phone_game_driving", "phone_game_not_driving",
+                        "phone_game_paused", "phone_lobby_desktop_gone"});
 }
 
 }  // namespace
