@@ -1,0 +1,79 @@
+#include "platform/websocket/lws_event_loop.h"
+
+#include <libwebsockets.h>
+#include <poll.h>
+#include <uv.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/monotonic_clock.h"
+
+namespace tiltaim {
+
+struct LwsEventLoop::Uv {
+  uv_loop_t loop{};
+};
+
+LwsEventLoop::LwsEventLoop() : uv_(std::make_unique<Uv>()) {
+  started_ = uv_loop_init(&uv_->loop) == 0;
+  foreign_loops_[0] = &uv_->loop;
+}
+
+LwsEventLoop::~LwsEventLoop() {
+  destroy_context();
+  if (!started_) return;
+  // Whatever is left is closed and the loop let go; a loop that will not close is left behind
+  // rather than freed under its handles.
+  uv_walk(
+      &uv_->loop,
+      [](uv_handle_t* handle, void*) {
+        if (!uv_is_closing(handle)) uv_close(handle, nullptr);
+      },
+      nullptr);
+  uv_run(&uv_->loop, UV_RUN_NOWAIT);
+  if (uv_loop_close(&uv_->loop) != 0) (void)uv_.release();
+}
+
+void LwsEventLoop::adopt(lws_context* context) {
+  context_ = context;
+  alive_ = context;
+}
+
+void LwsEventLoop::destroy_context() {
+  if (!context_) return;
+  lws_context_destroy(context_);
+  // Its handles close on the loop's next turns; then (in this libwebsockets) a second call
+  // frees what is left and says so through the marker. A context that is already gone has
+  // cleared the marker, so the second call never reaches freed memory.
+  const double deadline = monotonic_now_s() + 2.0;
+  while (alive_ && uv_loop_alive(&uv_->loop) && monotonic_now_s() < deadline) wait_and_run(0.001);
+  if (alive_) lws_context_destroy(context_);
+  context_ = nullptr;
+  alive_ = nullptr;
+}
+
+void LwsEventLoop::run_once() {
+  if (started_) uv_run(&uv_->loop, UV_RUN_NOWAIT);
+}
+
+void LwsEventLoop::wait_and_run(double max_s) {
+  if (!started_) return;
+  const double wait_s = std::min(std::max(0.0, max_s), wake_within_s());
+  pollfd watched{descriptor(), POLLIN, 0};
+  (void)poll(&watched, 1, static_cast<int>(std::ceil(wait_s * 1000.0)));
+  run_once();
+}
+
+int LwsEventLoop::descriptor() const {
+  return started_ ? uv_backend_fd(&uv_->loop) : -1;
+}
+
+double LwsEventLoop::wake_within_s() const {
+  if (!started_) return std::numeric_limits<double>::infinity();
+  const int ms = uv_backend_timeout(&uv_->loop);
+  return ms < 0 ? std::numeric_limits<double>::infinity() : ms / 1000.0;
+}
+
+}  // namespace tiltaim
