@@ -77,6 +77,7 @@ void UITutorialGame::ButtonCalibration() {
 void UITutorialGame::OnCalibrated() {
   if (currentPanel != 0 || !running_ || !GyroToMouseConvertor::IsCalibrationDone()) return;
   currentPanel = 1;
+  log_info("tutorial showing: step 1");
   DriftCorrectionDone();
 }
 
@@ -112,6 +113,7 @@ void UITutorialGame::ButtonFire() {
   show(2, false);
   trigger(2, "Stop");
   currentPanel = 3;
+  if (running_) log_info("tutorial showing: step 3");
   if (currentPanel != panel_count()) show(3, true);
 }
 
