@@ -464,8 +464,8 @@ void add_tutorial_panels(GameObject& band, UITutorialGame& tutorial, Toggle& men
                  });
     if (i == 5)
       add_button(panel, "SkipPause", "Skip",
-                 {{1.0f, 0.5f}, {-200.0f - kMargin_px, 0.0f}, {400.0f, kTarget_px}},
-                 theme::kPanelRaised, tutorial, [&tutorial] { tutorial.ButtonSkip(); });
+                 {{1.0f, 0.5f}, {-200.0f - kMargin_px, 0.0f}, {400.0f, kTarget_px}}, theme::kPanel,
+                 tutorial, [&tutorial] { tutorial.ButtonSkip(); });
     if (i == 6)
       add_button(panel, "LetsPlay", "Let's play",
                  {{1.0f, 0.5f}, {-200.0f - kMargin_px, 0.0f}, {400.0f, kTarget_px}},
