@@ -124,8 +124,9 @@ void add_server_browser(Runtime& runtime, NetworkReConnect& reconnect) {
       place(status, {0.0f, 0.0f}, {1.0f, 0.0f}, {-2.0f * kMargin_px, 210.0f});
   status_rect.pivot = {0.5f, 0.0f};
   status_rect.anchored_position = {0.0f, 340.0f};
-  Text& status_text = desktop_ui::add_text(status, "", kLook.font_small_px, Alignment::MiddleCentre,
-                                           theme::kTextMuted);
+  // Full contrast and running-text size: the one place that says why the phone is back here.
+  Text& status_text =
+      desktop_ui::add_text(status, "", kLook.font_body_px, Alignment::MiddleCentre, theme::kText);
   status_text.raycast_target = false;
   reconnect._statusText = Ref<Text>(&status_text);
 
