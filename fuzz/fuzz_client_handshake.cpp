@@ -4,7 +4,11 @@
 //   0  nowhere: it reads the phone's hello, and every message cut from the rest reaches the
 //      phone as it is, in the reply's place;
 //   1  a real reply, read by the phone, which sends its finish: then the messages as they are,
-//      where the sealed welcome or pairing code belongs.
+//      where the sealed welcome or pairing code belongs;
+//   2  the phone kept the desktop's key and sends a proving hello, which it reads: then every
+//      message reaches the phone as it is, in the reply's place;
+//   3  as 2, with a real proving reply, read by the phone: then the messages as they are, where
+//      the sealed welcome belongs.
 // The client runs two frames after them. Nothing may crash or read out of bounds; the phone may
 // not count itself connected, get a player object, or show a pairing code, since nothing the
 // desktop would have sealed arrived.
@@ -21,7 +25,21 @@ using namespace tiltaim;
 
 namespace {
 
-enum class Reached : std::uint8_t { Hello, Finish, kCount };
+enum class Reached : std::uint8_t { Hello, Finish, ProvingHello, ProvingReply, kCount };
+
+// Trusts every key, and keeps the one desktop key it is given for every address.
+class KeepingTrust final : public PeerTrust {
+ public:
+  explicit KeepingTrust(const PublicKey& key) : key_(key) {}
+  TrustVerdict check(std::string_view, std::string_view) const override {
+    return TrustVerdict::Trusted;
+  }
+  void remember(std::string_view, std::string_view) override {}
+  std::optional<PublicKey> key_at(std::string_view) const override { return key_; }
+
+ private:
+  PublicKey key_;
+};
 
 }  // namespace
 
@@ -35,16 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The bare endpoint does not answer the hello; the session one does.
   fuzz::LoopbackPeer bare(wire);
   fuzz::SessionPeer answering(wire, HandshakeRole::Responder);
-  LoopbackTransport& desktop = reached == Reached::Hello ? bare.transport : answering.transport;
+  const bool answers = reached == Reached::Finish || reached == Reached::ProvingReply;
+  LoopbackTransport& desktop = answers ? answering.transport : bare.transport;
+  KeepingTrust keeping(answering.sessions.identity.public_key);
   ListenSettings listen;
   listen.port = 0;
   if (!desktop.listen(listen)) return 0;
-  NetworkLayer phone(std::make_unique<LoopbackTransport>(wire), fuzz::layer_config());
+  NetworkConfig config = fuzz::layer_config();
+  if (reached == Reached::ProvingHello || reached == Reached::ProvingReply) config.trust = &keeping;
+  NetworkLayer phone(std::make_unique<LoopbackTransport>(wire), config);
   phone.attach(runtime);
   phone.set_network_address("127.0.0.1:" + std::to_string(desktop.local_port()));
   if (!phone.start_client()) return 0;
   phone.service(0);
-  if (reached == Reached::Hello) {
+  if (!answers) {
     bare.service();
   } else {
     for (int i = 0; i < 3 && !answering.sessions.established(answering.peer); ++i) {
@@ -55,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();  // the case this stage exists for
   }
   for (const auto& message : fuzz::split_messages(data + 1, size - 1)) {
-    if (reached == Reached::Hello)
+    if (!answers)
       bare.send(message);
     else
       answering.send_plain(message);

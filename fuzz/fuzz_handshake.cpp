@@ -1,8 +1,10 @@
 // libFuzzer target: the handshake's readers (core/net/peer_session.h) with every message of a
 // real handshake replaced in turn by the input. The input's first byte picks the message: 0 the
 // hello the desktop reads, 1 the reply the phone reads, 2 the finish the desktop reads, 3 the
-// pairing nonce the phone checks. Nothing may crash or read out of bounds, and a replaced
-// message may only be accepted when it is the real one.
+// pairing nonce the phone checks; of the proving handshake, 4 the hello the desktop reads and
+// 5 the reply the phone reads. Nothing may crash or read out of bounds, and a replaced message
+// may only be accepted when it is the real one (a proving hello also when it proves some key
+// to this desktop: anyone may make one with a key of their own).
 
 #include <cstdint>
 #include <cstring>
@@ -26,8 +28,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Crypto& crypto = test::test_crypto();
   static const KeyPair phone_key = crypto.generate_key_pair();
   static const KeyPair desktop_key = crypto.generate_key_pair();
-  const std::uint8_t stage = data[0] % 4;
+  const std::uint8_t stage = data[0] % 6;
   const ByteView input(data + 1, size - 1);
+  auto same = [&](const Writer& w) {
+    return input.size() == w.bytes().size() &&
+           std::memcmp(input.data(), w.bytes().data(), input.size()) == 0;
+  };
+  if (stage >= 4) {
+    PeerSession prover(crypto, phone_key, "phone", desktop_key.public_key);
+    PeerSession verifier(crypto, HandshakeRole::Responder, desktop_key, "desktop",
+                         HandshakePattern::IK);
+    Writer proving_hello, proving_reply;
+    if (!prover.write_hello(proving_hello)) __builtin_trap();
+    if (stage == 4) {
+      const Result<PeerIdentity> proved = verifier.read_proving_hello(input);
+      // Whatever it proved, the desktop's answer must follow from it.
+      if (proved && !verifier.write_proving_reply(proving_reply)) __builtin_trap();
+      return 0;
+    }
+    if (!verifier.read_proving_hello(proving_hello.bytes()) ||
+        !verifier.write_proving_reply(proving_reply))
+      __builtin_trap();
+    if (prover.read_reply(input) && !same(proving_reply)) __builtin_trap();  // a changed reply
+    return 0;
+  }
   PeerSession phone(crypto, HandshakeRole::Initiator, phone_key, "phone");
   PeerSession desktop(crypto, HandshakeRole::Responder, desktop_key, "desktop");
 

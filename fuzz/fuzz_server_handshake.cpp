@@ -3,12 +3,17 @@
 //   0  nowhere: every message cut from the rest is sent as it is, the first one as its hello;
 //   1  a real hello, whose reply it reads: then the messages as they are, in the finish's place;
 //   2  the whole handshake with a key the desktop does not trust, so it is the pending pairing
-//      request: then the messages sealed with its session's key.
+//      request: then the messages sealed with its session's key;
+//   3  a proving hello with a key the desktop does not trust: then the messages as they are;
+//   4  four connections from its address that never say hello, so it is beyond its address's
+//      cap: then the messages as they are, the first one as its hello.
 // The server runs two frames after them. Nothing may crash or read out of bounds, and none of
 // these phones may get a player object or have a command carried out.
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "core/log.h"
 #include "core/net/network.h"
@@ -27,7 +32,14 @@ class TrustNobody final : public PeerTrust {
   void remember(std::string_view, std::string_view) override {}
 };
 
-enum class Reached : std::uint8_t { Nothing, Hello, PendingPairing, kCount };
+enum class Reached : std::uint8_t {
+  Nothing,
+  Hello,
+  PendingPairing,
+  ProvedUntrusted,
+  OverCap,
+  kCount
+};
 
 }  // namespace
 
@@ -40,12 +52,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NetworkConfig config = fuzz::layer_config();
   // A phone that gets no further than the hello would be admitted if it could finish; the
   // pending one is known to be untrusted.
-  if (reached == Reached::PendingPairing) config.trust = &nobody;
+  if (reached == Reached::PendingPairing || reached == Reached::ProvedUntrusted ||
+      reached == Reached::OverCap)
+    config.trust = &nobody;
   Runtime runtime;
   LoopbackNetwork wire;
   NetworkLayer server(std::make_unique<LoopbackTransport>(wire), config);
   server.attach(runtime);
   if (!server.start_server()) return 0;
+  std::vector<std::unique_ptr<fuzz::SessionPeer>> silent;
+  if (reached == Reached::OverCap)
+    for (int i = 0; i < config.max_unverified_per_address; ++i) {
+      silent.push_back(std::make_unique<fuzz::SessionPeer>(wire, HandshakeRole::Initiator));
+      silent.back()->connect_to(server);
+    }
   fuzz::SessionPeer phone(wire, HandshakeRole::Initiator);
   phone.connect_to(server);
   const int fires_before = test::TestPlayer::fires_in_process;
@@ -63,6 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       phone.service();
     }
     if (!server.pairing_request()) std::abort();  // the case this stage exists for
+  } else if (reached == Reached::ProvedUntrusted) {
+    if (phone.peer)
+      phone.send_plain(
+          phone.sessions.proving_hello(phone.peer, server.config().identity.public_key).bytes());
+    server.service(0);
+    if (server.stats().untrusted_proof != 1) std::abort();  // the case this stage exists for
   }
   for (const auto& message : fuzz::split_messages(data + 1, size - 1)) {
     if (reached == Reached::PendingPairing)

@@ -1,9 +1,9 @@
 #pragma once
 // The security of a hand-driven test peer (one that speaks the wire protocol itself), per
 // connection: a client side says hello when the test asks, a server side answers hellos by
-// itself, both finish the handshake by themselves, seal what they send once it ended and open
-// what arrives. Tests then read and write plain messages as in protocol version 1, and use
-// send_plain for bytes that must travel as they are.
+// itself (a proving hello too, whatever its key), both finish the handshake by themselves, seal
+// what they send once it ended and open what arrives. Tests then read and write plain messages as
+// in protocol version 1, and use send_plain for bytes that must travel as they are.
 
 #include <map>
 #include <optional>
@@ -33,6 +33,18 @@ class WireSessions {
     return out;
   }
 
+  // Client: a proving hello (the phone knows `desktop_key` already) that starts a session.
+  Writer proving_hello(PeerId peer, const PublicKey& desktop_key,
+                       std::uint16_t version = kNetworkProtocolVersion) {
+    sessions_.erase(peer);
+    PeerSession& session =
+        sessions_.try_emplace(peer, test_crypto(), identity, name_, desktop_key).first->second;
+    Writer handshake, out;
+    (void)session.write_hello(handshake);
+    encode_hello(out, {version, handshake.bytes(), HelloHandshake::IK});
+    return out;
+  }
+
   // A message that arrived on `peer`: the plain message for the test, or nothing for the
   // handshake's own traffic (whose answers are appended to `replies`, to send as they are).
   std::optional<std::vector<std::uint8_t>> receive(PeerId peer, ByteView bytes,
@@ -41,7 +53,14 @@ class WireSessions {
     if (const auto* hello = std::get_if<HelloMessage>(&d.message);
         hello && role_ == HandshakeRole::Responder) {
       Writer handshake, out;
-      if (fresh(peer).answer_hello(hello->handshake, handshake)) {
+      if (hello->kind == HelloHandshake::IK) {
+        PeerSession& session = fresh(peer, HandshakePattern::IK);
+        if (session.read_proving_hello(hello->handshake) &&
+            session.write_proving_reply(handshake)) {
+          encode_handshake_reply(out, {handshake.bytes()});
+          replies.push_back(std::move(out));
+        }
+      } else if (fresh(peer).answer_hello(hello->handshake, handshake)) {
         encode_handshake_reply(out, {handshake.bytes()});
         replies.push_back(std::move(out));
       }
@@ -50,7 +69,9 @@ class WireSessions {
     PeerSession* s = session(peer);
     if (const auto* reply = std::get_if<HandshakeReplyMessage>(&d.message); reply && s) {
       Writer handshake, out;
-      if (s->read_reply(reply->handshake) && s->write_finish(handshake)) {
+      if (!s->read_reply(reply->handshake) || s->pattern() == HandshakePattern::IK)
+        return std::nullopt;
+      if (s->write_finish(handshake)) {
         encode_handshake_finish(out, {handshake.bytes()});
         replies.push_back(std::move(out));
       }
@@ -93,9 +114,10 @@ class WireSessions {
   }
 
  private:
-  PeerSession& fresh(PeerId peer) {
+  PeerSession& fresh(PeerId peer, HandshakePattern pattern = HandshakePattern::XX) {
     sessions_.erase(peer);
-    return sessions_.try_emplace(peer, test_crypto(), role_, identity, name_).first->second;
+    return sessions_.try_emplace(peer, test_crypto(), role_, identity, name_, pattern)
+        .first->second;
   }
 
   HandshakeRole role_;
