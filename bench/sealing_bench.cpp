@@ -1,6 +1,6 @@
 // The cost of the sealed link per position update: sealing one position (the phone), opening it
 // (the desktop: replay window and tag), both together, and one whole handshake on both sides
-// (what each connection attempt costs the desktop).
+// (what each connection attempt costs the desktop), the pairing one and the proving one.
 
 #include <benchmark/benchmark.h>
 
@@ -94,6 +94,39 @@ void BM_WholeHandshake(benchmark::State& state) {
   state.SetLabel("both sides: 3 messages, 6 X25519 agreements, 2 ephemeral key pairs");
 }
 BENCHMARK(BM_WholeHandshake)->Unit(benchmark::kMicrosecond);
+
+// The proving handshake of a phone that paired; the desktop's half alone is what a flood of
+// proving hellos with keys of their own costs it until they are closed.
+void BM_WholeProvingHandshake(benchmark::State& state) {
+  const KeyPair phone_key = test::test_crypto().generate_key_pair();
+  const KeyPair desktop_key = test::test_crypto().generate_key_pair();
+  for (auto _ : state) {
+    PeerSession phone(test::test_crypto(), phone_key, "phone", desktop_key.public_key);
+    PeerSession desktop(test::test_crypto(), HandshakeRole::Responder, desktop_key, "desktop",
+                        HandshakePattern::IK);
+    Writer hello, reply;
+    if (!(phone.write_hello(hello) && desktop.read_proving_hello(hello.bytes()) &&
+          desktop.write_proving_reply(reply) && phone.read_reply(reply.bytes())))
+      state.SkipWithError("handshake failed");
+  }
+  state.SetLabel("both sides: 2 messages, 8 X25519 agreements, 2 ephemeral key pairs");
+}
+BENCHMARK(BM_WholeProvingHandshake)->Unit(benchmark::kMicrosecond);
+
+void BM_DesktopReadsAProvingHello(benchmark::State& state) {
+  const KeyPair phone_key = test::test_crypto().generate_key_pair();
+  const KeyPair desktop_key = test::test_crypto().generate_key_pair();
+  PeerSession phone(test::test_crypto(), phone_key, "phone", desktop_key.public_key);
+  Writer hello;
+  if (!phone.write_hello(hello)) state.SkipWithError("no hello");
+  for (auto _ : state) {
+    PeerSession desktop(test::test_crypto(), HandshakeRole::Responder, desktop_key, "desktop",
+                        HandshakePattern::IK);
+    if (!desktop.read_proving_hello(hello.bytes())) state.SkipWithError("hello did not verify");
+  }
+  state.SetLabel("the desktop: 2 X25519 agreements, before it looks the key up");
+}
+BENCHMARK(BM_DesktopReadsAProvingHello)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tiltaim
