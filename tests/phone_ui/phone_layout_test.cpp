@@ -4,6 +4,8 @@
 // theme's smallest size.
 #include <gtest/gtest.h>
 
+#include "connection/stop_reason_sentence.h"
+#include "core/net/client_stop_reason.h"
 #include "core/operations.h"
 #include "core/ui/pointer_events.h"
 #include "core/ui/scroll_rect.h"
@@ -71,6 +73,17 @@ TEST_P(PhoneLayout, EveryScreenIsCleanWhateverItShows) {
   discovery_.hear("10.0.0.2", "Desk");
   frames(3);
   expect_clean("the lobby with two computers");
+  // Why the phone is back in the lobby, each reason with the countdown of a try to come where
+  // the phone tries again by itself.
+  Text& status = component_of<Text>("LobbyStatus");
+  for (int r = static_cast<int>(ClientStopReason::ConnectFailed);
+       r <= static_cast<int>(ClientStopReason::HandshakeFailed); ++r) {
+    const auto reason = static_cast<ClientStopReason>(r);
+    status.text =
+        stop_reason_sentence(reason) + (is_passing(reason) ? "\nTrying again in 30 s..." : "");
+    expect_clean("the lobby saying " + std::string(client_stop_reason_text(reason)));
+  }
+  status.text.clear();
 
   ASSERT_NO_FATAL_FAILURE(connect_to_game());
   expect_clean("calibration, tutorial step 0");
@@ -95,6 +108,11 @@ TEST_P(PhoneLayout, EveryScreenIsCleanWhateverItShows) {
   }
   tutorial.ButtonLetsPlay();
   expect_clean("the game view after the tutorial");
+  // The longest badge, and the paused sign, which lies over the fire ring by design.
+  component_of<Text>("DrivingBadge").text = "Another phone drives: tap to take over";
+  get("PausedSign").set_active(true);
+  expect_clean("the game view, paused, another phone driving", "FireState");
+  get("PausedSign").set_active(false);
 
   ASSERT_TRUE(Operations::instance().call("UIConfirmationDisplay.DisplayText", "1"));
   frames(10);
