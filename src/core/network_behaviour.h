@@ -99,6 +99,10 @@ class NetworkBehaviour : public Component {
   virtual void on_start_client() {}
   // After on_start_client on the owning client's copy of its player object.
   virtual void on_start_local_player() {}
+  // Server: the owning connection ended without its phone's goodbye. The object stays, with
+  // no owner, while the server keeps the phone's place; what the phone held (a button down)
+  // must not stay held meanwhile.
+  virtual void on_owner_lost() {}
 
   template <class... A>
   void send_command(std::string_view name, const A&... args) {

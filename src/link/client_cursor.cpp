@@ -297,6 +297,10 @@ void ClientCursor::on_destroy() {
   buttons_.release_all("ClientCursor.on_destroy");
 }
 
+void ClientCursor::on_owner_lost() {
+  buttons_.release_all("ClientCursor.on_owner_lost");
+}
+
 // --- replicated state --------------------------------------------------------------------------
 
 std::uint8_t ClientCursor::phone_status_flags() const {

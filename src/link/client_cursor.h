@@ -170,6 +170,9 @@ class ClientCursor : public NetworkBehaviour {
   void on_start() override;
   void on_late_update() override;
   void on_destroy() override;
+  // Desktop: the phone's connection was lost and its place is kept; it cannot send the
+  // releases of what it holds, so they are made here.
+  void on_owner_lost() override;
 
  private:
   // Handlers run on the desktop's copy (commands) or on each phone's copy (the remote call).

@@ -1,6 +1,6 @@
 // A desktop that is killed and started again on the same port while a calibrated phone is
-// connected: the phone comes back through the lobby's reconnection, and its pointer moves the
-// new desktop's cursor with no new calibration.
+// connected: no goodbye came, so the phone connects again at once from its game view, and its
+// pointer moves the new desktop's cursor with no new calibration.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -44,7 +44,10 @@ TEST_F(PointerRoad, APhoneCalibratedBeforeARestartDrivesTheNewDesktopWithoutCali
   ASSERT_EQ(code, 0) << phone_output();
   ASSERT_TRUE(restarted) << "the first desktop never moved its cursor";
   const std::string phone_log = read_file(dir_ / "phone.log");
-  EXPECT_EQ(count_of(phone_log, "client started, connecting to"), 2) << phone_log;
+  EXPECT_EQ(count_of(phone_log, "client started, connecting to"), 1) << phone_log;
+  EXPECT_EQ(count_of(phone_log, "goodbye (no answer): connecting again at once"), 1) << phone_log;
+  EXPECT_EQ(count_of(phone_log, "scene loaded: Lobby"), 1) << "it stayed in its game view\n"
+                                                          << phone_log;
   EXPECT_NE(read_file(second_log).find("SetCursorPos 1162 540"), std::string::npos)
       << "the new desktop's moves:\n"
       << read_file(second_log) << "\nphone:\n"

@@ -64,7 +64,17 @@ class FakePhone {
               delivery);
   }
   void position(float x, float y) { command("CmdUpdateMousePosition", x, y); }
-  void leave() { peer.transport.disconnect(server()); }
+  // A deliberate leave: the sealed goodbye (once accepted), then the transport's disconnect.
+  void leave() {
+    if (own) {
+      Writer goodbye;
+      encode_goodbye(goodbye);
+      peer.send(server(), goodbye);
+    }
+    peer.transport.disconnect(server());
+  }
+  // The connection ends without a goodbye, as when it is lost or its end is forged.
+  void vanish() { peer.transport.disconnect(server()); }
 
   int fire_dones() const { return peer.count_calls(MessageType::Rpc, "RpcFireDone"); }
   // The modes this phone was told for object `id`: its full state, then every update.

@@ -215,7 +215,7 @@ TEST(EnetRoguePeer, AServerThatStopsSendsItsPhonesBackToTheLobby) {
     side.frame();
     report.check(side.players().empty(), "player objects gone");
     report.check(side.runtime().active_scene() == "Lobby", "back in Lobby");
-    report.check(log.count_containing(LogLevel::Info, "closed the connection") == 1,
+    report.check(log.count_containing(LogLevel::Info, "ended the connection on purpose") == 1,
                  "the phone says the server closed it");
     report.check(side.layer().last_client_stop() == ClientStopReason::ServerClosed,
                  "stopped because the server closed it");
@@ -229,9 +229,11 @@ TEST(EnetRoguePeer, AServerThatStopsSendsItsPhonesBackToTheLobby) {
   EXPECT_EQ(child->exit_code(), 0) << child->report();
 }
 
-TEST(EnetRoguePeer, AVanishedPhoneIsNoticedWithinTheTimeout) {
+TEST(EnetRoguePeer, AVanishedPhoneIsNoticedWithinTheTimeoutAndLeavesAtTheEndOfItsGrace) {
   LogCapture log;
-  NetSide server(std::make_unique<EnetTransport>());
+  NetworkConfig config = test_network_config();
+  config.loss_grace_s = 1.0;
+  NetSide server(std::make_unique<EnetTransport>(), config);
   ASSERT_TRUE(server.layer().start_server());
   const std::uint16_t port = server.layer().server_port();
   auto child = fork_phone(port, [](NetSide& side, ChildReport& report, LogCapture&) {
@@ -244,15 +246,21 @@ TEST(EnetRoguePeer, AVanishedPhoneIsNoticedWithinTheTimeout) {
   child->kill_now();
   const auto killed = std::chrono::steady_clock::now();
   ASSERT_TRUE(until(
-      server, [&] { return server.players().empty(); }, 8.0));
+      server, [&] { return server.layer().stats().places_kept == 1; }, 8.0));
   const double noticed_s =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
   EXPECT_LT(noticed_s, 5.0);
-  EXPECT_EQ(log.count(LogLevel::Info, "connection 1 closed (no answer, timed out)"), 1);
+  EXPECT_EQ(log.count_containing(LogLevel::Warning, "ended without the phone's goodbye (no answer)"),
+            1);
+  EXPECT_EQ(server.players().size(), 1u) << "its place is kept for it to come back";
+  EXPECT_TRUE(server.layer().connection_slots()[0].has_value());
+  ASSERT_TRUE(until(
+      server, [&] { return server.players().empty(); }, 8.0));
+  EXPECT_EQ(log.count_containing(LogLevel::Info, "its phone did not come back within 1 s"), 1);
   EXPECT_FALSE(server.layer().connection_slots()[0].has_value());
 }
 
-TEST(EnetRoguePeer, APhoneNoticesAVanishedDesktopAndGoesBackToTheLobby) {
+TEST(EnetRoguePeer, APhoneNoticesAVanishedDesktopTriesItAgainAtOnceThenGoesBackToTheLobby) {
   // The desktop is the child here, so that it can vanish.
   ForkedChild desktop([&](ChildReport& report) {
     NetSide side(std::make_unique<EnetTransport>());
@@ -270,12 +278,18 @@ TEST(EnetRoguePeer, APhoneNoticesAVanishedDesktopAndGoesBackToTheLobby) {
   ASSERT_TRUE(until(phone, [&] { return phone.runtime().active_scene() == "Game"; }));
   desktop.kill_now();
   ASSERT_TRUE(until(
+      phone, [&] { return phone.layer().is_client_resuming(); }, 8.0));
+  EXPECT_EQ(phone.runtime().active_scene(), "Game") << "it stays while it connects again";
+  EXPECT_EQ(log.count_containing(LogLevel::Warning,
+                                 "ended without the desktop's goodbye (no answer): connecting "
+                                 "again at once"),
+            1);
+  ASSERT_TRUE(until(
       phone, [&] { return !phone.layer().active(); }, 8.0));
   phone.frame();
   EXPECT_TRUE(phone.players().empty());
   EXPECT_EQ(phone.runtime().active_scene(), "Lobby");
-  EXPECT_EQ(log.count_containing(LogLevel::Error, "was lost (no answer, timed out)"), 1);
-  EXPECT_EQ(phone.layer().last_client_stop(), ClientStopReason::ConnectionLost);
+  EXPECT_EQ(phone.layer().last_client_stop(), ClientStopReason::ConnectFailed);
 }
 
 TEST(EnetRoguePeer, AConnectionAttemptWithoutAnswerStopsTheClientWhereItIs) {

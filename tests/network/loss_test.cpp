@@ -414,15 +414,17 @@ void handshake_desktop_body(const std::string& ns, ChildReport& report) {
   NetworkLayer& layer = process.layer;
   if (!report.check(layer.start_server().ok(), "start_server")) return;
   report.say("port " + std::to_string(layer.server_port()));
+  // A phone whose goodbye was lost comes back to its kept place: welcomed without a new object.
+  const auto welcomed = [&] { return JoinCounter::joined + static_cast<int>(layer.stats().resumed); };
   // Leaves after the last phone left, so that its last Welcome is never cut by the stop.
   process.runtime.add_pre_frame_hook([&] {
     const auto& slots = layer.connection_slots();
-    if (JoinCounter::joined >= kHandshakes &&
+    if (welcomed() >= kHandshakes &&
         std::none_of(slots.begin(), slots.end(), [](const auto& slot) { return slot.has_value(); }))
       process.runtime.request_quit();
   });
   run_loop(process.runtime, layer, 120.0);
-  report.say("RESULT joined=" + std::to_string(JoinCounter::joined) +
+  report.say("RESULT joined=" + std::to_string(welcomed()) +
              " handshake_timeouts=" + std::to_string(layer.stats().handshake_timeouts));
   layer.stop_server();
 }

@@ -229,7 +229,8 @@ TEST(Messages, ImpossibleValuesAndLeftoversAreRefused) {
   const Case cases[] = {
       {{}, DecodeError::Empty, "nothing"},
       {{0}, DecodeError::UnknownType, "type 0"},
-      {{13, 0, 0}, DecodeError::UnknownType, "type 13"},
+      {{14, 0, 0}, DecodeError::UnknownType, "type 14"},
+      {{13, 0}, DecodeError::TrailingBytes, "a goodbye with a byte more"},
       {{1, 'X', 'A', 'I', 'M', 1, 0}, DecodeError::NotThisProtocol, "hello without the magic"},
       {{1, 'T', 'A', 'I', 'M', 3, 0, 3}, DecodeError::BadValue, "hello of an unknown handshake"},
       {{1, 'T', 'A', 'I', 'M', 3, 0, 0}, DecodeError::BadValue, "hello of handshake 0"},
@@ -301,6 +302,10 @@ TEST(Messages, TheDocumentedSessionHasTheseBytes) {
   EXPECT_EQ(bytes_of(spawn),
             (Bytes{0x04, 0x01, 0x01, 0x02, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00}));
   EXPECT_EQ(bytes_of(drives), (Bytes{0x06, 0x01, 0x02, 0x02, 0x02, 0x01}));
+  Writer goodbye;
+  encode_goodbye(goodbye);
+  EXPECT_EQ(bytes_of(goodbye), (Bytes{0x0D}));
+  EXPECT_TRUE(std::holds_alternative<GoodbyeMessage>(decode_message(bytes_of(goodbye)).message));
   EXPECT_EQ(bytes_of(change), (Bytes{0x07, 0x01, 0x01, 0x5A, 0xDB, 0x01, 0x00, 0x00, 0x00}));
   EXPECT_EQ(bytes_of(state), (Bytes{0x06, 0x01, 0x02, 0x05, 0x01, 0x01, 0x00, 0x00, 0x00}));
   EXPECT_EQ(bytes_of(position),

@@ -58,6 +58,7 @@ void ClientSide::start(std::string target) {
   target_ = std::move(target);
   server_peer_ = 0;
   accepted_ = false;
+  resume_key_.clear();
 }
 
 void ClientSide::stopped(ClientStopReason reason) {
@@ -69,7 +70,26 @@ void ClientSide::stopped(ClientStopReason reason) {
   session_.reset();
   server_identity_.reset();
   code_.clear();
+  resume_key_.clear();
   last_stop_ = reason;
+}
+
+void ClientSide::resume(std::string fingerprint) {
+  accepted_ = false;
+  server_peer_ = 0;
+  session_.reset();
+  server_identity_.reset();
+  code_.clear();
+  resume_key_ = std::move(fingerprint);
+  last_stop_ = ClientStopReason::ConnectionLost;
+}
+
+void ClientSide::say_goodbye() {
+  if (!accepted_ || !session_ || !session_->established()) return;
+  Writer& message = messaging_.message();
+  message.clear();
+  encode_goodbye(message);
+  send(message.bytes(), Delivery::Reliable);
 }
 
 void ClientSide::send(std::span<const std::uint8_t> bytes, Delivery delivery,
@@ -168,6 +188,13 @@ bool ClientSide::receive(const Message& message, Arrival arrival) {
                       "dropped a message that the server sent before its handshake");
     return false;
   }
+  if (std::holds_alternative<GoodbyeMessage>(message)) {
+    hooks_.stop(ClientStopReason::ServerClosed,
+                "client stopped: the desktop at " + target_ +
+                    " ended the connection on purpose (it stopped or quits)",
+                LogLevel::Info);
+    return false;
+  }
   if (!accepted_) {
     if (std::holds_alternative<HandshakeReplyMessage>(message)) {
       messaging_.drop(stats.malformed, "dropped a second handshake message from the server");
@@ -203,6 +230,16 @@ void ClientSide::reply(const HandshakeReplyMessage& reply) {
     return;
   }
   server_identity_ = *desktop;
+  if (!resume_key_.empty() && desktop->fingerprint != resume_key_) {
+    // The address now answers with another key: not the desktop whose place this phone held.
+    ++messaging_.stats().key_changed;
+    hooks_.stop(ClientStopReason::KeyChanged,
+                "client stopped, nothing sent: coming back to " + target_ +
+                    ", this phone met another key (" + short_fingerprint(desktop->fingerprint) +
+                    ") than the desktop it was joined to; pick the desktop again in the list",
+                LogLevel::Error);
+    return;
+  }
   server_verdict_ = config_.trust->check(desktop->name, desktop->fingerprint);
   if (server_verdict_ == TrustVerdict::KeyChanged) {
     ++messaging_.stats().key_changed;
@@ -256,6 +293,8 @@ void ClientSide::welcome() {
     config_.trust->remember_key_at(host_of(target_), *key);
   code_.clear();
   accepted_ = true;
+  if (!resume_key_.empty()) ++messaging_.stats().resumed;
+  resume_key_.clear();
   log_info("client connected to " + target_);
   hooks_.accepted();
 }

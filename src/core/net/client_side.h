@@ -15,6 +15,11 @@
 // It never stops the layer itself: when the connection must end it calls the layer's stop
 // hook with the reason (core/net/client_stop_reason.h) and the line to log, and the layer
 // closes the transport, clears the objects and loads the offline scene.
+//
+// Ends: the server's sealed Goodbye is its deliberate end (it stopped or quits). An accepted
+// connection that ends without one was lost (or its end was forged, which nothing can tell
+// apart): the layer connects again at once and resume() makes that attempt accept only the
+// desktop that proved the same key, so the phone takes its place back.
 
 #include <cstdint>
 #include <functional>
@@ -50,6 +55,14 @@ class ClientSide {
   void start(std::string target);
   // The connection ended: forgets what it knew, and remembers `reason` as the last stop.
   void stopped(ClientStopReason reason);
+  // The accepted connection was lost and a new attempt to the same target starts at once: it
+  // goes on only with a desktop that proves the key of `fingerprint`.
+  void resume(std::string fingerprint);
+  // Whether the attempt that runs is such a resumption (until it is welcomed or stops).
+  bool resuming() const { return !resume_key_.empty() && !accepted_; }
+  // Tells the server that this side ends the connection on purpose (sealed; only once
+  // welcomed, else nothing is sent).
+  void say_goodbye();
 
   // --- transport events ---
   void connected(PeerId peer);
@@ -88,6 +101,8 @@ class ClientSide {
   TrustVerdict server_verdict_ = TrustVerdict::Unknown;
   std::string code_;
   ClientStopReason last_stop_ = ClientStopReason::None;
+  // While resuming: the fingerprint the desktop must prove; empty otherwise.
+  std::string resume_key_;
 };
 
 }  // namespace tiltaim

@@ -80,6 +80,8 @@ DecodedMessage decode_message(std::span<const std::uint8_t> bytes) {
       if (r.ok()) std::copy(nonce.begin(), nonce.end(), m.desktop_nonce.begin());
       return finish(r, m);
     }
+    case MessageType::Goodbye:
+      return finish(r, GoodbyeMessage{});
     case MessageType::Welcome: {
       WelcomeMessage m;
       m.version = r.read_u16();
@@ -194,6 +196,10 @@ void encode_spawn(Writer& out, const SpawnMessage& m) {
 void encode_despawn(Writer& out, const DespawnMessage& m) {
   out.write_u8(static_cast<std::uint8_t>(MessageType::Despawn));
   out.write_packed_u32(m.net_id);
+}
+
+void encode_goodbye(Writer& out) {
+  out.write_u8(static_cast<std::uint8_t>(MessageType::Goodbye));
 }
 
 void encode_state(Writer& out, const StateMessage& m) {

@@ -25,8 +25,10 @@ using ConnectionId = std::uint32_t;  // a connection as the server numbers it; 0
 inline constexpr std::uint32_t kProtocolMagic = 0x4D494154;
 // 2: the handshake proves both long-term keys and everything after it is sealed
 // (core/net/sealed_channel.h). 3: each cursor tells the phones whether its phone drives and
-// whether the desktop paused it, and a phone may ask to drive; a
-// phone that paired already proves its key in its hello.
+// whether the desktop paused it, and a phone may ask to drive; a phone that paired already
+// proves its key in its hello; a deliberate end is a sealed Goodbye before the transport's
+// disconnect, and a disconnect without one is a loss, after which the desktop keeps the
+// phone's place.
 inline constexpr std::uint16_t kNetworkProtocolVersion = 3;
 // Networked components per object: their change set travels as a 32-bit mask.
 inline constexpr std::size_t kMaxNetworkedComponents = 32;
@@ -44,6 +46,7 @@ enum class MessageType : std::uint8_t {
   HandshakeFinish = 10,  // the phone's handshake message (third of three)
   Sealed = 11,           // any message after the handshake, sealed (core/net/sealed_channel.h)
   PairingCode = 12,      // sealed only: the desktop's pairing nonce, while it asks its user
+  Goodbye = 13,          // sealed only, both ways: this side ends the connection on purpose
 };
 
 enum class RefuseReason : std::uint8_t {
@@ -118,11 +121,13 @@ struct CallMessage {
 };
 struct CommandMessage : CallMessage {};
 struct RpcMessage : CallMessage {};
+// No fields: that it opened under the connection's key is what counts.
+struct GoodbyeMessage {};
 
 using Message =
     std::variant<HelloMessage, WelcomeMessage, RefuseMessage, SpawnMessage, DespawnMessage,
                  StateMessage, CommandMessage, RpcMessage, HandshakeReplyMessage,
-                 HandshakeFinishMessage, SealedMessage, PairingCodeMessage>;
+                 HandshakeFinishMessage, SealedMessage, PairingCodeMessage, GoodbyeMessage>;
 
 enum class DecodeError {
   None,
@@ -149,6 +154,7 @@ void encode_welcome(Writer& out, const WelcomeMessage& message);
 void encode_refuse(Writer& out, const RefuseMessage& message);
 void encode_spawn(Writer& out, const SpawnMessage& message);
 void encode_despawn(Writer& out, const DespawnMessage& message);
+void encode_goodbye(Writer& out);
 void encode_state(Writer& out, const StateMessage& message);
 // Writes the header of a command or remote call; the arguments are appended after it.
 void begin_call(Writer& out, MessageType type, NetId net_id, std::uint8_t component,

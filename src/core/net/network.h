@@ -27,6 +27,15 @@
 // - Scenes: a server that starts, and a client once accepted, load the connected scene; a client
 //   whose connection stops for any reason, and a server that stops, load the offline scene (each
 //   only when it is not already the active scene).
+// - Ends: a side that ends a connection on purpose (stop_client, stop_server, the layer's end)
+//   first sends a sealed Goodbye. The server takes a phone's goodbye as its leave (its player
+//   object goes at once). An accepted connection that ends without a goodbye is a loss, as
+//   nobody can tell it from a transport disconnect forged by a stranger: the server keeps the
+//   phone's player object and slot for loss_grace_s (no player event is raised, so the phone
+//   keeps driving) and gives them to the phone's next connection with the same key, or gives
+//   them up at the end of the wait (then it leaves as with a goodbye); the client connects
+//   again at once, staying in its scene, to the desktop with the same key (is_client_resuming),
+//   and stops as for any other failure when that attempt fails.
 //
 // Delivery: every message on channel 0. Commands and remote calls are reliable unless declared
 // UnreliableSequenced (the pointer positions); spawns, despawns and state are reliable. On one
@@ -101,6 +110,9 @@ class NetworkLayer final : public WaitSource {
   bool is_client() const { return mode_ == Mode::Client; }
   // The client's connection was accepted by the server.
   bool is_client_connected() const { return mode_ == Mode::Client && client_.accepted(); }
+  // The client's accepted connection was lost and it is connecting again at once to the same
+  // desktop, without leaving the scene (see "Ends" below).
+  bool is_client_resuming() const { return mode_ == Mode::Client && client_.resuming(); }
 
   // --- client ---
   // The server to connect to: an IPv4 address or host name, optionally ":port" (else the
@@ -179,7 +191,15 @@ class NetworkLayer final : public WaitSource {
   void send_call(RemoteCallKind kind, const RemoteCall& call);
   void forget_identity(NetworkIdentity& identity) { replication_.forget_identity(identity); }
 
+  void said_goodbye(PeerId peer, ServerPeer& state);
+
   // stopping
+  // Sends the sealed goodbye of a deliberate end: the client's to its server, the server's to
+  // every accepted phone.
+  void say_goodbye();
+  // Client: connects again at once after its accepted connection was lost; false when it may
+  // not (the previous try was too recent), and then the client stops as for any loss.
+  bool resume_client(DisconnectCause cause);
   void client_stopped(ClientStopReason reason, const std::string& why, LogLevel level,
                       double flush_timeout_s);
   void change_scene(const std::string& name);
@@ -191,6 +211,8 @@ class NetworkLayer final : public WaitSource {
   std::unique_ptr<Events> events_;
   Mode mode_ = Mode::Offline;
   std::string address_;
+  ConnectSettings connect_settings_;        // client: of the last start, for resuming
+  std::optional<double> last_resume_s_;     // client: monotonic start of the latest resumption
   NetworkStats stats_;
   ServerPeers peers_;  // server: every transport connection, admitted or not
   PeerMessaging messaging_;

@@ -57,6 +57,16 @@ struct NetworkConfig {
   std::function<double()> clock_s;
   // A deliberate stop waits at most this many seconds for queued reliable messages to arrive.
   double stop_flush_timeout_s = 0.5;
+  // Server: an accepted connection that ends without its phone's sealed goodbye (lost, or a
+  // disconnect that someone forged) keeps the phone's place this many seconds: its player
+  // object with everything on it (the driving role, the pause, the special-action mode) and
+  // its slot. The phone connecting again with the same key takes the place back; at the end
+  // of the wait it leaves as with a goodbye. 0: a loss is a leave at once.
+  double loss_grace_s = 5.0;
+  // Client: an accepted connection lost without the server's goodbye is tried again at once,
+  // without leaving the scene, unless the previous such try started less than this many
+  // seconds ago (then it stops as for any loss, and the owner's retries take over).
+  double resume_spacing_s = 1.0;
   // Builds the components of a new player object (the NetworkIdentity is already on it). The
   // same template must be installed on both sides.
   std::function<void(GameObject&)> player_template;
@@ -111,6 +121,10 @@ struct NetworkStats {
   std::uint64_t pairing_refused = 0;    // asked again too soon after the user refused it
   std::uint64_t pairing_timed_out = 0;  // no answer from the desktop's user in time
   std::uint64_t key_changed = 0;        // client: a known desktop showed another key
+  std::uint64_t places_kept = 0;  // server: connections that ended without a goodbye, place kept
+  // Client: lost connections welcomed again by the same desktop at once. Server: kept places
+  // that their phone took back (also from a connection of its own that was still open).
+  std::uint64_t resumed = 0;
   std::uint64_t messages_received = 0;
   std::uint64_t messages_sent = 0;
 };

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <variant>
 
 #include "core/log.h"
+#include "core/monotonic_clock.h"
 #include "core/net/network.h"
 #include "core/runtime.h"
 
@@ -31,6 +33,13 @@ bool split_address(const std::string& text, std::uint16_t default_port, std::str
   if (value == 0 || value > 65535) return false;
   port = static_cast<std::uint16_t>(value);
   return true;
+}
+
+// "5" or "0.5", for log lines.
+std::string seconds_text(double seconds) {
+  std::ostringstream out;
+  out << seconds;
+  return out.str();
 }
 
 }  // namespace
@@ -57,11 +66,16 @@ NetworkLayer::NetworkLayer(std::unique_ptr<Transport> transport, NetworkConfig c
       messaging_(*transport_, stats_),
       replication_(*this, config_, messaging_, peers_, local_player_started),
       admission_(config_, messaging_, peers_,
-                 [this](PeerId peer, ServerPeer& state) {
-                   // The newcomer first learns every object that exists, then its own.
-                   replication_.send_existing(peer, state);
-                   return replication_.spawn_player(peer, state);
-                 }),
+                 {[this](PeerId peer, ServerPeer& state, NetId kept) -> GameObject* {
+                    // A phone back for its kept place learns every object, its own marked.
+                    if (kept != 0)
+                      if (GameObject* player = replication_.resume_player(peer, state, kept))
+                        return player;
+                    // The newcomer first learns every object that exists, then its own.
+                    replication_.send_existing(peer, state);
+                    return replication_.spawn_player(peer, state);
+                  },
+                  [this](NetId player) { replication_.despawn(player); }}),
       client_(config_, messaging_,
               {[this] { change_scene(config_.connected_scene); },
                [this](ClientStopReason reason, const std::string& why, LogLevel level) {
@@ -71,7 +85,21 @@ NetworkLayer::NetworkLayer(std::unique_ptr<Transport> transport, NetworkConfig c
 NetworkLayer::~NetworkLayer() {
   // The runtime may already be gone: leave the objects alone, but unhook them from this layer.
   replication_.release_all();
-  if (transport_ && transport_->is_open()) transport_->close(config_.stop_flush_timeout_s);
+  if (transport_ && transport_->is_open()) {
+    say_goodbye();
+    transport_->close(config_.stop_flush_timeout_s);
+  }
+}
+
+void NetworkLayer::say_goodbye() {
+  if (mode_ == Mode::Client) {
+    client_.say_goodbye();
+  } else if (mode_ == Mode::Server) {
+    Writer& message = messaging_.message();
+    message.clear();
+    encode_goodbye(message);
+    replication_.send_to_accepted(message.bytes(), Delivery::Reliable);
+  }
 }
 
 void NetworkLayer::attach(Runtime& runtime) {
@@ -114,6 +142,7 @@ VoidResult NetworkLayer::start_server() {
 
 void NetworkLayer::stop_server() {
   if (mode_ != Mode::Server) return;
+  say_goodbye();
   replication_.despawn_all();
   transport_->close(config_.stop_flush_timeout_s);
   peers_.clear();
@@ -142,6 +171,8 @@ VoidResult NetworkLayer::start_client() {
   settings.timeouts = {config_.timeout_min_ms, config_.timeout_max_ms};
   if (VoidResult connecting = transport_->connect(settings); !connecting) return connecting;
   mode_ = Mode::Client;
+  connect_settings_ = settings;
+  last_resume_s_.reset();
   client_.start(settings.host + ":" + std::to_string(settings.port));
   log_info("client started, connecting to " + client_.target());
   return {};
@@ -149,6 +180,7 @@ VoidResult NetworkLayer::start_client() {
 
 void NetworkLayer::stop_client() {
   if (mode_ != Mode::Client) return;
+  say_goodbye();
   client_stopped(ClientStopReason::Stopped, "client stopped", LogLevel::Info,
                  config_.stop_flush_timeout_s);
 }
@@ -161,6 +193,29 @@ void NetworkLayer::client_stopped(ClientStopReason reason, const std::string& wh
   client_.stopped(reason);
   log_line(level, why);
   change_scene(config_.offline_scene);
+}
+
+bool NetworkLayer::resume_client(DisconnectCause cause) {
+  const double now = clock_or_monotonic(config_.clock_s);
+  if (!client_.server_identity() ||
+      (last_resume_s_ && now - *last_resume_s_ < config_.resume_spacing_s))
+    return false;
+  const std::string key = client_.server_identity()->fingerprint;
+  log_warning("the connection to " + client_.target() + " ended without the desktop's goodbye (" +
+              (cause == DisconnectCause::Lost ? "no answer" : "a disconnect, lost or forged") +
+              "): connecting again at once");
+  // The desktop keeps this phone's place for a while; the objects come again with the welcome.
+  replication_.despawn_all();
+  transport_->close(0.0);
+  if (const VoidResult connecting = transport_->connect(connect_settings_); !connecting) {
+    client_stopped(ClientStopReason::ConnectionLost,
+                   "client stopped: cannot connect again: " + connecting.error().message,
+                   LogLevel::Error, 0.0);
+    return true;
+  }
+  last_resume_s_ = now;
+  client_.resume(key);
+  return true;
 }
 
 void NetworkLayer::change_scene(const std::string& name) {
@@ -246,13 +301,37 @@ void NetworkLayer::handle_disconnected(PeerId peer, DisconnectCause cause) {
     if (it == peers_.end()) return;
     ServerPeer state = std::move(it->second);
     peers_.erase(it);
+    // Without the phone's goodbye nothing tells a loss from a disconnect that someone forged:
+    // either way the phone is kept, for it to come back.
+    if (state.stage == PeerStage::Accepted && state.player && config_.loss_grace_s > 0.0) {
+      ++stats_.places_kept;
+      admission_.keep_place(state);
+      replication_.orphan(state.player);
+      log_warning(peer_name(state) + " ended without the phone's goodbye (" +
+                  (cause == DisconnectCause::Lost ? "no answer" : "a disconnect, lost or forged") +
+                  "): its place is kept for " + seconds_text(config_.loss_grace_s) +
+                  " s for it to come back");
+      return;
+    }
     admission_.ended(peer, state);
     if (state.player) replication_.despawn(state.player);
     log_info("connection " + std::to_string(state.id) + " closed" +
              (cause == DisconnectCause::Lost ? " (no answer, timed out)" : ""));
   } else if (mode_ == Mode::Client) {
+    if (client_.accepted() && resume_client(cause)) return;
     client_.disconnected(cause);
   }
+}
+
+void NetworkLayer::said_goodbye(PeerId peer, ServerPeer& state) {
+  log_info(peer_name(state) + " is leaving (its phone said goodbye)");
+  admission_.ended(peer, state);
+  state.slot = -1;
+  state.stage = PeerStage::Closing;
+  const NetId player = state.player;
+  state.player = 0;
+  if (player) replication_.despawn(player);
+  transport_->disconnect(peer);
 }
 
 void NetworkLayer::handle_received(PeerId peer, std::span<const std::uint8_t> bytes) {
@@ -308,7 +387,9 @@ void NetworkLayer::server_receive(PeerId peer, ServerPeer& state, const Message&
                                        ": it was not sealed with that connection's session key");
     return;
   }
-  if (const auto* command = std::get_if<CommandMessage>(&message))
+  if (std::holds_alternative<GoodbyeMessage>(message))
+    said_goodbye(peer, state);
+  else if (const auto* command = std::get_if<CommandMessage>(&message))
     replication_.server_command(peer, state, *command);
   else if (const auto* rpc = std::get_if<RpcMessage>(&message))
     replication_.drop_rpc_on_server(state, *rpc);

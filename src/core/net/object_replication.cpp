@@ -83,6 +83,32 @@ GameObject* ObjectReplication::spawn_player(PeerId peer, ServerPeer& state) {
   return player;
 }
 
+void ObjectReplication::orphan(NetId net_id) {
+  auto it = spawned_.find(net_id);
+  if (it == spawned_.end() || !it->second.identity) return;
+  it->second.owner_peer = 0;
+  const Ref<NetworkIdentity> identity = it->second.identity;
+  for (size_t i = 0; identity && i < identity->behaviours_.size(); ++i)
+    if (NetworkBehaviour* b = identity->behaviours_[i].get())
+      guarded(runtime(), {b->type_name(), "on_owner_lost"}, [&] { b->on_owner_lost(); });
+}
+
+GameObject* ObjectReplication::resume_player(PeerId peer, ServerPeer& state, NetId net_id) {
+  auto found = spawned_.find(net_id);
+  if (found == spawned_.end() || !found->second.identity) return nullptr;
+  found->second.owner_peer = peer;
+  found->second.identity->owner_ = state.id;
+  state.player = net_id;
+  Writer& message = messaging_.message();
+  for (auto& [id, spawned] : spawned_) {
+    if (!spawned.identity) continue;
+    message.clear();
+    encode_full_state(message, spawned, id == net_id ? IsLocalPlayer::Yes : IsLocalPlayer::No);
+    messaging_.send_sealed(peer, state.session.get(), message.bytes(), Delivery::Reliable);
+  }
+  return &found->second.identity->game_object();
+}
+
 void ObjectReplication::server_command(PeerId peer, const ServerPeer& state,
                                        const CommandMessage& command) {
   const ResolvedCall resolved = resolve_call(command, RemoteCallKind::Command);

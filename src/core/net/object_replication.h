@@ -53,6 +53,13 @@ class ObjectReplication {
   // spawns it on every accepted client (its owner's copy marked as the local player). Null
   // when it could not be built or a hook destroyed it.
   GameObject* spawn_player(PeerId peer, ServerPeer& state);
+  // The owner of `net_id` is gone without a goodbye: the object stays, owned by nobody (its
+  // components hear on_owner_lost).
+  void orphan(NetId net_id);
+  // A phone back for its kept player object `net_id`: the object is its own again, and the
+  // phone is told of every object, its own as its local player. Null (nothing sent) when the
+  // object no longer exists.
+  GameObject* resume_player(PeerId peer, ServerPeer& state, NetId net_id);
   void server_command(PeerId peer, const ServerPeer& state, const CommandMessage& command);
   // A remote call that a client sent: never run on a server, counted.
   void drop_rpc_on_server(const ServerPeer& state, const RpcMessage& rpc);

@@ -28,8 +28,8 @@ double ServerAdmission::now_s() const {
 }
 
 ServerAdmission::ServerAdmission(const NetworkConfig& config, PeerMessaging& messaging,
-                                 ServerPeers& peers, Admitted admitted)
-    : config_(config), messaging_(messaging), peers_(peers), admitted_(std::move(admitted)) {}
+                                 ServerPeers& peers, Hooks hooks)
+    : config_(config), messaging_(messaging), peers_(peers), hooks_(std::move(hooks)) {}
 
 void ServerAdmission::start() {
   pending_peer_ = 0;
@@ -40,6 +40,7 @@ void ServerAdmission::start() {
 void ServerAdmission::stop() {
   pending_peer_ = 0;
   slots_.clear();
+  kept_.clear();  // the layer removes every object as it stops
 }
 
 int ServerAdmission::unverified_from(const std::string& host) const {
@@ -95,6 +96,44 @@ void ServerAdmission::ended(PeerId peer, const ServerPeer& state) {
   }
   if (state.slot >= 0 && static_cast<size_t>(state.slot) < slots_.size())
     slots_[static_cast<size_t>(state.slot)].reset();
+}
+
+void ServerAdmission::keep_place(const ServerPeer& state) {
+  const std::string& fingerprint = state.session->peer().fingerprint;
+  if (auto it = kept_.find(fingerprint); it != kept_.end()) {
+    // Two places for one key cannot be: the older one is given up.
+    const KeptPlace older = it->second;
+    kept_.erase(it);
+    if (older.slot >= 0 && static_cast<size_t>(older.slot) < slots_.size())
+      slots_[static_cast<size_t>(older.slot)].reset();
+    hooks_.released(older.player);
+  }
+  kept_[fingerprint] = KeptPlace{state.player, state.slot, now_s() + config_.loss_grace_s,
+                                 peer_name(state) + " (phone \"" + state.session->peer().name +
+                                     "\")"};
+}
+
+std::pair<NetId, int> ServerAdmission::take_place_back(PeerId peer,
+                                                       const std::string& fingerprint) {
+  for (auto& [other, other_state] : peers_) {
+    if (other == peer || other_state.stage != PeerStage::Accepted || !other_state.session ||
+        other_state.session->peer().fingerprint != fingerprint)
+      continue;
+    log_info(peer_name(other_state) +
+             " is replaced by a new connection of the same phone; it gets its place");
+    const std::pair<NetId, int> place{other_state.player, other_state.slot};
+    other_state.player = 0;
+    other_state.slot = -1;
+    other_state.stage = PeerStage::Closing;
+    messaging_.transport().disconnect(other);
+    return place;
+  }
+  auto it = kept_.find(fingerprint);
+  if (it == kept_.end()) return {0, -1};
+  const KeptPlace kept = it->second;
+  kept_.erase(it);
+  log_info("the phone of " + kept.who + " is back: it takes its place again");
+  return {kept.player, kept.slot};
 }
 
 bool ServerAdmission::screen(PeerId peer, ServerPeer& state, const Message& message,
@@ -225,15 +264,15 @@ void ServerAdmission::finish(PeerId peer, ServerPeer& state, const HandshakeFini
 }
 
 void ServerAdmission::admit(PeerId peer, ServerPeer& state) {
-  int slot = -1;
-  for (size_t i = 0; i < slots_.size(); ++i)
-    if (!slots_[i]) {
-      slot = static_cast<int>(i);
-      break;
-    }
+  auto [kept, slot] = take_place_back(peer, state.session->peer().fingerprint);
+  if (kept != 0) ++messaging_.stats().resumed;
+  if (slot >= 0 && static_cast<size_t>(slot) >= slots_.size()) slot = -1;
+  for (size_t i = 0; slot < 0 && i < slots_.size(); ++i)
+    if (!slots_[i]) slot = static_cast<int>(i);
   if (slot < 0) {
     log_warning("refused " + peer_name(state) + ": all " + std::to_string(slots_.size()) +
                 " connection slots are taken");
+    if (kept != 0) hooks_.released(kept);
     refuse(peer, state, RefuseReason::ServerFull);
     return;
   }
@@ -250,7 +289,7 @@ void ServerAdmission::admit(PeerId peer, ServerPeer& state) {
   // player once it exists.
   slots_[static_cast<size_t>(slot)] = NetworkConnection{state.id, state.address, {}};
   const ConnectionId id = state.id;
-  GameObject* player = admitted_(peer, state);
+  GameObject* player = hooks_.admitted(peer, state, kept);
   // A hook may have ended the connection, or stopped the server, meanwhile.
   if (static_cast<size_t>(slot) < slots_.size() && slots_[static_cast<size_t>(slot)] &&
       slots_[static_cast<size_t>(slot)]->id == id)
@@ -357,6 +396,19 @@ void ServerAdmission::expire() {
   const double now = now_s();
   if (now < next_expiry_check_s_) return;
   next_expiry_check_s_ = now + kExpiryCheckInterval_s;
+  for (auto it = kept_.begin(); it != kept_.end();) {
+    if (now < it->second.until_s) {
+      ++it;
+      continue;
+    }
+    const KeptPlace kept = it->second;
+    it = kept_.erase(it);
+    if (kept.slot >= 0 && static_cast<size_t>(kept.slot) < slots_.size())
+      slots_[static_cast<size_t>(kept.slot)].reset();
+    log_info("the place of " + kept.who + " is given up: its phone did not come back within " +
+             whole_seconds(config_.loss_grace_s) + " s");
+    hooks_.released(kept.player);
+  }
   for (auto& [peer, state] : peers_) {
     if ((state.stage == PeerStage::AwaitingHello || state.stage == PeerStage::AwaitingFinish) &&
         now - state.progress_at_s >= config_.handshake_timeout_s) {

@@ -24,6 +24,13 @@
 //   at most twice the deadline, however a peer paces its messages; counting from the last
 //   message instead of the connect leaves room for ENet's retransmissions on a lossy link.
 //
+// - Kept places: an accepted connection that ended without its phone's goodbye keeps its slot
+//   and player object for loss_grace_s (keep_place). The next connection that proves the same
+//   key gets that place back instead of a new one; so does a connection with the key of a phone
+//   that is still accepted on another connection (its end was forged on the phone's side, or
+//   the old one has not timed out yet): the old connection is closed and its place moves. A
+//   place nobody took back within the wait is given up (the `released` hook).
+//
 // Everything a connection sends before it was accepted passes through screen(): handshake
 // messages are taken, anything else is dropped and counted.
 
@@ -43,13 +50,18 @@ namespace tiltaim {
 
 class ServerAdmission {
  public:
-  // A connection was accepted (its slot taken, its Welcome sent): the layer builds and spawns
-  // its player object and returns it (null when none could be built).
-  using Admitted = std::function<GameObject*(PeerId, ServerPeer&)>;
+  struct Hooks {
+    // A connection was accepted (its slot taken, its Welcome sent): the layer gives it the
+    // player object `kept` (not 0: the phone's kept place) or builds and spawns a new one, and
+    // returns it (null when none could be had).
+    std::function<GameObject*(PeerId, ServerPeer&, NetId kept)> admitted;
+    // A kept place was given up: the layer removes its player object.
+    std::function<void(NetId player)> released;
+  };
 
   // NOTE: `config`, `messaging` and `peers` must outlive this object.
   ServerAdmission(const NetworkConfig& config, PeerMessaging& messaging, ServerPeers& peers,
-                  Admitted admitted);
+                  Hooks hooks);
 
   // The server starts: max_connections empty slots, no pending request.
   void start();
@@ -57,13 +69,19 @@ class ServerAdmission {
 
   // The transport reported a new connection: it enters the table, or is rejected at once.
   void connected(PeerId peer);
-  // A connection is leaving the table (the transport reported its end).
+  // A connection is leaving the table (the transport reported its end), or its phone said
+  // goodbye: its slot is free again.
   void ended(PeerId peer, const ServerPeer& state);
+  // An accepted connection ended without a goodbye: its slot and player are kept for its
+  // phone until loss_grace_s from now.
+  void keep_place(const ServerPeer& state);
+  // Places kept now.
+  size_t kept_places() const { return kept_.size(); }
   // True when admission took the message (a handshake message, or anything a connection sends
   // before it was accepted, dropped); false for an accepted connection's other messages.
   bool screen(PeerId peer, ServerPeer& state, const Message& message, Arrival arrival);
-  // Closes connections past their handshake deadline and refuses requests nobody answered;
-  // looks only every kExpiryCheckInterval_s.
+  // Closes connections past their handshake deadline, refuses requests nobody answered and
+  // gives up kept places past their wait; looks only every kExpiryCheckInterval_s.
   void expire();
 
   std::optional<PairingRequest> pairing_request() const;
@@ -86,14 +104,25 @@ class ServerAdmission {
   void finish(PeerId peer, ServerPeer& state, const HandshakeFinishMessage& finish);
   void ask_to_pair(PeerId peer, ServerPeer& state);
   void admit(PeerId peer, ServerPeer& state);
+  // The place of the phone with `fingerprint`: kept, or held by another accepted connection
+  // (which is closed); its player (0: none) and its slot (-1: none).
+  std::pair<NetId, int> take_place_back(PeerId peer, const std::string& fingerprint);
   // Tells the peer why (sealed once its session exists) and closes it after that.
   void refuse(PeerId peer, ServerPeer& state, RefuseReason reason);
 
   const NetworkConfig& config_;
   PeerMessaging& messaging_;
   ServerPeers& peers_;
-  Admitted admitted_;
+  Hooks hooks_;
   std::vector<std::optional<NetworkConnection>> slots_;
+  struct KeptPlace {
+    NetId player = 0;
+    int slot = -1;
+    double until_s = 0.0;  // monotonic
+    std::string who;       // for log lines
+  };
+  // By the fingerprint of the phone's key.
+  std::unordered_map<std::string, KeptPlace> kept_;
   ConnectionId next_connection_id_ = 1;
   double next_expiry_check_s_ = 0.0;
   // The peer of the pending pairing request (0: none), and keys whose request the user

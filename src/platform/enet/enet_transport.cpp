@@ -16,6 +16,8 @@ namespace {
 
 // The disconnect data of a deliberate close; a timeout reports 0.
 constexpr enet_uint32 kByeCode = 0x42594531;  // "1EYB"
+// The disconnect data of the echo of an end this side did not ask for.
+constexpr enet_uint32 kLostCode = 0x4C4F5354;  // "TSOL"
 // Events handled per drain, so a flood cannot keep the main thread inside service().
 constexpr int kMaxEventsPerDrain = 4096;
 
@@ -131,6 +133,43 @@ void EnetTransport::configure_peer(ENetPeer* peer) {
       config_.throttle_unreliable ? ENET_PEER_PACKET_THROTTLE_DECELERATION : 0);
 }
 
+void EnetTransport::remember_remote(PeerEntry& entry) {
+  const ENetPeer* peer = entry.peer;
+  entry.remote_peer_id = peer->outgoingPeerID;
+  entry.remote_session = peer->outgoingSessionID;
+  entry.remote_host = peer->address.host;
+  entry.remote_port = peer->address.port;
+}
+
+void EnetTransport::echo_disconnect(const PeerEntry& entry) const {
+  if (!host_ || entry.remote_peer_id >= ENET_PROTOCOL_MAXIMUM_PEER_ID) return;
+  // ENet's header (the other side's peer index with the session in bits 12 and 13, no sent
+  // time) and one disconnect command, every field in network order.
+  const enet_uint16 header =
+      static_cast<enet_uint16>(entry.remote_peer_id |
+                               ((entry.remote_session << ENET_PROTOCOL_HEADER_SESSION_SHIFT) &
+                                ENET_PROTOCOL_HEADER_SESSION_MASK));
+  std::uint8_t datagram[10] = {
+      static_cast<std::uint8_t>(header >> 8),
+      static_cast<std::uint8_t>(header & 0xFF),
+      static_cast<std::uint8_t>(static_cast<int>(ENET_PROTOCOL_COMMAND_DISCONNECT) |
+                                static_cast<int>(ENET_PROTOCOL_COMMAND_FLAG_UNSEQUENCED)),
+      0xFF,  // no channel
+      0,
+      0,  // reliable sequence number, unused without the acknowledge flag
+      static_cast<std::uint8_t>(kLostCode >> 24),
+      static_cast<std::uint8_t>((kLostCode >> 16) & 0xFF),
+      static_cast<std::uint8_t>((kLostCode >> 8) & 0xFF),
+      static_cast<std::uint8_t>(kLostCode & 0xFF)};
+  ENetAddress to{};
+  to.host = entry.remote_host;
+  to.port = entry.remote_port;
+  ENetBuffer buffer{};
+  buffer.data = datagram;
+  buffer.dataLength = sizeof datagram;
+  (void)enet_socket_send(host_->socket, &to, &buffer, 1);
+}
+
 void EnetTransport::close(double flush_timeout_s) {
   if (!host_) return;
   int waiting = 0;
@@ -240,10 +279,12 @@ void EnetTransport::dispatch(ENetEvent& event, TransportEvents& events) {
         const PeerId id = next_peer_++;
         event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
         configure_peer(event.peer);
-        peers_[id] = PeerEntry{.peer = event.peer, .connected = true};
+        PeerEntry& entry = peers_[id] = PeerEntry{.peer = event.peer, .connected = true};
+        remember_remote(entry);
         events.on_connected(id);
       } else if (auto it = peers_.find(id_of(event.peer)); it != peers_.end()) {
         it->second.connected = true;
+        remember_remote(it->second);
         configure_peer(event.peer);
         events.on_connected(it->first);
       }
@@ -256,6 +297,7 @@ void EnetTransport::dispatch(ENetEvent& event, TransportEvents& events) {
       const PeerEntry entry = it->second;
       peers_.erase(it);
       event.peer->data = nullptr;
+      if (entry.connected && !entry.closing) echo_disconnect(entry);
       DisconnectCause cause = DisconnectCause::Lost;
       if (!entry.connected)
         cause = DisconnectCause::ConnectFailed;

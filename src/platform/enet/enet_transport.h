@@ -6,7 +6,10 @@
 // deliberate stop that delivers what was queued first (bounded); waits finer than ENet's
 // millisecond timer, with prompt retransmission while reliable packets await acknowledgement;
 // limits on half-open connects, so a flood of forged ones cannot fill the peer table
-// (platform/enet/connect_flood_guard.h).
+// (platform/enet/connect_flood_guard.h); a connection that ends without this side asking (the
+// other side's disconnect, which anyone on the network can forge, or a timeout) is echoed with
+// one unacknowledged disconnect to the other side, so that a forgery made to one side is not
+// left for the other to time out.
 // Does not support: IPv6, encryption or authentication (it is meant for one local network),
 // server and client in one transport, more than one server connection per client.
 
@@ -83,10 +86,20 @@ class EnetTransport final : public Transport {
     _ENetPeer* peer = nullptr;
     bool connected = false;
     bool closing = false;  // this side asked for the disconnect
+    // How the other side numbers the connection (its peer index and session), and where it
+    // is, taken once connected: ENet forgets them when the connection ends.
+    std::uint16_t remote_peer_id = 0xFFFF;
+    std::uint8_t remote_session = 0;
+    std::uint32_t remote_host = 0;  // network order, as ENet keeps it
+    std::uint16_t remote_port = 0;
   };
 
   void configure_peer(_ENetPeer* peer);
   static int intercept(_ENetHost* host, _ENetEvent* event);
+  static void remember_remote(PeerEntry& entry);
+  // Sends the other side of a connection that ended without this side asking one ENet
+  // disconnect, unacknowledged, as ENet's own immediate disconnect looks.
+  void echo_disconnect(const PeerEntry& entry) const;
   int drain(TransportEvents& events);
   void dispatch(_ENetEvent& event, TransportEvents& events);
   bool awaiting_acknowledgements() const;
