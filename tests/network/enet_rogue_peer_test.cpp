@@ -250,7 +250,7 @@ TEST(EnetRoguePeer, AVanishedPhoneIsNoticedWithinTheTimeoutAndLeavesAtTheEndOfIt
   const double noticed_s =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
   EXPECT_LT(noticed_s, 5.0);
-  EXPECT_EQ(log.count_containing(LogLevel::Warning, "ended without the phone's goodbye (no answer)"),
+  EXPECT_EQ(log.count_containing(LogLevel::Warning, "ended without the phone's goodbye (lost)"),
             1);
   EXPECT_EQ(server.players().size(), 1u) << "its place is kept for it to come back";
   EXPECT_TRUE(server.layer().connection_slots()[0].has_value());
@@ -281,8 +281,8 @@ TEST(EnetRoguePeer, APhoneNoticesAVanishedDesktopTriesItAgainAtOnceThenGoesBackT
       phone, [&] { return phone.layer().is_client_resuming(); }, 8.0));
   EXPECT_EQ(phone.runtime().active_scene(), "Game") << "it stays while it connects again";
   EXPECT_EQ(log.count_containing(LogLevel::Warning,
-                                 "ended without the desktop's goodbye (no answer): connecting "
-                                 "again at once"),
+                                 "ended without the desktop's goodbye (lost): connecting again "
+                                 "at once"),
             1);
   ASSERT_TRUE(until(
       phone, [&] { return !phone.layer().active(); }, 8.0));

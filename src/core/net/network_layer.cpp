@@ -202,7 +202,7 @@ bool NetworkLayer::resume_client(DisconnectCause cause) {
     return false;
   const std::string key = client_.server_identity()->fingerprint;
   log_warning("the connection to " + client_.target() + " ended without the desktop's goodbye (" +
-              (cause == DisconnectCause::Lost ? "no answer" : "a disconnect, lost or forged") +
+              (cause == DisconnectCause::Lost ? "lost" : "a disconnect, maybe forged") +
               "): connecting again at once");
   // The desktop keeps this phone's place for a while; the objects come again with the welcome.
   replication_.despawn_all();
@@ -308,7 +308,7 @@ void NetworkLayer::handle_disconnected(PeerId peer, DisconnectCause cause) {
       admission_.keep_place(state);
       replication_.orphan(state.player);
       log_warning(peer_name(state) + " ended without the phone's goodbye (" +
-                  (cause == DisconnectCause::Lost ? "no answer" : "a disconnect, lost or forged") +
+                  (cause == DisconnectCause::Lost ? "lost" : "a disconnect, maybe forged") +
                   "): its place is kept for " + seconds_text(config_.loss_grace_s) +
                   " s for it to come back");
       return;
