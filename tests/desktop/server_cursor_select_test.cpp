@@ -14,6 +14,7 @@
 #include "core/screen_layout.h"
 #include "link/desktop_fixture.h"
 #include "platform/prefs/memory_preferences.h"
+#include "support/subscriptions.h"
 
 namespace tiltaim::test {
 namespace {
@@ -128,6 +129,60 @@ TEST_F(Selector, WhenTheCurrentPhoneLeavesTheOldestRemainingOneDrivesAtOnce) {
   b.leave();  // not current: nothing changes
   frame();
   EXPECT_EQ(ServerCursorSelect::state()._currentCursor.get(), cursor_of(a));
+}
+
+// A connection that ends without its phone's goodbye (lost, or a forged disconnect) is no
+// leave: the phone keeps driving through the wait, and its next connection takes the place back.
+TEST_F(Selector, ALostDrivingPhoneKeepsItsRoleThroughTheWaitAndComesBackToIt) {
+  FakePhone& a = connect_phone();
+  FakePhone& b = connect_phone();
+  ClientCursor* const driving = cursor_of(b);
+  int left = 0;
+  test::Subscriptions subscriptions;
+  subscriptions.add(NetworkPlayerManager::state().DisconectedPlayerCallback,
+                    [&](GameObject*) { ++left; });
+  b.vanish();
+  frames(3);
+  pass_s(4.0);  // most of the wait
+  frames(20);
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(cursor_of(b), driving) << "the object stays";
+  EXPECT_EQ(ServerCursorSelect::state()._currentCursor.get(), driving);
+  a.position(0.25f, 0.25f);
+  frame();
+  EXPECT_EQ(last_move(), "") << "the older phone does not take over";
+
+  FakePhone& back = connect_phone(&b.peer.sessions.identity);
+  EXPECT_EQ(back.own, b.own) << "the same player object, its own again";
+  back.position(0.5f, 0.5f);
+  frame();
+  EXPECT_EQ(last_move(), "SetCursorPos 960 540");
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(layer_.stats().resumed, 1u);
+  back.command("CmdLeftClic");
+  frame();
+  EXPECT_EQ(buttons(), std::vector<std::string>{kLeftDown}) << "its commands act again";
+}
+
+// A goodbye, or the end of the wait, is the leave: the oldest phone left drives at once.
+TEST_F(Selector, AGoodbyeOrTheEndOfTheWaitHandsTheCursorToTheOldestPhone) {
+  FakePhone& a = connect_phone();
+  FakePhone& b = connect_phone();
+  b.leave();
+  frame();
+  EXPECT_EQ(ServerCursorSelect::state()._currentCursor.get(), cursor_of(a)) << "at once";
+  EXPECT_EQ(layer_.stats().places_kept, 0u);
+
+  FakePhone& c = connect_phone();
+  ASSERT_EQ(ServerCursorSelect::state()._currentCursor.get(), cursor_of(c));
+  c.vanish();
+  frames(3);
+  ASSERT_NE(cursor_of(c), nullptr);
+  pass_s(layer_.config().loss_grace_s);
+  frames(20);  // the wait's end is looked at every quarter of a second
+  EXPECT_EQ(cursor_of(c), nullptr);
+  EXPECT_EQ(ServerCursorSelect::state()._currentCursor.get(), cursor_of(a));
+  EXPECT_FALSE(layer_.connection_slots()[1].has_value()) << "its slot is free again";
 }
 
 TEST_F(Selector, HandlersOfASelectorThatIsGoneDoNothingAndTheNewestSelectorLinks) {

@@ -156,6 +156,19 @@ TEST_F(DesktopCursor, ACursorThatGoesAwayDuringAClickReleasesItsButtons) {
   EXPECT_EQ(buttons(), (std::vector<std::string>{kRightDown, kLeftDown, kLeftUp, kRightUp}));
 }
 
+TEST_F(DesktopCursor, WhatALostPhoneHeldIsReleasedAtOnceWhileItsCursorIsKept) {
+  FakePhone& phone = connect_phone();
+  phone.command("CmdRightClic");
+  phone.command("CmdFire");
+  frame();
+  phone.vanish();
+  frame();
+  ASSERT_NE(cursor_of(phone), nullptr) << "kept for the phone to come back";
+  EXPECT_EQ(buttons(), (std::vector<std::string>{kRightDown, kLeftDown, kLeftUp, kRightUp}));
+  frames(5);
+  EXPECT_EQ(buttons().size(), 4u) << "the fire's own release finds nothing held";
+}
+
 TEST_F(DesktopCursor, ReleasedButtonsAreNotReleasedAgainWhenTheCursorGoesAway) {
   FakePhone& phone = connect_phone();
   phone.command("CmdFire");

@@ -14,6 +14,7 @@
 
 #include "connection/network_player_manager.h"
 #include "connection/personal_network_manager.h"
+#include "core/monotonic_clock.h"
 #include "core/net/network.h"
 #include "core/platform.h"
 #include "core/runtime.h"
@@ -31,7 +32,10 @@ namespace tiltaim::test {
 // A phone that speaks the protocol by hand.
 class FakePhone {
  public:
-  FakePhone(LoopbackNetwork& wire, std::uint16_t port) : peer(wire, HandshakeRole::Initiator) {
+  // With `identity`, it proves that key (another connection of the same phone).
+  FakePhone(LoopbackNetwork& wire, std::uint16_t port, const KeyPair* identity = nullptr)
+      : peer(wire, HandshakeRole::Initiator) {
+    if (identity) peer.sessions.identity = *identity;
     ConnectSettings settings;
     settings.host = "127.0.0.1";
     settings.port = port;
@@ -125,6 +129,7 @@ class DesktopFixture : public ::testing::Test {
   DesktopFixture()
       : layer_(std::make_unique<LoopbackTransport>(wire_), link_network_config()),
         scoped_(services()) {
+    layer_.config().clock_s = [this] { return monotonic_now_s() + clock_ahead_s_; };
     layer_.attach(runtime_);
     EXPECT_TRUE(layer_.start_server());
   }
@@ -149,8 +154,8 @@ class DesktopFixture : public ::testing::Test {
     for (int i = 0; i < n; ++i) frame();
   }
 
-  FakePhone& connect_phone() {
-    phones_.push_back(std::make_unique<FakePhone>(wire_, layer_.server_port()));
+  FakePhone& connect_phone(const KeyPair* identity = nullptr) {
+    phones_.push_back(std::make_unique<FakePhone>(wire_, layer_.server_port(), identity));
     FakePhone& p = *phones_.back();
     for (int i = 0; i < 10 && !p.progress(); ++i) frame();
     EXPECT_NE(p.own, 0u) << "the desktop did not send the phone its player object";
@@ -181,6 +186,11 @@ class DesktopFixture : public ::testing::Test {
     p.network = &layer_;
     return p;
   }
+
+  // Seconds the desktop's clock runs ahead of the monotonic one; see pass_s.
+  double clock_ahead_s_ = 0.0;
+  // The desktop's deadlines (the kept places' wait among them) see `seconds` more go by.
+  void pass_s(double seconds) { clock_ahead_s_ += seconds; }
 
   HeadlessDisplay display_{{1920, 1080}};
   RecordingInjector injector_;
