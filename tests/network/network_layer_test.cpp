@@ -59,6 +59,64 @@ TEST_F(LoopbackNetworkTest, AFullServerRefusesOneMorePhoneWithTheReasonAndKeepsT
   EXPECT_EQ(server->players().size(), 1u);
 }
 
+// An accepted connection that ends without a goodbye (here the phone's transport drops it, as
+// a forged disconnect would): the phone connects again at once without leaving its scene, and
+// the desktop gives it back the same player object; the desktop's goodbye at its stop is a
+// real end, not tried again.
+TEST_F(LoopbackNetworkTest, AConnectionEndedWithoutAGoodbyeComesBackAtOnceToTheSamePlace) {
+  auto server = make_side();
+  ASSERT_TRUE(server->layer().start_server());
+  auto phone = make_phone(*server);
+  frames({server.get(), phone.get()});
+  ASSERT_NE(phone->local_player(), nullptr);
+  ASSERT_EQ(phone->runtime().active_scene(), "Game");
+  const Ref<GameObject> place(&server->players().at(0)->game_object());
+  Ref<GameObject> game_marker;
+  for (const auto& root : phone->runtime().roots())
+    if (root->name() == "game marker") game_marker = Ref<GameObject>(root.get());
+  ASSERT_TRUE(game_marker);
+
+  transports_[1]->disconnect(1);
+  phone->frame(0.0);
+  EXPECT_TRUE(phone->layer().is_client_resuming());
+  frames({server.get(), phone.get()});
+  EXPECT_TRUE(phone->layer().is_client_connected());
+  EXPECT_FALSE(phone->layer().is_client_resuming());
+  EXPECT_TRUE(game_marker) << "the scene was not left";
+  EXPECT_NE(phone->local_player(), nullptr) << "its player object came again";
+  ASSERT_EQ(server->players().size(), 1u);
+  EXPECT_EQ(&server->players().at(0)->game_object(), place.get()) << "the same place";
+  EXPECT_EQ(server->layer().stats().places_kept, 1u);
+  EXPECT_EQ(server->layer().stats().resumed, 1u);
+  EXPECT_EQ(phone->layer().stats().resumed, 1u);
+
+  server->layer().stop_server();
+  frames({server.get(), phone.get()});
+  EXPECT_FALSE(phone->layer().active()) << "a goodbye is not tried again";
+  EXPECT_EQ(phone->layer().last_client_stop(), ClientStopReason::ServerClosed);
+  EXPECT_EQ(phone->runtime().active_scene(), "Lobby");
+}
+
+// Coming back, the phone goes on only with the key the desktop proved before.
+TEST_F(LoopbackNetworkTest, ComingBackToAnotherKeyAtTheSameAddressStopsBeforeTheHandshakeEnds) {
+  auto server = make_side();
+  ASSERT_TRUE(server->layer().start_server());
+  const std::uint16_t port = server->layer().server_port();
+  auto phone = make_phone(*server);
+  frames({server.get(), phone.get()});
+  ASSERT_TRUE(phone->layer().is_client_connected());
+  transports_[0]->close(0.0);  // the desktop vanishes without a goodbye
+  NetworkConfig other = test_network_config();
+  other.port = port;
+  auto impostor = make_side(other);
+  ASSERT_TRUE(impostor->layer().start_server());
+  frames({impostor.get(), phone.get()});
+  EXPECT_FALSE(phone->layer().active());
+  EXPECT_EQ(phone->layer().last_client_stop(), ClientStopReason::KeyChanged);
+  EXPECT_EQ(log_.count_containing(LogLevel::Error, "than the desktop it was joined to"), 1);
+  EXPECT_TRUE(impostor->players().empty());
+}
+
 TEST_F(LoopbackNetworkTest, AStartRequestWhileTheServerRunsKeepsServingItsPhones) {
   auto server = make_side();
   ASSERT_TRUE(server->layer().start_server());
