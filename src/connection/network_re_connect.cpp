@@ -17,8 +17,9 @@ namespace tiltaim {
 namespace {
 
 bool auto_rejoin() {
+  // On by default: the phone only rejoins a desktop that proves the key it paired with.
   const Preferences* prefs = platform().prefs;
-  return prefs && prefs->get_int(NetworkReConnect::kAutoRejoinKey, 0) == 1;
+  return !prefs || prefs->get_int(NetworkReConnect::kAutoRejoinKey, 1) == 1;
 }
 
 // Whether the listener has heard the desktop at `address` ("host" or "host:port") since its

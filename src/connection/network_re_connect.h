@@ -13,14 +13,16 @@
 // why the connection ended and, while a try is scheduled, when it comes; it keeps saying it
 // until the user connects again.
 //
-// With the phone preference "AutoRejoin" set to 1 the phone also rejoins by itself: while it
-// waits in the lobby with a remembered desktop and no connection, an announcement heard from
-// that desktop's address starts a connection at once (taking a scheduled try early, or after a
-// reason that is not retried, such as the desktop closing the connection as it quit), but only
-// when it carries the key of a desktop this phone paired with ("[paired]" in the list) and the
-// key that desktop proved when the phone was last joined to it: a device that took the address,
-// or one posing as the desktop, is not joined without the user. Every failed attempt restarts
-// listening, so only announcements heard after it count.
+// With the phone preference "AutoRejoin" at 1 (its default; 0 turns it off) the phone also
+// rejoins by itself: while it waits in the lobby with a remembered desktop and no connection,
+// an announcement heard from that desktop's address starts a connection at once (taking a
+// scheduled try early, or after a reason that is not retried, such as the desktop closing the
+// connection as it quit), but only when it carries the key of a desktop this phone paired with
+// ("[paired]" in the list) and the key that desktop proved when the phone was last joined to
+// it: a device that took the address, or one posing as the desktop, is not joined without the
+// user. Every failed attempt restarts listening, so only announcements heard after it count.
+// A desktop that quit and starts again, or that stopped answering for a while, so gets its
+// phone back by itself.
 
 #include <string>
 
@@ -38,8 +40,9 @@ class NetworkReConnect : public Component {
   TILTAIM_COMPONENT(NetworkReConnect)
 
  public:
-  // Phone preference (integer, default 0): 1 rejoins the remembered desktop when it announces
-  // itself again.
+  // Phone preference (integer, default 1): 1 rejoins the remembered desktop when it announces
+  // itself again with the key it proved; 0 leaves that to the user. Rejoining is safe by
+  // default because only that key is rejoined.
   static constexpr const char* kAutoRejoinKey = "AutoRejoin";
 
   // The lobby's status line; empty while there is nothing to say. May be unset.

@@ -59,6 +59,10 @@ TEST_F(PairingGuide, ARefusalBringsTheGuideBackToTheDesktopsItHeard) {
   ASSERT_TRUE(remote_.refuse_pairing(remote_.pairing_request()->connection));
   frames(3);
   EXPECT_FALSE(local_.active());
+  // A failed attempt starts listening afresh (AutoRejoin counts only what is heard after it):
+  // the desktop's next announcement lists it again.
+  discovery_.hear("127.0.0.1", "Desk");
+  frames(1);
   EXPECT_EQ(browser()->CurrentTutorialState(), TutorialState::ServerFound);
 }
 

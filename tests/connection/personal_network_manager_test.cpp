@@ -461,8 +461,8 @@ class RejoinTest : public ManagerTest {
   std::uint16_t port_ = 0;
 };
 
-TEST_F(RejoinTest, WithAutoRejoinThePhoneRejoinsWhenTheDesktopAnnouncesItselfAgain) {
-  prefs_.set_int(NetworkReConnect::kAutoRejoinKey, 1);
+TEST_F(RejoinTest, ByDefaultThePhoneRejoinsARestartedDesktopWhenItAnnouncesItselfAgain) {
+  ASSERT_FALSE(prefs_.has_key(NetworkReConnect::kAutoRejoinKey)) << "AutoRejoin is on by default";
   ASSERT_NO_FATAL_FAILURE(lose_the_desktop());
   // Heard before the failed attempt: does not count once listening restarted.
   EXPECT_TRUE(discovery_.table()->empty());
@@ -485,10 +485,11 @@ TEST_F(RejoinTest, AnAnnouncementWithoutThePairedKeyIsNotRejoined) {
   EXPECT_TRUE(local_.is_client_connected());
 }
 
-TEST_F(RejoinTest, WithoutItOrAfterLeavingOnPurposeThePhoneStaysInTheLobby) {
+TEST_F(RejoinTest, TurnedOffOrAfterLeavingOnPurposeThePhoneStaysInTheLobby) {
+  prefs_.set_int(NetworkReConnect::kAutoRejoinKey, 0);
   ASSERT_NO_FATAL_FAILURE(lose_the_desktop());
   ASSERT_NO_FATAL_FAILURE(desktop_returns());
-  EXPECT_FALSE(local_.active()) << "AutoRejoin defaults to 0";
+  EXPECT_FALSE(local_.active()) << "AutoRejoin 0 waits for the lobby's own tries";
 
   prefs_.set_int(NetworkReConnect::kAutoRejoinKey, 1);
   Manager::state().lastConnectionIp.clear();  // what a confirmed leave does
