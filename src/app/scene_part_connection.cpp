@@ -13,6 +13,7 @@
 #include "connection/personal_network_manager.h"
 #include "connection/ui_network_button.h"
 #include "connection/ui_network_scroll_view.h"
+#include "connection/ui_reconnecting.h"
 #include "core/object_template.h"
 #include "core/runtime.h"
 #include "core/ui/animator.h"
@@ -25,6 +26,7 @@
 #include "core/ui/rect_transform.h"
 #include "core/ui/scroll_rect.h"
 #include "core/ui/text.h"
+#include "pc_ui/network_auto_hide.h"
 
 namespace tiltaim {
 namespace {
@@ -135,9 +137,32 @@ void add_server_browser(Runtime& runtime, NetworkReConnect& reconnect) {
              [&view] { view.ButtonConnectToSelected(); });
 }
 
+// The phone's "Reconnecting..." banner over the game view, on a canvas of its own drawn above
+// the controls, at the top of the aiming pad (clear of the top bar and of the pad's ring); the
+// banner takes no touches, so the controls under it keep working.
+void add_reconnecting_banner(Runtime& runtime) {
+  auto& visibility =
+      runtime.create_object("ReconnectingVisibility").add_component<NetworkAutoHide>();
+  GameObject& canvas = runtime.create_object("ReconnectingCanvas");
+  canvas.add_component<Canvas>().sort_order = 10;
+  canvas.add_component<CanvasScaler>().scaling = theme::kPhone.canvas;
+  visibility._clientOnlyVisible.emplace_back(&canvas);
+  GameObject& banner = canvas.create_child("Reconnecting");
+  RectTransform& rect = place(banner, {0.5f, 1.0f}, {0.5f, 1.0f}, {640.0f, 110.0f});
+  rect.pivot = {0.5f, 1.0f};
+  rect.anchored_position = {0.0f, -540.0f};
+  desktop_ui::add_rounded(banner, theme::kPanelRaised).raycast_target = false;
+  desktop_ui::add_text(banner, "Reconnecting...", kLook.font_body_px, Alignment::MiddleCentre,
+                       theme::kText)
+      .raycast_target = false;
+  banner.set_active(false);
+  canvas.add_component<UIReconnecting>()._banner = Ref<GameObject>(&banner);
+}
+
 }  // namespace
 
 void add_connection_objects(Runtime& runtime, std::string_view scene) {
+  if (scene == kSceneGame) add_reconnecting_banner(runtime);
   if (scene != kSceneLobby) return;
   // Made before the manager, so on the process's first lobby its restart ends without effect and
   // discovery first starts with the manager's periodic check, about 1 s later.

@@ -47,7 +47,7 @@ TEST_F(PointerRoad, APhoneCalibratedBeforeARestartDrivesTheNewDesktopWithoutCali
   EXPECT_EQ(count_of(phone_log, "client started, connecting to"), 1) << phone_log;
   EXPECT_EQ(count_of(phone_log, "goodbye (lost): connecting again at once"), 1) << phone_log;
   EXPECT_EQ(count_of(phone_log, "scene loaded: Lobby"), 1) << "it stayed in its game view\n"
-                                                          << phone_log;
+                                                           << phone_log;
   EXPECT_NE(read_file(second_log).find("SetCursorPos 1162 540"), std::string::npos)
       << "the new desktop's moves:\n"
       << read_file(second_log) << "\nphone:\n"

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "connection/network_player_manager.h"
-#include "core/net/network.h"
 #include "core/mouse_injector.h"
+#include "core/net/network.h"
 #include "core/network_behaviour.h"
 #include "core/platform.h"
 #include "core/runtime.h"
@@ -81,8 +81,7 @@ class PointerStandIn : public NetworkBehaviour {
 
  protected:
   void declare_remote_calls(RemoteCallTable& calls) override {
-    calls.command("CmdUpdateMousePosition", &PointerStandIn::unused,
-                  Delivery::UnreliableSequenced);
+    calls.command("CmdUpdateMousePosition", &PointerStandIn::unused, Delivery::UnreliableSequenced);
     calls.rpc("RpcFireDone", &PointerStandIn::fire_done);
   }
   void on_start_local_player() override { generation = (*own_objects)++; }
@@ -114,13 +113,13 @@ struct Phone {
   Phone(int column, std::uint16_t port) {
     auto owned = std::make_unique<EnetTransport>();
     transport = owned.get();
-    layer = std::make_unique<NetworkLayer>(
-        std::move(owned), enet_config([this, column](GameObject& o) {
-          o.add_component<SlotStandIn>();
-          auto& pointer = o.add_component<PointerStandIn>();
-          pointer.column = column;
-          pointer.own_objects = &own_objects;
-        }));
+    layer =
+        std::make_unique<NetworkLayer>(std::move(owned), enet_config([this, column](GameObject& o) {
+                                         o.add_component<SlotStandIn>();
+                                         auto& pointer = o.add_component<PointerStandIn>();
+                                         pointer.column = column;
+                                         pointer.own_objects = &own_objects;
+                                       }));
     layer->set_network_address("127.0.0.1:" + std::to_string(port));
   }
   EnetTransport* transport = nullptr;
@@ -132,8 +131,7 @@ enum class Forged { ToTheDesktop, ToThePhone };
 
 class ForgedDisconnect : public ::testing::TestWithParam<Forged> {
  protected:
-  ForgedDisconnect()
-      : desktop_(make_desktop(desktop_transport_)), scoped_(services()) {
+  ForgedDisconnect() : desktop_(make_desktop(desktop_transport_)), scoped_(services()) {
     desktop_->attach(runtime_);
     EXPECT_TRUE(desktop_->start_server());
     GameObject& o = runtime_.create_object("ServerCursor");
@@ -195,9 +193,16 @@ class ForgedDisconnect : public ::testing::TestWithParam<Forged> {
         const int header = peer | (session << 12);
         // ENet's header without a sent time, then a disconnect command (4) marked unsequenced
         // (0x40), channel 0xFF, sequence 0, and any data: every field in network order.
-        const std::array<std::uint8_t, 10> datagram = {
-            static_cast<std::uint8_t>(header >> 8), static_cast<std::uint8_t>(header & 0xFF),
-            0x44, 0xFF, 0, 0, 0x42, 0x59, 0x45, 0x31};
+        const std::array<std::uint8_t, 10> datagram = {static_cast<std::uint8_t>(header >> 8),
+                                                       static_cast<std::uint8_t>(header & 0xFF),
+                                                       0x44,
+                                                       0xFF,
+                                                       0,
+                                                       0,
+                                                       0x42,
+                                                       0x59,
+                                                       0x45,
+                                                       0x31};
         ASSERT_EQ(::sendto(from, datagram.data(), datagram.size(), 0,
                            reinterpret_cast<const sockaddr*>(&to), sizeof to),
                   static_cast<ssize_t>(datagram.size()));

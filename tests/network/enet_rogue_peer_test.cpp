@@ -250,8 +250,7 @@ TEST(EnetRoguePeer, AVanishedPhoneIsNoticedWithinTheTimeoutAndLeavesAtTheEndOfIt
   const double noticed_s =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
   EXPECT_LT(noticed_s, 5.0);
-  EXPECT_EQ(log.count_containing(LogLevel::Warning, "ended without the phone's goodbye (lost)"),
-            1);
+  EXPECT_EQ(log.count_containing(LogLevel::Warning, "ended without the phone's goodbye (lost)"), 1);
   EXPECT_EQ(server.players().size(), 1u) << "its place is kept for it to come back";
   EXPECT_TRUE(server.layer().connection_slots()[0].has_value());
   ASSERT_TRUE(until(

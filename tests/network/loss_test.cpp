@@ -415,7 +415,9 @@ void handshake_desktop_body(const std::string& ns, ChildReport& report) {
   if (!report.check(layer.start_server().ok(), "start_server")) return;
   report.say("port " + std::to_string(layer.server_port()));
   // A phone whose goodbye was lost comes back to its kept place: welcomed without a new object.
-  const auto welcomed = [&] { return JoinCounter::joined + static_cast<int>(layer.stats().resumed); };
+  const auto welcomed = [&] {
+    return JoinCounter::joined + static_cast<int>(layer.stats().resumed);
+  };
   // Leaves after the last phone left, so that its last Welcome is never cut by the stop.
   process.runtime.add_pre_frame_hook([&] {
     const auto& slots = layer.connection_slots();

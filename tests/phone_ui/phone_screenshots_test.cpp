@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -21,10 +23,10 @@ using namespace std::chrono_literals;
 
 // The pictures, in the order the script takes them.
 const std::vector<std::string> kScreens = {
-    "phone_lobby_looking", "phone_lobby_found",      "phone_calibration_tutorial",
-    "phone_game_tutorial", "phone_monitor_settings", "phone_game_fire_tutorial",
-    "phone_calibration",   "phone_special_action",   "phone_review_request",
-    "phone_game_view",     "phone_leave_banner"};
+    "phone_lobby_looking", "phone_lobby_found",       "phone_calibration_tutorial",
+    "phone_game_tutorial", "phone_monitor_settings",  "phone_game_fire_tutorial",
+    "phone_calibration",   "phone_special_action",    "phone_review_request",
+    "phone_game_view",     "phone_game_reconnecting", "phone_leave_banner"};
 
 std::string script_for(const std::filesystem::path& dir) {
   auto shot = [&](double at_s, const std::string& name) {
@@ -47,7 +49,13 @@ std::string script_for(const std::filesystem::path& dir) {
          shot(4.8, kScreens[8]) +
          "4.9 call UITutorialGame.ButtonLetsPlay\n"
          "5.0 call UIGameToggleMenu.ToggleMenu false\n" +
-         shot(5.5, kScreens[9]) + "5.6 key Escape\n" + shot(5.9, kScreens[10]) + "6.0 quit\n";
+         shot(5.5, kScreens[9]) +
+         // The test stops the desktop (SIGSTOP) after that picture and lets it go on after the
+         // next: the phone notices, connects again at once from its game view, and is back.
+         "wait 15 log connecting again at once\n" + shot(0.3, kScreens[10]) +
+         "wait 20 log client connected to\n"
+         "0.5 key Escape\n" +
+         shot(0.8, kScreens[11]) + "0.9 quit\n";
 }
 
 // The width and height in a PNG's header.
@@ -89,7 +97,15 @@ TEST(PhoneScreenshots, EveryScreenAndCarouselPageIsPictured) {
   env.unset("WAYLAND_DISPLAY");
   env.set("SDL_VIDEODRIVER", "offscreen");
   test::ChildProcess phone(test::tiltaim_binary(), args, dir / "phone.out");
+  // A desktop that stops answering for a while, without a goodbye.
+  const pid_t desktop_pid = desktop->process->pid();
+  const bool stopped = test::wait_for_file_text(dir / "phone.log", kScreens[9] + ".png", 40s) &&
+                       ::kill(desktop_pid, SIGSTOP) == 0;
+  const bool pictured =
+      stopped && test::wait_for_file_text(dir / "phone.log", kScreens[10] + ".png", 40s);
+  if (stopped) ::kill(desktop_pid, SIGCONT);
   const auto code = phone.wait_exit(60s);
+  ASSERT_TRUE(pictured) << test::read_file(dir / "phone.log");
   ASSERT_EQ(code.value_or(-1), 0) << test::read_file(dir / "phone.log");
 
   for (const std::string& name : kScreens) {

@@ -211,8 +211,8 @@ class NetworkLayer final : public WaitSource {
   std::unique_ptr<Events> events_;
   Mode mode_ = Mode::Offline;
   std::string address_;
-  ConnectSettings connect_settings_;        // client: of the last start, for resuming
-  std::optional<double> last_resume_s_;     // client: monotonic start of the latest resumption
+  ConnectSettings connect_settings_;     // client: of the last start, for resuming
+  std::optional<double> last_resume_s_;  // client: monotonic start of the latest resumption
   NetworkStats stats_;
   ServerPeers peers_;  // server: every transport connection, admitted or not
   PeerMessaging messaging_;

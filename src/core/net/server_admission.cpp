@@ -108,9 +108,9 @@ void ServerAdmission::keep_place(const ServerPeer& state) {
       slots_[static_cast<size_t>(older.slot)].reset();
     hooks_.released(older.player);
   }
-  kept_[fingerprint] = KeptPlace{state.player, state.slot, now_s() + config_.loss_grace_s,
-                                 peer_name(state) + " (phone \"" + state.session->peer().name +
-                                     "\")"};
+  kept_[fingerprint] =
+      KeptPlace{state.player, state.slot, now_s() + config_.loss_grace_s,
+                peer_name(state) + " (phone \"" + state.session->peer().name + "\")"};
 }
 
 std::pair<NetId, int> ServerAdmission::take_place_back(PeerId peer,

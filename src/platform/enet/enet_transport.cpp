@@ -145,10 +145,9 @@ void EnetTransport::echo_disconnect(const PeerEntry& entry) const {
   if (!host_ || entry.remote_peer_id >= ENET_PROTOCOL_MAXIMUM_PEER_ID) return;
   // ENet's header (the other side's peer index with the session in bits 12 and 13, no sent
   // time) and one disconnect command, every field in network order.
-  const enet_uint16 header =
-      static_cast<enet_uint16>(entry.remote_peer_id |
-                               ((entry.remote_session << ENET_PROTOCOL_HEADER_SESSION_SHIFT) &
-                                ENET_PROTOCOL_HEADER_SESSION_MASK));
+  const enet_uint16 header = static_cast<enet_uint16>(
+      entry.remote_peer_id | ((entry.remote_session << ENET_PROTOCOL_HEADER_SESSION_SHIFT) &
+                              ENET_PROTOCOL_HEADER_SESSION_MASK));
   std::uint8_t datagram[10] = {
       static_cast<std::uint8_t>(header >> 8),
       static_cast<std::uint8_t>(header & 0xFF),
