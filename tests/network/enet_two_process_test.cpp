@@ -283,7 +283,7 @@ TEST_F(EnetTwoProcess, AStopDeliversWhatWasSentBeforeItAndClearsBothSides) {
   EXPECT_EQ(serve_until_exit(*child), 0) << child->report();
   EXPECT_TRUE(server().players().empty());
   EXPECT_FALSE(server().layer().connection_slots()[0].has_value());
-  EXPECT_EQ(log.count(LogLevel::Info, "connection 1 closed"), 1);
+  EXPECT_EQ(log.count(LogLevel::Info, "connection 1 closed (its phone said goodbye)"), 1);
 }
 
 }  // namespace

@@ -315,8 +315,9 @@ void NetworkLayer::handle_disconnected(PeerId peer, DisconnectCause cause) {
     }
     admission_.ended(peer, state);
     if (state.player) replication_.despawn(state.player);
-    log_info("connection " + std::to_string(state.id) + " closed" +
-             (cause == DisconnectCause::Lost ? " (no answer, timed out)" : ""));
+    if (!state.said_goodbye)
+      log_info("connection " + std::to_string(state.id) + " closed" +
+               (cause == DisconnectCause::Lost ? " (no answer, timed out)" : ""));
   } else if (mode_ == Mode::Client) {
     if (client_.accepted() && resume_client(cause)) return;
     client_.disconnected(cause);
@@ -324,7 +325,8 @@ void NetworkLayer::handle_disconnected(PeerId peer, DisconnectCause cause) {
 }
 
 void NetworkLayer::said_goodbye(PeerId peer, ServerPeer& state) {
-  log_info(peer_name(state) + " is leaving (its phone said goodbye)");
+  log_info("connection " + std::to_string(state.id) + " closed (its phone said goodbye)");
+  state.said_goodbye = true;
   admission_.ended(peer, state);
   state.slot = -1;
   state.stage = PeerStage::Closing;

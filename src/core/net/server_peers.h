@@ -36,6 +36,7 @@ struct ServerPeer {
   bool over_cap = false;
   std::string address;  // "ip:port"
   NetId player = 0;     // its player object, once accepted (0: none, or destroyed)
+  bool said_goodbye = false;  // its phone left on purpose; the transport's end follows
   std::unique_ptr<PeerSession> session;
 };
 
