@@ -10,6 +10,7 @@
 #include "core/render/world_painter.h"
 #include "core/runtime.h"
 #include "core/ui/animator.h"
+#include "core/ui/theme.h"
 #include "minigame/cube.h"
 #include "minigame/cubezap_manager.h"
 #include "minigame/game_over.h"
@@ -196,8 +197,11 @@ GameObject& build_camera(Runtime& runtime) {
   camera.field_of_view_deg = kCameraFieldOfView_deg;
   // The field's back wall, facing the camera: it lies behind everything, fills the picture and
   // is lit the same everywhere.
-  const auto& painter = camera_object.add_component<WorldPainter>();
+  auto& painter = camera_object.add_component<WorldPainter>();
   camera.background = painter.lit(kBackWallColour, {0.0f, 0.0f, -1.0f});
+  // Around the field's part of the window (the scene's heads-up display row): the desktop's
+  // own background, under the display's cards.
+  painter.surround = theme::kBackground;
   return camera_object;
 }
 

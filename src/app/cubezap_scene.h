@@ -33,6 +33,9 @@ inline constexpr float kCameraX_wu = 16.0f;
 inline constexpr float kCameraY_wu = 9.3f;
 inline constexpr float kCameraZ_wu = -26.0f;
 inline constexpr float kCameraFieldOfView_deg = 40.0f;
+// The field's part of the window: all of the scene's canvas below this many canvas pixels from
+// its top (the desktop's options bar and the heads-up display's row of cards lie above it).
+inline constexpr float kFieldAreaTop_px = 240.0f;
 
 // Blocks per wave and seconds per wave by game clock (seconds). A first-time player meets one
 // block every few seconds and is overrun after about a minute; the pace keeps rising, so a good

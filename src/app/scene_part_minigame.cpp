@@ -1,13 +1,19 @@
 // The mini-game's scene objects in "Cubezap": the play field with its camera (cubezap_field.cpp),
-// the shooter, and the display in the desktop's look: the heads-up display (score and
-// multiplier cards, the magazine card, a pause button, reload signs) and the menu (title, six
-// best scores, play button). The scene opens paused, so the menu starts shown and the heads-up
-// display hidden. The display's components sit on an object that stays active, so they work
-// whatever the status while the objects they show and hide come and go.
+// the shooter, and the display in the desktop's look: the heads-up display (score, magazine and
+// multiplier cards, the game's pause button, reload signs), the menu (title, six best scores,
+// play button) and the game-over card shown first when a game is lost. The scene opens paused,
+// so the menu starts shown and the heads-up display hidden. The display's components sit on an
+// object that stays active, so they work whatever the status while the objects they show and
+// hide come and go.
 //
-// Layout, reference canvas 1920 x 1080 (y up): the desktop's options bar holds the top 96 px and
-// its press-twice banner the middle of y 117 to 207, so the cards sit below the bar and in the
-// corners. This canvas draws under the desktop's (sort order -1).
+// Layout, reference canvas 1920 x 1080 (y up): the desktop's options bar holds the top 96 px; the
+// heads-up display's cards sit in one row below it, and the field's area (UIFieldArea: the camera
+// draws only there) is everything below that row, so no block is ever drawn behind a panel. The
+// menu's cards sit over the field's area. This canvas draws under the desktop's (sort order -1).
+//
+// Two pause controls, told apart by their labels: the options bar's stops the phone's pointer
+// (it flips the phone's calibrated flag on the desktop); this scene's "Pause game" pauses the
+// game (as Escape does).
 
 #include <memory>
 #include <string>
@@ -17,6 +23,7 @@
 #include "app/scene_names.h"
 #include "app/scene_parts.h"
 #include "core/game_object.h"
+#include "core/render/camera.h"
 #include "core/runtime.h"
 #include "core/ui/animator.h"
 #include "core/ui/button.h"
@@ -29,7 +36,9 @@
 #include "core/ui/theme.h"
 #include "minigame/shoot_and_reload.h"
 #include "minigame/ui_ammo.h"
+#include "minigame/ui_cubezap_game_over.h"
 #include "minigame/ui_cubezap_menu.h"
+#include "minigame/ui_field_area.h"
 #include "minigame/ui_scoring.h"
 
 namespace tiltaim {
@@ -37,10 +46,15 @@ namespace {
 
 using namespace desktop_ui;
 
-constexpr float kBelowBar_px = 120.0f;  // from the canvas's top edge to the top cards
-constexpr float kMargin_px = 24.0f;     // from the canvas's sides and bottom
-// The heads-up display's cards let the blocks behind them show through.
-constexpr Colour kHudPanel{theme::kPanel.r, theme::kPanel.g, theme::kPanel.b, 0.7f};
+constexpr float kBelowBar_px = 108.0f;  // from the canvas's top edge to the cards' top edge
+constexpr float kCardHeight_px = 120.0f;
+constexpr float kFieldTop_px = cubezap::kFieldAreaTop_px;  // to the field's area, from the top
+constexpr float kMargin_px = 24.0f;                        // from the canvas's sides
+constexpr float kScoreCardWidth_px = 340.0f;
+constexpr float kAmmoCardWidth_px = 440.0f;
+// The menu's cards, in the middle of the field's area.
+constexpr Vec2 kMenuCard_px{820.0f, 780.0f};
+constexpr float kMenuCardY_px = -kFieldTop_px * 0.5f;  // from the canvas's centre
 
 // A rounded card of a fixed size whose `pivot` corner is `offset_px` from `anchor`.
 GameObject& add_fixed_card(GameObject& parent, std::string_view name, Vec2 anchor, Vec2 pivot,
@@ -115,24 +129,44 @@ ObjectTemplate ammo_icon_template() {
   });
 }
 
+// The leaderboard's two columns: places on the left, scores lined up on the right edge.
+constexpr float kLineHeight_px = 46.0f;
+constexpr float kPlaceColumnLeft_px = 250.0f;  // from the card's left edge
+constexpr float kPlaceColumnWidth_px = 120.0f;
+constexpr float kScoreColumnLeft_px = 390.0f;
+constexpr float kScoreColumnWidth_px = 180.0f;
+
 ObjectTemplate score_line_template() {
   return ObjectTemplate("ScoreLine", [](GameObject& line) {
-    line.add_component<RectTransform>().size_delta = {420.0f, 46.0f};
-    add_text(line, "", kLook.font_body_px, Alignment::MiddleCentre);
+    line.add_component<RectTransform>().size_delta = {kScoreColumnWidth_px, kLineHeight_px};
+    add_text(line, "", kLook.font_body_px, Alignment::MiddleRight);
   });
+}
+
+// A column of the menu's card, `left_px` from its left edge and `top_px` below its top edge,
+// `width_px` wide and six lines high, whose children line up from the top.
+GameObject& add_column(GameObject& card, std::string_view name, float left_px, float top_px,
+                       float width_px) {
+  GameObject& column = card.create_child(std::string(name));
+  RectTransform& at = place(column, {0, 1}, {0, 1}, {width_px, 6 * kLineHeight_px});
+  at.pivot = {0, 1};
+  at.anchored_position = {left_px, -top_px};
+  column.add_component<VerticalLayoutGroup>().child_alignment = Alignment::UpperLeft;
+  return column;
 }
 
 void add_score_card(GameObject& hud, UIScoring& scoring) {
   GameObject& card = add_fixed_card(hud, "ScoreCard", {0, 1}, {0, 1}, {kMargin_px, -kBelowBar_px},
-                                    {380, 160}, kHudPanel);
-  add_row_text(card, "Caption", 14, 34, "SCORE", kLook.font_small_px, Alignment::MiddleLeft,
+                                    {kScoreCardWidth_px, kCardHeight_px}, theme::kPanel);
+  add_row_text(card, "Caption", 10, 30, "SCORE", kLook.font_small_px, Alignment::MiddleLeft,
                theme::kTextMuted);
-  // Pinned by its left edge, so its pop grows to the right and stays inside the card.
+  // Pinned by its bottom-left corner, so its pop grows up and to the right and stays inside the
+  // card, clear of the caption.
   GameObject& number = card.create_child("Score");
-  RectTransform& at = place(number, {0, 0.35f}, {0, 0.35f}, {240, 80});
-  at.pivot = {0, 0.5f};
-  at.anchored_position = {kLook.padding_px, 0};
-  Text& score = add_text(number, "0", kLook.font_title_px);
+  RectTransform& at = place(number, {0, 0}, {0, 0}, {240, 56});
+  at.pivot = {0, 0};
+  at.anchored_position = {kLook.padding_px, 12};
+  Text& score = add_text(number, "0", kLook.font_heading_px);
   scoring._textScore = Ref<Text>(&score);
   auto& pop = number.add_component<Animator>();
   pop.set_controller(pop_controller());
@@ -140,8 +174,9 @@ void add_score_card(GameObject& hud, UIScoring& scoring) {
 }
 
 void add_multiplier_card(GameObject& hud, UIScoring& scoring) {
-  GameObject& card = add_fixed_card(hud, "MultiplierCard", {1, 1}, {1, 1},
-                                    {-kMargin_px, -kBelowBar_px}, {380, 160}, kHudPanel);
+  GameObject& card =
+      add_fixed_card(hud, "MultiplierCard", {1, 1}, {1, 1}, {-kMargin_px, -kBelowBar_px},
+                     {kScoreCardWidth_px, kCardHeight_px}, theme::kPanel);
   GameObject& caption = card.create_child("Caption");
   place(caption, {0, 0}, {0, 1}, {200, -2 * kLook.padding_px}).anchored_position = {124, 0};
   add_text(caption, "MULTIPLIER", kLook.font_small_px, Alignment::MiddleLeft, theme::kTextMuted);
@@ -149,9 +184,9 @@ void add_multiplier_card(GameObject& hud, UIScoring& scoring) {
   // The ring's track, with the filling ring and the level over it as layers of the same size;
   // pinned by its right edge, so its pop grows into the card.
   GameObject& ring = card.create_child("Ring");
-  RectTransform& at = place(ring, {1, 0.5f}, {1, 0.5f}, {110, 110});
+  RectTransform& at = place(ring, {1, 0.5f}, {1, 0.5f}, {96, 96});
   at.pivot = {1, 0.5f};
-  at.anchored_position = {-kLook.padding_px, 0};
+  at.anchored_position = {-kLook.padding_px * 0.5f, 0};
   auto& track = ring.add_component<Image>();
   track.picture = pictures::kRing;
   track.colour = theme::kOutline;
@@ -173,17 +208,20 @@ void add_multiplier_card(GameObject& hud, UIScoring& scoring) {
 }
 
 void add_ammo_card(GameObject& hud, UIAmmo& ammo) {
-  GameObject& card = add_fixed_card(hud, "AmmoCard", {0, 0}, {0, 0}, {kMargin_px, kMargin_px},
-                                    {440, 140}, kHudPanel);
-  add_row_text(card, "Caption", 14, 36, "AMMO", kLook.font_small_px, Alignment::MiddleLeft,
+  // Beside the multiplier card, right of the middle of the row.
+  GameObject& card =
+      add_fixed_card(hud, "AmmoCard", {1, 1}, {1, 1},
+                     {-kMargin_px - kScoreCardWidth_px - kLook.spacing_px, -kBelowBar_px},
+                     {kAmmoCardWidth_px, kCardHeight_px}, theme::kPanel);
+  add_row_text(card, "Caption", 10, 30, "AMMO", kLook.font_small_px, Alignment::MiddleLeft,
                theme::kTextMuted);
-  GameObject& icons = add_row(card, "Icons", 58, 64);
+  GameObject& icons = add_row(card, "Icons", 48, 60);
   auto& row = icons.add_component<HorizontalLayoutGroup>();
   row.spacing_px = 16.0f;
   row.child_alignment = Alignment::MiddleLeft;
   ammo._transfromAmmo = Ref<GameObject>(&icons);
   ammo.ammunition_icon = ammo_icon_template();
-  Text& reload = add_row_text(card, "Reload", 58, 64, "Reload: right button", kLook.font_small_px,
+  Text& reload = add_row_text(card, "Reload", 48, 60, "Reload: right button", kLook.font_small_px,
                               Alignment::MiddleLeft, theme::kWarning);
   reload.game_object().set_active(false);
   ammo._reload = Ref<GameObject>(&reload.game_object());
@@ -201,6 +239,11 @@ void add_hud(GameObject& controls, GameObject& hud, ShootAndReload& shooter) {
   shooter.reload_sign = reload_sign_template();
 }
 
+GameObject& add_menu_card(GameObject& menu, std::string_view name) {
+  return add_fixed_card(menu, name, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, kMenuCardY_px}, kMenuCard_px,
+                        theme::kPanel);
+}
+
 UICubezapMenu& add_menu(GameObject& controls, GameObject& menu, GameObject& hud) {
   place(menu, {0, 0}, {1, 1});
   menu.add_component<Image>().colour = {0.0f, 0.0f, 0.0f, 0.5f};  // the field stays visible
@@ -208,17 +251,22 @@ UICubezapMenu& add_menu(GameObject& controls, GameObject& menu, GameObject& hud)
   view._uiMenu = Ref<GameObject>(&menu);
   view._hud = Ref<GameObject>(&hud);
 
-  GameObject& card = add_fixed_card(menu, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 20.0f},
-                                    {820, 780}, theme::kPanel);
+  GameObject& card = add_menu_card(menu, "Card");
   add_row_text(card, "Title", 20, 130, "CUBEZAP", 1.6f * kLook.font_title_px,
                Alignment::MiddleCentre, theme::kWarning);
   add_row_text(card, "Tagline", 150, 44, "Shoot falling blocks before they turn to stone",
                kLook.font_small_px, Alignment::MiddleCentre, theme::kTextMuted);
   add_row_text(card, "BestScores", 214, 44, "BEST SCORES", kLook.font_small_px,
                Alignment::MiddleCentre, theme::kTextMuted);
-  GameObject& lines = add_row(card, "Leaderboard", 262, 6 * 46);
-  auto& column = lines.add_component<VerticalLayoutGroup>();
-  column.child_alignment = Alignment::UpperCentre;
+  // Places 1st to 6th beside the six lines the menu makes; an empty place shows a dash.
+  GameObject& places = add_column(card, "Places", kPlaceColumnLeft_px, 262, kPlaceColumnWidth_px);
+  for (const char* place_name : {"1st", "2nd", "3rd", "4th", "5th", "6th"}) {
+    GameObject& line = places.create_child(place_name);
+    line.add_component<RectTransform>().size_delta = {kPlaceColumnWidth_px, kLineHeight_px};
+    add_text(line, place_name, kLook.font_body_px, Alignment::MiddleLeft, theme::kTextMuted);
+  }
+  GameObject& lines =
+      add_column(card, "Leaderboard", kScoreColumnLeft_px, 262, kScoreColumnWidth_px);
   view._leaderboard = Ref<GameObject>(&lines);
   view._scoreText = score_line_template();
 
@@ -232,9 +280,56 @@ UICubezapMenu& add_menu(GameObject& controls, GameObject& menu, GameObject& hud)
   add_button(card, play, view, [&view] { view.ButtonStart(); });
   add_row_text(card, "HintAim", 666, 40, "Fire: left button   Reload: right button",
                kLook.font_small_px, Alignment::MiddleCentre, theme::kTextMuted);
-  add_row_text(card, "HintPause", 710, 40, "Pause: Esc   Leave: the exit button above",
+  add_row_text(card, "HintPause", 710, 40, "Pause the game: Esc   Leave: Exit, above",
                kLook.font_small_px, Alignment::MiddleCentre, theme::kTextMuted);
   return view;
+}
+
+// The card shown first when a game is lost, in the menu's place; hidden until then.
+void add_game_over_card(GameObject& controls, GameObject& canvas, GameObject& menu,
+                        UICubezapMenu& view) {
+  auto& over = controls.add_component<UICubezapGameOver>();
+  GameObject& card = add_menu_card(menu, "GameOverCard");
+  card.set_active(false);
+  over._gameOverCard = Ref<GameObject>(&card);
+  over._menuCard = Ref<GameObject>(menu.find_descendant("Card"));
+  over._canvas = Ref<Canvas>(canvas.get_component<Canvas>());
+  add_row_text(card, "Title", 40, 130, "GAME OVER", 1.6f * kLook.font_title_px,
+               Alignment::MiddleCentre, theme::kDanger);
+  add_row_text(card, "Caption", 200, 44, "YOUR SCORE", kLook.font_small_px, Alignment::MiddleCentre,
+               theme::kTextMuted);
+  over._textScore = Ref<Text>(&add_row_text(card, "Score", 244, 150, "0",
+                                            1.6f * kLook.font_title_px, Alignment::MiddleCentre));
+  over._textPlace = Ref<Text>(&add_row_text(card, "Place", 404, 56, "", kLook.font_body_px,
+                                            Alignment::MiddleCentre, theme::kWarning));
+
+  ButtonLayout again;
+  again.name = "PlayAgain";
+  again.caption = "Play again";
+  again.anchor = {0.5f, 0.0f};
+  again.offset_px = {-170.0f, 178.0f};
+  again.size_px = {300.0f, 80.0f};
+  again.colour = theme::kAccent;
+  add_button(card, again, view, [&view] { view.ButtonStart(); });
+  ButtonLayout to_menu = again;
+  to_menu.name = "Menu";
+  to_menu.caption = "Menu";
+  to_menu.offset_px = {170.0f, 178.0f};
+  to_menu.colour = theme::kPanelRaised;
+  add_button(card, to_menu, over, [&over] { over.ButtonMenu(); });
+  over._textCountdown = Ref<Text>(&add_row_text(card, "Countdown", 690, 40, "", kLook.font_small_px,
+                                                Alignment::MiddleCentre, theme::kTextMuted));
+}
+
+// The field's area: the canvas below the heads-up display's row of cards.
+void add_field_area(GameObject& controls, GameObject& canvas, Camera& camera) {
+  GameObject& area = canvas.create_child("FieldArea");
+  RectTransform& rect = place(area, {0, 0}, {1, 1}, {0, -kFieldTop_px});
+  rect.pivot = {0.5f, 0.0f};
+  auto& field = controls.add_component<UIFieldArea>();
+  field._area = Ref<RectTransform>(&rect);
+  field._canvas = Ref<Canvas>(canvas.get_component<Canvas>());
+  field._camera = Ref<Camera>(&camera);
 }
 
 }  // namespace
@@ -242,7 +337,7 @@ UICubezapMenu& add_menu(GameObject& controls, GameObject& menu, GameObject& hud)
 void add_minigame_objects(Runtime& runtime, std::string_view scene) {
   if (scene != kSceneCubezap) return;
   cubezap::build_field(runtime);
-  cubezap::build_camera(runtime);
+  Camera& camera = *cubezap::build_camera(runtime).get_component<Camera>();
 
   GameObject& shooter_object = runtime.create_object("Shooter");
   auto& shooter = shooter_object.add_component<ShootAndReload>();
@@ -253,17 +348,20 @@ void add_minigame_objects(Runtime& runtime, std::string_view scene) {
   GameObject& controls = canvas.create_child("DisplayControls");
   GameObject& hud = canvas.create_child("Hud");
   add_hud(controls, hud, shooter);
+  add_field_area(controls, canvas, camera);
   GameObject& menu = canvas.create_child("Menu");
   UICubezapMenu& view = add_menu(controls, menu, hud);
+  add_game_over_card(controls, canvas, menu, view);
 
-  // Beside the score card, so the middle of the field's top stays clear.
+  // Beside the score card, in the cards' row. "Pause game", not "Pause": the options bar's
+  // pause button stops the phone's pointer, this one pauses the game.
   ButtonLayout pause;
   pause.name = "Pause";
-  pause.caption = "Pause";
+  pause.caption = "Pause game";
   pause.anchor = {0.0f, 1.0f};
-  pause.size_px = {200.0f, kLook.touch_target_px};
-  pause.offset_px = {kMargin_px + 380.0f + kLook.spacing_px + pause.size_px.x * 0.5f,
-                     -kBelowBar_px - pause.size_px.y * 0.5f};
+  pause.size_px = {240.0f, kLook.touch_target_px};
+  pause.offset_px = {kMargin_px + kScoreCardWidth_px + kLook.spacing_px + pause.size_px.x * 0.5f,
+                     -kBelowBar_px - kCardHeight_px * 0.5f};
   add_button(hud, pause, view, [&view] { view.ButtonPause(); });
 }
 

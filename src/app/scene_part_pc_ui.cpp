@@ -93,10 +93,15 @@ void add_options_bar(GameObject& canvas) {
   row.child_alignment = Alignment::MiddleRight;
   row.padding.right_px = kLook.padding_px;
   row.spacing_px = kLook.spacing_px;
-  Button& pause = add_button(buttons, {.name = "PausePlay", .size_px = {96.0f, 64.0f}}, options,
+  // The picture says pause or play; the word says what: the phone's pointer (the mini-game's
+  // own "Pause game" button pauses the game).
+  Button& pause = add_button(buttons, {.name = "PausePlay", .size_px = {240.0f, 64.0f}}, options,
                              [&options] { options.ButtonPause(); });
   GameObject& icon = pause.game_object().create_child("Icon");
-  place(icon, {0.0f, 0.0f}, {1.0f, 1.0f}, {-36.0f, -24.0f});
+  place(icon, {0.0f, 0.0f}, {0.0f, 1.0f}, {40.0f, -24.0f}).anchored_position = {44.0f, 0.0f};
+  GameObject& what = pause.game_object().create_child("Caption");
+  place(what, {0.0f, 0.0f}, {1.0f, 1.0f}, {-88.0f, 0.0f}).anchored_position = {32.0f, 0.0f};
+  add_text(what, "Pointer", kLook.font_body_px, Alignment::MiddleLeft);
   auto& picture = icon.add_component<Image>();
   picture.picture = kPicturePause;
   picture.preserve_aspect = true;

@@ -1,3 +1,4 @@
+#include <iterator>
 #include <memory>
 
 #include "app/scene_names.h"
@@ -11,6 +12,7 @@
 #include "core/ui/button.h"
 #include "core/ui/canvas.h"
 #include "core/ui/image.h"
+#include "core/ui/pictures.h"
 #include "core/ui/rect_transform.h"
 #include "core/ui/text.h"
 #include "core/ui/theme.h"
@@ -18,17 +20,23 @@
 namespace tiltaim {
 namespace {
 
-// The banner fades in, stays about as long as its confirmation window, then fades out.
+// The banner's labels, one per textType, at the index of its value.
+constexpr const char* kBannerLabels[] = {"ExitLabel", "DiscoLabel", "LobbyLabel"};
+
+// The banner fades in, stays about as long as its confirmation window, then fades out, its card
+// and its words together (the label shown stays active: gone only once transparent).
 std::shared_ptr<const AnimatorController> banner_controller() {
   static const auto controller = [] {
     auto show = std::make_shared<AnimationClip>("BannerShow");
-    show->track(".", AnimatedProperty::ColourAlpha)
-        .key(0.0f, 0.0f)
-        .key(0.15f, 1.0f)
-        .key(1.8f, 1.0f)
-        .key(2.0f, 0.0f);
     auto hidden = std::make_shared<AnimationClip>("BannerHidden");
-    hidden->track(".", AnimatedProperty::ColourAlpha).key(0.0f, 0.0f);
+    for (const char* target : {".", kBannerLabels[0], kBannerLabels[1], kBannerLabels[2]}) {
+      show->track(target, AnimatedProperty::ColourAlpha)
+          .key(0.0f, 0.0f)
+          .key(0.15f, 1.0f)
+          .key(1.8f, 1.0f)
+          .key(2.0f, 0.0f);
+      hidden->track(target, AnimatedProperty::ColourAlpha).key(0.0f, 0.0f);
+    }
     auto c = std::make_shared<AnimatorController>();
     c->add_state("Hidden", hidden);
     c->add_state("Show", show);
@@ -69,21 +77,28 @@ void add_banner(GameObject& canvas) {
   // wide; on a desktop low over its screen.
   rect.anchor_min = rect.anchor_max = {0.5f, build_role() == BuildRole::Phone ? 0.5f : 0.15f};
   rect.size_delta = {960.0f, look().touch_target_px};
+  // A card in the look of the other panels.
   auto& background = banner.add_component<Image>();
   background.colour = theme::kPanelRaised;
   background.colour.a = 0.0f;
+  background.picture = pictures::kRounded;
+  const float corner = pictures::kRoundedCornerPx;
+  background.slice_border = {corner, corner, corner, corner};
   // A notice: while it shows, touches still reach the controls below it.
   background.raycast_target = false;
-  banner.add_component<Animator>().set_controller(banner_controller());
+  auto& animator = banner.add_component<Animator>();
+  // A leave asked for over the paused mini-game (its clock stands still) shows all the same.
+  animator.unscaled_time = true;
+  animator.set_controller(banner_controller());
   auto& display = banner.add_component<UIConfirmationDisplay>();
   // One label per textType, at the index of its value. The desktop has no back key: its leave
   // requests come from the options bar's Exit button.
   const bool desktop = build_role() == BuildRole::Desktop;
-  for (const char* text :
-       {desktop ? "Press Exit again to quit" : "Press back again to quit",
-        "Press back again to disconnect", "Press Exit again to leave the game"}) {
-    GameObject& label = add_label(banner, "Label", text, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, 900.0f,
-                                  Alignment::MiddleCentre);
+  const char* texts[] = {desktop ? "Press Exit again to quit" : "Press back again to quit",
+                         "Press back again to disconnect", "Press Exit again to leave the game"};
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    GameObject& label = add_label(banner, kBannerLabels[i], texts[i], {0.5f, 0.5f}, {0.5f, 0.5f},
+                                  {}, 900.0f, Alignment::MiddleCentre);
     Text& words = *label.get_component<Text>();
     words.font_size_px = look().font_body_px;
     words.colour = theme::kText;

@@ -34,7 +34,8 @@ void UICubezapMenu::UpdateLeaderboard() {
     GameObject& line = _scoreText.instantiate(list->runtime(), list);
     if (i == 0) shown_first_line_ = Ref<GameObject>(&line);
     if (auto* text = line.get_component_in_children<Text>(IncludeInactive::Yes)) {
-      text->text = std::to_string(board[i]);
+      // A stored score is never below 0 and 0 never enters: a 0 is a place no game has taken.
+      text->text = board[i] > 0 ? std::to_string(board[i]) : std::string(kEmptyPlace);
       if (static_cast<std::int32_t>(i) == Scoring::state(game_object().runtime())._lastScoreIndex)
         text->colour = kLastScoreColour;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The mini-game's menu: shown instead of the heads-up display while the game is paused or over,
-// with the six best scores (the last finished game's entry in red), a start button and the
-// "Cancel" input that pauses. Start always begins a new game; there is no resume.
+// with the six best scores (the last finished game's entry in red; a place no game has taken yet
+// shows a dash), a start button and the "Cancel" input that pauses. Start always begins a new
+// game; there is no resume.
 //
 // The leaderboard lines are rebuilt (old lines removed at the end of the frame, six new ones
 // made) whenever what they show differs from the last rebuild: the scores, the red entry, or the
@@ -24,6 +25,7 @@ class UICubezapMenu : public Component {
   TILTAIM_COMPONENT(UICubezapMenu)
  public:
   static constexpr Colour kLastScoreColour{1.0f, 0.0f, 0.0f, 1.0f};
+  static constexpr const char* kEmptyPlace = "\u2013";  // an en dash
 
   Ref<GameObject> _uiMenu;       // the menu
   ObjectTemplate _scoreText;     // one leaderboard line; carries a Text

@@ -16,6 +16,7 @@
 #include "minigame/shoot_and_reload.h"
 #include "minigame/spawn_cube.h"
 #include "minigame/ui_ammo.h"
+#include "minigame/ui_cubezap_game_over.h"
 #include "minigame/ui_cubezap_menu.h"
 #include "minigame/ui_scoring.h"
 #include "minigame_fixture.h"

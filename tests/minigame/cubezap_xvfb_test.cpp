@@ -5,11 +5,12 @@
 // and size follow from that seed, so the test knows where it will come to rest and points the
 // phone there. The X pointer goes where the phone points, the phone's fires press the left
 // button, the block breaks and scores, and the blocks nobody shoots pile up until one turns to
-// stone in the loss zone and ends the game; the menu then shows the score first, in red.
+// stone in the loss zone and ends the game; the game-over card shows the score, then the menu's
+// leaderboard shows it first, in red.
 //
-// Screenshots of the menu, a break-up in flight, play and the game over are taken by the
-// desktop's script; they go to TILTAIM_SCREENS_DIR when it is set (the docs' docs/screens/),
-// else to a temporary folder.
+// Screenshots of the menu, a break-up in flight, play, the game-over card and the leaderboard
+// after it are taken by the desktop's script; they go to TILTAIM_SCREENS_DIR when it is set (the
+// docs' docs/screens/), else to a temporary folder.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -27,6 +28,7 @@
 #include "core/random.h"
 #include "core/render/camera.h"
 #include "core/runtime.h"
+#include "core/ui/theme.h"
 #include "platform/headless/headless_window.h"
 #include "support/picture.h"
 #include "support/process.h"
@@ -48,7 +50,7 @@ constexpr float kScreenDeg = 47.5f;
 struct FirstBlock {
   int kind;
   float x_wu;     // where it falls
-  float rest_wu;  // the height of its centre once it lies on the floor
+  float rest_wu;  // the height of its centre once it stands on the floor
 };
 
 FirstBlock first_block_of(std::uint64_t seed) {
@@ -64,25 +66,45 @@ FirstBlock first_block_of(std::uint64_t seed) {
   return b;
 }
 
-// A seed whose first wave drops its one block at once (InBlock) clear of the display's corner
-// cards.
-std::uint64_t pick_seed(FirstBlock& block) {
-  for (std::uint64_t seed = 1;; ++seed) {
-    block = first_block_of(seed);
-    if (block.kind == 0 && block.x_wu > 10.0f && block.x_wu < 22.0f) return seed;
-  }
+Vec2 pixel_of(Vec2 field_wu);
+
+// Where the phone aims at the block once it rests: half a unit below its top.
+Vec2 aim_at(const FirstBlock& block) {
+  return {block.x_wu, 2.0f * block.rest_wu - 0.5f};
 }
 
-// The window pixel where the scene's camera shows a point of the field's plane.
+// A seed whose first wave drops its one block at once (InBlock) near the middle, tall enough
+// that the phone aims at it in the part of the picture that is on the screen. Without a window
+// manager the X window keeps the size it opened at (fitted to the screen, less a title bar's
+// height: 656 px high here) when the game goes full screen, while the picture is laid out for
+// the whole screen: its bottom edge lies past the window's, where clicks reach no window.
+std::uint64_t pick_seed(FirstBlock& block) {
+  for (std::uint64_t seed = 1; seed < 1000; ++seed) {
+    block = first_block_of(seed);
+    if (block.kind == 0 && block.x_wu > 10.0f && block.x_wu < 22.0f &&
+        pixel_of(aim_at(block)).y < 640.0f)
+      return seed;
+  }
+  ADD_FAILURE() << "no seed drops a block where the phone can aim";
+  return 1;
+}
+
+// The window pixel where the scene's camera shows a point of the field's plane: the camera
+// draws in the field's part of the window, below the heads-up display's row.
 Vec2 pixel_of(Vec2 field_wu) {
   HeadlessWindow window({kWidth, kHeight});
   Platform services;
   services.window = &window;
   ScopedPlatform scoped(services);
   Runtime rt;
-  cubezap::build_camera(rt);
+  Camera& camera = *cubezap::build_camera(rt).get_component<Camera>();
+  const float top_px =
+      cubezap::kFieldAreaTop_px *
+      theme::kDesktop.canvas.scale_for({static_cast<float>(kWidth), static_cast<float>(kHeight)}) /
+      static_cast<float>(kHeight);
+  camera.rect = {0.0f, top_px, 1.0f, 1.0f - top_px};
   rt.step(0.01f);
-  return Camera::main()->world_to_screen({field_wu.x, field_wu.y, 0.0f})->position_px;
+  return camera.world_to_screen({field_wu.x, field_wu.y, 0.0f})->position_px;
 }
 
 std::string seconds(double s) {
@@ -118,7 +140,7 @@ TEST(CubezapScreenshotsUnderX, APhonePlaysAWholeGameThroughTheRealPointer) {
 
   FirstBlock block{};
   const std::uint64_t seed = pick_seed(block);
-  const Vec2 aim_px = pixel_of({block.x_wu, block.rest_wu});
+  const Vec2 aim_px = pixel_of(aim_at(block));
   const float fx = aim_px.x / kWidth, fy = aim_px.y / kHeight;
   const int want_x = static_cast<int>(fx * kWidth), want_y = static_cast<int>(fy * kHeight);
 
@@ -148,7 +170,10 @@ TEST(CubezapScreenshotsUnderX, APhonePlaysAWholeGameThroughTheRealPointer) {
       "0.5 screenshot " +
       shot("cubezap_game_over") +
       "\n"
-      "0.7 quit\n";
+      "11 screenshot " +
+      shot("cubezap_leaderboard") +
+      "\n"
+      "11.2 quit\n";
   std::string fires;
   for (double at : {3.9, 4.1, 4.3, 4.5, 4.7, 4.9})
     fires += seconds(at) + " call ClientCursor.CmdFire\n";
@@ -163,8 +188,12 @@ TEST(CubezapScreenshotsUnderX, APhonePlaysAWholeGameThroughTheRealPointer) {
       [&](const LanPorts& ports) {
         auto a = instance_args("desktop", dir / "desktop.log", dir / "desktop.prefs", ports);
         std::erase(a, std::string("--headless"));
+        // At the screen's corner, so a pixel of the window is that pixel of the screen (the
+        // pointer the phone aims): without a window manager, full screen keeps the window
+        // where it was.
         for (const std::string& extra :
-             {std::string("--injector"), std::string("xtest"), std::string("--script"),
+             {std::string("--window-position"), std::string("0,0"), std::string("--injector"),
+              std::string("xtest"), std::string("--script"),
               dir.write("desktop.script", desktop_script).string(), std::string("--trust"),
               *phone_key})
           a.push_back(extra);
@@ -223,20 +252,21 @@ TEST(CubezapScreenshotsUnderX, APhonePlaysAWholeGameThroughTheRealPointer) {
   EXPECT_GE(points, 10) << "the phone's fire broke the first block";
   EXPECT_EQ(place.rfind("leaderboard place 1 ", 0), 0u) << place;
 
-  for (const char* name :
-       {"cubezap_menu", "cubezap_break_up", "cubezap_play", "cubezap_game_over"}) {
+  for (const char* name : {"cubezap_menu", "cubezap_break_up", "cubezap_play", "cubezap_game_over",
+                           "cubezap_leaderboard"}) {
     Picture picture(shot(name));
     ASSERT_TRUE(picture.ok()) << name;
     EXPECT_EQ(picture.width(), kWidth) << name;
     EXPECT_EQ(picture.height(), kHeight) << name;
   }
-  // The menu's card is 2/3 of its 1920x1080 layout here; its first leaderboard line lies
-  // 175 to 206 px below the card's top at 87 px, across its middle.
-  Picture over(shot("cubezap_game_over"));
-  EXPECT_GT(red_pixels(over, 500, 258, 780, 298), 20) << "the new best score is red";
-  EXPECT_EQ(red_pixels(over, 500, 300, 780, 450), 0) << "the other lines are not";
+  // After the game-over card, the menu's card: 2/3 of its 1920x1080 layout here, its top at
+  // 180 px; its first leaderboard line lies 175 to 205 px below that, its scores' column from
+  // x = 626 to 747.
+  Picture board(shot("cubezap_leaderboard"));
+  EXPECT_GT(red_pixels(board, 620, 352, 760, 388), 20) << "the new best score is red";
+  EXPECT_EQ(red_pixels(board, 620, 390, 760, 540), 0) << "the other lines are not";
   Picture menu(shot("cubezap_menu"));
-  EXPECT_EQ(red_pixels(menu, 500, 258, 780, 450), 0) << "no game has ended yet";
+  EXPECT_EQ(red_pixels(menu, 620, 352, 760, 540), 0) << "no game has ended yet";
 }
 
 }  // namespace

@@ -190,5 +190,38 @@ TEST_F(WorldPainterTest, AnObjectMovedByTheLastStepIsDrawnAtTheFramesFractionOfT
   object.set_step_blend(nullptr);
 }
 
+// With the picture in a part of the window, the window around it gets the surround colour and
+// the world, room and all, is drawn inside a clip of the part only.
+TEST_F(WorldPainterTest, APictureInAPartOfTheWindowIsClippedToItWithTheSurroundAround) {
+  camera.rect = {0.0f, 0.25f, 1.0f, 0.75f};  // 800 x 450 from y = 150
+  painter.surround = {0.1f, 0.2f, 0.3f, 1.0f};
+  add(unit_cube_mesh(), {0, 2.5f, 0}, {1, 0, 0, 1}).is_static = true;  // across the top edge
+  add(unit_cube_mesh(), {0, -2.7f, 0}, {0, 1, 0, 1});                  // across the bottom
+  paint_scene(rt, list);
+  const auto& commands = list.commands();
+  ASSERT_GE(commands.size(), 4u);
+  const auto* surround = std::get_if<RectCommand>(&commands[0]);
+  ASSERT_TRUE(surround);
+  EXPECT_EQ(surround->rect, (WindowRect{0, 0, 800, 600}));
+  EXPECT_EQ(surround->colour, painter.surround);
+  const WindowRect part{0, 150, 800, 450};
+  int clipped = 0, open = 0;
+  for (const DrawCommand& c : commands) {
+    if (const auto* push = std::get_if<ClipPushCommand>(&c)) {
+      EXPECT_EQ(push->rect, part);
+      ++open;
+    } else if (std::holds_alternative<ClipPopCommand>(c)) {
+      --open;
+    } else if (std::holds_alternative<TrianglesCommand>(c)) {
+      EXPECT_EQ(open, 1) << "world triangles only inside the part's clip";
+      ++clipped;
+    } else if (const auto* rect = std::get_if<RectCommand>(&c); rect && rect != surround) {
+      EXPECT_EQ(rect->rect, part) << "the background fills the part";
+    }
+  }
+  EXPECT_EQ(clipped, 2) << "the room's layer and the rest";
+  EXPECT_EQ(open, 0);
+}
+
 }  // namespace
 }  // namespace tiltaim

@@ -46,8 +46,8 @@ struct Projector {
       : view(v),
         fx(v.viewport_px.x * 0.5f / v.half_width),
         fy(v.viewport_px.y * 0.5f / v.half_height),
-        cx(v.viewport_px.x * 0.5f),
-        cy(v.viewport_px.y * 0.5f) {}
+        cx(v.origin_px.x + v.viewport_px.x * 0.5f),
+        cy(v.origin_px.y + v.viewport_px.y * 0.5f) {}
 
   // Whether a sphere lies wholly beyond one side of the view (left, right, top or bottom): then
   // every point of it projects beyond that edge of the window, and nothing of it would show.
@@ -72,13 +72,14 @@ struct Projector {
   }
 };
 
-// Whether the triangle lies wholly beyond one edge of the window (nothing of it would show).
+// Whether the triangle lies wholly beyond one edge of the picture (nothing of it would show).
 template <class T>
-bool outside(const T& t, Vec2 size) {
+bool outside(const T& t, const WindowRect& picture) {
   const Vec2 a = t.v[0].position_px, b = t.v[1].position_px, c = t.v[2].position_px;
-  return (a.x < 0 && b.x < 0 && c.x < 0) || (a.y < 0 && b.y < 0 && c.y < 0) ||
-         (a.x > size.x && b.x > size.x && c.x > size.x) ||
-         (a.y > size.y && b.y > size.y && c.y > size.y);
+  const float left = picture.x, top = picture.y, right = picture.right(), bottom = picture.bottom();
+  return (a.x < left && b.x < left && c.x < left) || (a.y < top && b.y < top && c.y < top) ||
+         (a.x > right && b.x > right && c.x > right) ||
+         (a.y > bottom && b.y > bottom && c.y > bottom);
 }
 
 // The object's mesh holder, as get_component<MeshFilter> finds it but without a type look-up
@@ -119,10 +120,19 @@ void WorldPainter::paint(PaintContext& context) const {
   if (!camera) camera = Camera::main();
   if (!camera) return;
   const Projector projector(camera->view());
-  const Vec2 size = projector.view.viewport_px;
+  const Vec2 window = camera->viewport();
+  const WindowRect picture{projector.view.origin_px.x, projector.view.origin_px.y,
+                           projector.view.viewport_px.x, projector.view.viewport_px.y};
+  // The picture fills only a part of the window: nothing of the world is drawn beyond it.
+  const bool part = picture.x > 0.0f || picture.y > 0.0f || picture.right() < window.x ||
+                    picture.bottom() < window.y;
   DrawList& list = context.list();
   list.begin_static_layer();
-  list.add_rect({0.0f, 0.0f, size.x, size.y}, camera->background);
+  if (part) {
+    list.add_rect({0.0f, 0.0f, window.x, window.y}, surround);
+    list.push_clip(picture);
+  }
+  list.add_rect(picture, camera->background);
 
   // Whether the room hides every corner of a triangle (in the world, and on the picture): each
   // lies behind the plane of one of the room's drawn faces and within that face on the picture,
@@ -207,7 +217,7 @@ void WorldPainter::paint(PaintContext& context) const {
             !projector.project(corners[1], t.v[1].position_px, db) ||
             !projector.project(corners[2], t.v[2].position_px, dc))
           continue;
-        if (outside(t, size)) continue;
+        if (outside(t, picture)) continue;
         const Vec2 corners_px[3] = {t.v[0].position_px, t.v[1].position_px, t.v[2].position_px};
         if (is_static) {
           const Vec3 unit = normalised(n);
@@ -237,7 +247,9 @@ void WorldPainter::paint(PaintContext& context) const {
   occluders_.clear();
   gather_all(true);
   sort_and_add(triangles_, context);
+  if (part) list.pop_clip();
   list.end_static_layer();
+  if (part) list.push_clip(picture);
 
   gather_all(false);
 
@@ -266,6 +278,7 @@ void WorldPainter::paint(PaintContext& context) const {
     }
   }
   sort_and_add(triangles_, context);
+  if (part) list.pop_clip();
 }
 
 void WorldPainter::sort_and_add(std::vector<Triangle>& triangles, PaintContext& context) const {

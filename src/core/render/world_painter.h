@@ -1,9 +1,11 @@
 #pragma once
-// Draws the 3D world as its object's camera sees it: the camera's background over the window,
-// then every shown mesh (an active MeshRenderer with a MeshFilter) and every particle, as
-// flat-shaded triangles sorted back to front (painter's order by each triangle's mean depth), in
-// one triangle command. Only the front of a triangle is drawn (core/render/mesh.h), so closed
-// meshes lose their far sides and two-sided fragments show whichever side faces the camera.
+// Draws the 3D world as its object's camera sees it: the camera's background over its picture
+// (the window, or the part of it the camera's rect gives, with the surround colour around it and
+// everything of the world clipped to it), then every shown mesh (an active MeshRenderer with a
+// MeshFilter) and every particle, as flat-shaded triangles sorted back to front (painter's order by
+// each triangle's mean depth), in one triangle command. Only the front of a triangle is drawn
+// (core/render/mesh.h), so closed meshes lose their far sides and two-sided fragments show
+// whichever side faces the camera.
 //
 // Shading, per triangle: its colour is the material's base × tint, lit by one directional light
 // (ambient + diffuse) plus a faint sheen on lit faces, so black stone still shows its faces.
@@ -34,6 +36,9 @@ class WorldPainter : public CustomPaint {
   Vec3 light_direction{0.3f, -0.5f, 0.8f};
   float ambient = 0.5f;  // 0 to 1: light on faces turned away
   float sheen = 0.14f;   // added to the lit faces' channels, 0 to 1
+  // What the window shows around the camera's picture when the picture fills only a part of it
+  // (Camera::rect); the world is drawn inside the picture only.
+  Colour surround{0.0f, 0.0f, 0.0f, 1.0f};
 
   // A face of that colour turned towards `normal` (world frame, any length), as drawn.
   Colour lit(Colour colour, Vec3 normal) const;

@@ -101,7 +101,8 @@ void Animator::on_late_update() {
   if (state_ < 0) return;
   // Held for the whole step: a handler run by the pose may replace the controller.
   const std::shared_ptr<const AnimatorController> controller = controller_;
-  time_s_ += game_object().runtime().time().delta_s;
+  const FrameTime& time = game_object().runtime().time();
+  time_s_ += unscaled_time ? time.unscaled_delta_s : time.delta_s;
   write_pose();
   if (!is_active_and_enabled() || controller_ != controller || state_ < 0) return;
   const int index = pick_transition();

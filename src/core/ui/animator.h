@@ -34,6 +34,9 @@ class Animator : public Component {
   TILTAIM_COMPONENT(Animator)
  public:
   DisableBehaviour disable_behaviour = DisableBehaviour::ResetState;
+  // Plays on real time instead of the scaled clock: for what must move while the game clock
+  // stands still (a notice shown over a paused mini-game).
+  bool unscaled_time = false;
 
   // Starts over in the controller's default state (at once when active, otherwise when enabled);
   // set triggers are dropped. nullptr leaves the animator idle.
@@ -50,8 +53,8 @@ class Animator : public Component {
   const std::string& current_state_name() const;
   // Seconds: the length of the current state's clip; 0 without a clip or state.
   float current_state_length_s() const;
-  // Scaled seconds the current state has played; it goes on growing after a clip that plays once
-  // has ended.
+  // Seconds (scaled, or real with unscaled_time) the current state has played; it goes on growing
+  // after a clip that plays once has ended.
   float current_state_time_s() const { return time_s_; }
   // Play time over length: 1 when a clip ends, 2 after a looping clip's second round. A state
   // without a clip, or with a zero-length one, reads 1 (already over).
