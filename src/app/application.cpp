@@ -8,6 +8,7 @@
 #include "app/scene_names.h"
 #include "app/scenes.h"
 #include "app/script.h"
+#include "app/window_keys.h"
 #include "core/build_role.h"
 #include "core/frame_loop.h"
 #include "core/input.h"
@@ -51,6 +52,7 @@ int run_application(const Options& options, ApplicationHooks hooks) {
     if (Input* input = platform().input) {
       input->begin_frame();
       pointers.dispatch(input->pointer_events());
+      handle_window_keys(runtime, *input, pointers);
     }
   });
   for (auto& hook : hooks.before_frame) runtime.add_pre_frame_hook(hook);

@@ -225,7 +225,8 @@ void add_full_screen_question(GameObject& canvas, UIServerMenu& menu) {
               .anchor = {0.7f, 0.0f},
               .offset_px = {0.0f, 88.0f},
               .size_px = {300.0f, 80.0f}},
-             ask, [&ask] { ask.ButtonNo(); });
+             ask, [&ask] { ask.ButtonNo(); })
+      .cancels_dialog = true;
   menu._uiAskFullScreen = Ref<GameObject>(&modal);
 }
 
@@ -252,7 +253,7 @@ GameObject& add_developer_panel(GameObject& canvas) {
   close.caption = "Close";
   close.offset_px.y = 72.0f;
   close.size_px.x = 240.0f;
-  add_button(card, close, modal, [&modal] { modal.set_active(false); });
+  add_button(card, close, modal, [&modal] { modal.set_active(false); }).cancels_dialog = true;
   return modal;
 }
 

@@ -169,7 +169,8 @@ std::optional<Key> key_from_name(std::string_view name) {
   static constexpr std::pair<std::string_view, Key> kNames[] = {
       {"Escape", Key::Escape}, {"Space", Key::Space}, {"Return", Key::Return}, {"Left", Key::Left},
       {"Right", Key::Right},   {"Up", Key::Up},       {"Down", Key::Down},     {"R", Key::R},
-      {"F", Key::F},           {"Shift", Key::Shift}, {"Home", Key::Home}};
+      {"F", Key::F},           {"Shift", Key::Shift}, {"Home", Key::Home},     {"Tab", Key::Tab},
+      {"F11", Key::F11}};
   for (auto& [n, k] : kNames)
     if (n == name) return k;
   return std::nullopt;

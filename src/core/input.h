@@ -15,7 +15,7 @@
 namespace tiltaim {
 
 // Shift is either Shift key; Home is the Home key.
-enum class Key { Escape, Space, Return, Left, Right, Up, Down, R, F, Shift, Home, Count };
+enum class Key { Escape, Space, Return, Left, Right, Up, Down, R, F, Shift, Home, Tab, F11, Count };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 

@@ -17,6 +17,7 @@
 #include "app/scene_names.h"
 #include "app/scenes.h"
 #include "app/script.h"
+#include "app/window_keys.h"
 #include "connection/connection_fixture.h"
 #include "core/app_services.h"
 #include "core/build_role.h"
@@ -232,6 +233,7 @@ class DesktopApp : public ::testing::Test {
         apply_canvas_sizes(*runtime_, window->size_px(), theme::of(build_role()).canvas);
       input_.begin_frame();
       pointers_->dispatch(input_.pointer_events());
+      handle_window_keys(*runtime_, input_, *pointers_);
       network_.service(0.0);
     });
   }

@@ -16,6 +16,7 @@
 
 // Xlib last: its macros clash with ordinary names.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace tiltaim {
 namespace {
@@ -140,6 +141,72 @@ TEST_F(WindowProgram, ClosingTheWindowEndsTheProgramLikeCtrlC) {
   // The shutdown's own summary: the loop ended through its quit, not through a crash or kill.
   EXPECT_TRUE(test::wait_for_file_text(dir / "desktop.log", "frames:", 1s))
       << test::read_file(dir / "desktop.log");
+}
+
+// On an X server without a window manager nobody carries out a full-screen request: the window
+// covers the screen itself, its drawing is laid out to the screen with the options bar on it, and
+// F11 brings back the window's size and place.
+TEST_F(WindowProgram, FullScreenWithoutAWindowManagerCoversTheScreenAndF11LeavesIt) {
+  const auto full = dir / "full.png";
+  const auto windowed = dir / "windowed.png";
+  const auto script = dir.write("desktop.script",
+                                "wait 20 log the phones aim at\n"
+                                "0.2 call UIShortOptionsServer.ButtonFullScreen\n"
+                                "wait 20 log full screen on\n"
+                                "0.5 screenshot " +
+                                    full.string() +
+                                    "\n"
+                                    "wait 30 log full screen off\n"
+                                    "0.5 screenshot " +
+                                    windowed.string() + "\nquit\n");
+  auto program = start("desktop", {"--script", script.string(), "--run-for", "60"});
+  const std::string id = window_of("desktop");
+  ASSERT_FALSE(id.empty()) << program->output();
+  const auto geometry = [&] { return command_output("xdotool getwindowgeometry " + id); };
+  const std::string before = geometry();
+  ASSERT_NE(before.find("Geometry: 1280x720"), std::string::npos) << before;
+  std::string seen;
+  for (int i = 0; i < 400 && seen.find("Geometry: 1920x1080") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(50ms);
+    seen = geometry();
+  }
+  EXPECT_NE(seen.find("Position: 0,0"), std::string::npos) << seen;
+  ASSERT_NE(seen.find("Geometry: 1920x1080"), std::string::npos) << seen << program->output();
+
+  // What the screen shows: the options bar's red Exit button in the screen's top-right corner.
+  ::Display* x = XOpenDisplay(server.display().c_str());
+  ASSERT_NE(x, nullptr);
+  const auto exit_button_pixels = [&] {
+    XImage* image = XGetImage(x, DefaultRootWindow(x), 1600, 0, 320, 100, AllPlanes, ZPixmap);
+    int n = 0;
+    for (int py = 0; image && py < 100; ++py)
+      for (int px = 0; px < 320; ++px) {
+        const unsigned long p = XGetPixel(image, px, py);
+        const int r = static_cast<int>((p >> 16) & 0xff), g = static_cast<int>((p >> 8) & 0xff);
+        n += r > 150 && g < 80 ? 1 : 0;
+      }
+    if (image) XDestroyImage(image);
+    return n;
+  };
+  int red = 0;
+  for (int i = 0; i < 200 && red < 1000; ++i) {
+    red = exit_button_pixels();
+    if (red < 1000) std::this_thread::sleep_for(50ms);
+  }
+  XCloseDisplay(x);
+  EXPECT_GE(red, 1000) << "no Exit button in the screen's top-right corner";
+
+  for (int i = 0; i < 200 && !std::filesystem::exists(full); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(std::filesystem::exists(full)) << program->output();
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id + " key F11").c_str()), 0);
+  ASSERT_EQ(program->wait_exit(30s).value_or(-1), 0) << program->output();
+  const Picture full_picture(full.string());
+  const Picture windowed_picture(windowed.string());
+  ASSERT_TRUE(full_picture.ok() && windowed_picture.ok()) << program->output();
+  EXPECT_EQ(full_picture.width(), 1920);
+  EXPECT_EQ(full_picture.height(), 1080);
+  EXPECT_EQ(windowed_picture.width(), 1280) << "F11 gave the window its size back";
+  EXPECT_EQ(windowed_picture.height(), 720);
 }
 
 }  // namespace

@@ -13,6 +13,9 @@ class Button : public Selectable {
   // Raised on every accepted click. NOTE: handlers may destroy the button's object; the
   // destruction is deferred to the end of the frame, so the button stays valid during the raise.
   Event<> on_click;
+  // The button that closes its dialog without doing anything (No, Close): the desktop's Escape
+  // presses it while the dialog is open on top.
+  bool cancels_dialog = false;
   // Raises on_click, unless the button is not interactable or is not active and enabled.
   void click();
 

@@ -1,5 +1,6 @@
 #include "core/ui/painter.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/game_object.h"
@@ -7,6 +8,7 @@
 #include "core/ui/canvas.h"
 #include "core/ui/custom_paint.h"
 #include "core/ui/image.h"
+#include "core/ui/selectable.h"
 #include "core/ui/text.h"
 #include "core/ui/text_layout.h"
 #include "core/ui/widget_walk.h"
@@ -59,6 +61,9 @@ class Painter final : public WidgetVisitor {
       else if (const auto* text = dynamic_cast<const Text*>(graphic))
         paint_text(*text, *rect, colour);
     }
+    if (canvas_ && has_keyboard_focus(object))
+      if (const std::optional<WidgetRect> focus = widget_rect(object))
+        paint_focus_ring(focus->screen);
   }
   void push_clip(const WindowRect& clip) override { list_.push_clip(clip); }
   void pop_clip() override { list_.pop_clip(); }
@@ -80,6 +85,32 @@ class Painter final : public WidgetVisitor {
     }
     list_.add_image(std::move(c));
   }
+
+  static bool has_keyboard_focus(const GameObject& object) {
+    for (const auto& component : object.components())
+      if (const auto* s = dynamic_cast<const Selectable*>(component.get());
+          s && s->keyboard_focus && s->enabled())
+        return true;
+    return false;
+  }
+
+  // A ring just outside the control, over what it draws and under its label.
+  void paint_focus_ring(const Rect& screen) {
+    const WindowRect r = canvas_->to_window(screen);
+    const float t = std::max(2.0f, kFocusRing_px * canvas_->scale);
+    const WindowRect sides[] = {{r.x - t, r.y - t, r.w + 2 * t, t},
+                                {r.x - t, r.bottom(), r.w + 2 * t, t},
+                                {r.x - t, r.y, t, r.h},
+                                {r.right(), r.y, t, r.h}};
+    for (const WindowRect& side : sides) {
+      ImageCommand c;
+      c.rect = side;
+      c.colour = theme::kFocusRing;
+      list_.add_image(std::move(c));
+    }
+  }
+
+  static constexpr float kFocusRing_px = 4.0f;  // canvas pixels
 
   void paint_text(const Text& text, const WidgetRect& rect, Colour colour) {
     if (text.text.empty()) return;

@@ -20,6 +20,8 @@ class Selectable : public Component, public PointerHandler {
   // Tinted by the state; when not set, the first Graphic on this object (looked up at wake).
   Ref<Graphic> target_graphic;
   ColourBlock colours = theme::kWidgetTints;
+  // Holds the keyboard's focus (set by KeyboardFocus): the painter rings it.
+  bool keyboard_focus = false;
 
   SelectionState state() const;
 

@@ -27,6 +27,8 @@ inline constexpr Colour kAccent{0.075f, 0.404f, 0.808f, 1.0f};     // the main a
 inline constexpr Colour kPositive{0.067f, 0.475f, 0.251f, 1.0f};   // connected, on, confirm
 inline constexpr Colour kWarning{0.980f, 0.749f, 0.200f, 1.0f};    // with kBackground text on it
 inline constexpr Colour kDanger{0.725f, 0.165f, 0.153f, 1.0f};     // quit, disconnect, erase
+// Around the control the keyboard's focus is on: kWarning, which stands out on every colour above.
+inline constexpr Colour kFocusRing = kWarning;
 
 // The tints of buttons, toggles and sliders (multiplied into their graphic's colour): brighter
 // under a mouse pointer, darker while held, grey and half transparent when not interactable.

@@ -52,6 +52,10 @@ std::optional<Key> key_of(SDL_Keycode code) {
       return Key::Shift;
     case SDLK_HOME:
       return Key::Home;
+    case SDLK_TAB:
+      return Key::Tab;
+    case SDLK_F11:
+      return Key::F11;
     default:
       return std::nullopt;
   }
@@ -206,9 +210,12 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::open(const SdlWindowConfig& config
     size = fit_window_size(config.size, 1.0f, limit);
   }
 
+  // Without a window manager nobody carries out SDL's full-screen request: SDL then reports the
+  // screen's size while the X window keeps its own, so the window covers the screen itself.
+  w->without_window_manager_ = x11 && !x11->window_manager;
+  const bool full_screen = config.full_screen == FullScreen::On || on_a_phone_system();
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (config.full_screen == FullScreen::On || on_a_phone_system())
-    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (full_screen && !w->without_window_manager_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // The position is in screen pixels, as the system places windows.
   const int x = position ? position->x : SDL_WINDOWPOS_CENTERED;
   const int y = position ? position->y : SDL_WINDOWPOS_CENTERED;
@@ -217,6 +224,7 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::open(const SdlWindowConfig& config
   w->windowed_w_ = size.width_px;
   w->windowed_h_ = size.height_px;
   SDL_GetWindowPosition(w->window_, &w->windowed_x_, &w->windowed_y_);
+  if (full_screen && w->without_window_manager_) w->cover_screen();
 
   const RendererChoice choice = renderer_for(config.renderer, x11);
   if (!choice.warning.empty()) log_warning(choice.warning);
@@ -283,7 +291,7 @@ float SdlWindow::dpi_scale() const {
 }
 
 bool SdlWindow::full_screen() const {
-  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  return covers_screen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void SdlWindow::set_full_screen(FullScreen mode) {
@@ -292,13 +300,29 @@ void SdlWindow::set_full_screen(FullScreen mode) {
   if (on) {
     SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
     SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
-    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (without_window_manager_)
+      cover_screen();
+    else
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   } else {
-    SDL_SetWindowFullscreen(window_, 0);
+    if (!covers_screen_) SDL_SetWindowFullscreen(window_, 0);
+    covers_screen_ = false;
     SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
     SDL_SetWindowPosition(window_, windowed_x_, windowed_y_);
   }
+  log_info(on ? "full screen on" : "full screen off");
   needs_drawing_ = true;
+}
+
+void SdlWindow::cover_screen() {
+  // The monitor the window is on; the X server moves and resizes an unmanaged window at once,
+  // and the drawing follows its configure event.
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) return;
+  SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+  SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  SDL_RaiseWindow(window_);
+  covers_screen_ = true;
 }
 
 bool SdlWindow::has_focus() const {

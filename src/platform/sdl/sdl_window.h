@@ -3,7 +3,8 @@
 // Supports: a resizable window of a given size in pixels at 96 dpi, made larger on a
 // high-density X11 desktop and smaller to fit the screen (window_size.h), high-density screens
 // (the drawable size in physical pixels is what the canvases get), full screen on the desktop (off
-// again brings back the windowed size and position), the GPU renderer where a GPU can draw and
+// again brings back the windowed size and position; on an X server without a window manager the
+// window covers its monitor itself), the GPU renderer where a GPU can draw and
 // SDL's software renderer elsewhere (renderer_choice.h), never waiting for the display's refresh
 // (a present cannot hold back the network wait); input into the input model: keys, the mouse
 // (the left button also as a touch), touches by finger, leaving the window; the close button as
@@ -116,6 +117,9 @@ class SdlWindow final : public Window, public WaitSource {
   // Draws `list` within `areas` and sends those to the display.
   void redraw_areas(const DrawList& list, const std::vector<PixelRect>& areas);
   PointerId finger_pointer(long long finger, bool create);
+  // Full screen where no window manager carries SDL's request out: the window moves and grows
+  // to its monitor's bounds itself.
+  void cover_screen();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -128,6 +132,8 @@ class SdlWindow final : public Window, public WaitSource {
   bool close_requested_ = false;
   bool needs_drawing_ = true;
   bool left_button_down_ = false;
+  bool without_window_manager_ = false;  // an X server where no window manager runs
+  bool covers_screen_ = false;           // full screen by cover_screen()
   // The windowed place, kept while full screen.
   int windowed_x_ = 0, windowed_y_ = 0, windowed_w_ = 0, windowed_h_ = 0;
   std::map<long long, PointerId> fingers_;  // SDL finger id -> pointer id, while down
