@@ -120,7 +120,7 @@ TEST_F(ScriptTest, ABadLineIsNamed) {
       {"1", "missing action"},
       {"1 jump", "unknown action 'jump'"},
       {"1 call Nobody.Nothing", "no operation named Nobody.Nothing"},
-      {"1 key Home", "unknown key 'Home'"},
+      {"1 key PageUp", "unknown key 'PageUp'"},
       {"1 touch down 1", "touch down takes X Y"},
       {"1 pref k int 1.5", "integer"},
       {"1 pref k bool 1", "int, float or text"},
