@@ -54,5 +54,42 @@ TEST_F(PointerRoad, APhoneCalibratedBeforeARestartDrivesTheNewDesktopWithoutCali
       << phone_log;
 }
 
+// A desktop that stops answering for 5 s (SIGSTOP, then SIGCONT) while its calibrated phone
+// drives: the phone notices, keeps coming back by itself, and drives again once the desktop
+// runs, with no calibration and nobody's help.
+TEST_F(PointerRoad, ADesktopStoppedForFiveSecondsGetsItsPhoneBackByItself) {
+  const auto moves = dir_ / "moves.txt";
+  ASSERT_NO_FATAL_FAILURE(
+      start_desktop({"--injector", "log:" + moves.string(), "--display", "1920x1080"}));
+  enum class Stage { Driving, Stopped, Running } stage = Stage::Driving;
+  std::chrono::steady_clock::time_point stopped_at;
+  int moves_before = 0;
+  const int code = run_phone(
+      "0 0 0 0\n1.5 5 0 0\n",
+      [&] {
+        const int now_moves = count_of(read_file(moves), "SetCursorPos");
+        if (stage == Stage::Driving && now_moves > 0) {
+          ASSERT_EQ(::kill(desktop_->pid(), SIGSTOP), 0);
+          stopped_at = std::chrono::steady_clock::now();
+          stage = Stage::Stopped;
+        } else if (stage == Stage::Stopped && std::chrono::steady_clock::now() - stopped_at >= 5s) {
+          ASSERT_EQ(::kill(desktop_->pid(), SIGCONT), 0);
+          moves_before = count_of(read_file(moves), "SetCursorPos");
+          stage = Stage::Running;
+        } else if (stage == Stage::Running && now_moves > moves_before + 10) {
+          seen_all_ = true;  // its positions move the cursor again
+        }
+      },
+      "1.0 call GyroToMouseConvertor.DoCalibrate\n"
+      "wait 25 log client connected to\n"
+      "wait 25 log client connected to\n"
+      "25 quit\n");
+  if (stage == Stage::Stopped) ::kill(desktop_->pid(), SIGCONT);
+  EXPECT_EQ(code, 0) << read_file(dir_ / "phone.log");
+  EXPECT_TRUE(seen_all_) << "the phone did not drive again; phone:\n"
+                         << read_file(dir_ / "phone.log") << "\ndesktop:\n"
+                         << read_file(dir_ / "desktop.log");
+}
+
 }  // namespace
 }  // namespace tiltaim::test
