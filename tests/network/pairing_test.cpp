@@ -273,6 +273,38 @@ TEST_F(Pairing, BeyondItsAddressCapOnlyAHelloThatProvesATrustedKeyGetsIn) {
             1);
 }
 
+TEST_F(Pairing, BeyondTheCapOnUnprovedConnectionsInAllOnlyAProvingHelloGetsIn) {
+  ListTrust paired_trust;
+  NetSide& paired = connect_phone(paired_trust);
+  frames();
+  ASSERT_TRUE(desk().accept_pairing(desk().pairing_request()->connection));
+  frames();
+  paired.layer().stop_client();
+  frames();
+  // Two unproved connections are the most the desktop takes in all, whatever their addresses.
+  desk().config().max_unverified = 2;
+  desk().config().max_unverified_per_address = 100;
+  desk().stop_server();
+  ASSERT_TRUE(desk().start_server());
+  std::vector<std::unique_ptr<LoopbackTransport>> silent;
+  for (int i = 0; i < 2; ++i) {
+    silent.push_back(std::make_unique<LoopbackTransport>(wire_));
+    ConnectSettings settings;
+    settings.port = desk().server_port();
+    ASSERT_TRUE(silent.back()->connect(settings).ok());
+  }
+  frames(2);
+  ListTrust stranger_trust;
+  NetSide& stranger = connect_phone(stranger_trust, "stranger");
+  frames(3);
+  EXPECT_FALSE(stranger.layer().active());
+  EXPECT_EQ(desk().stats().address_capped, 1u);
+  EXPECT_EQ(log_.count_containing(LogLevel::Warning, "2 connections in all have not proved"), 1);
+  paired.layer().set_network_address("127.0.0.1:" + std::to_string(desk().server_port()));
+  ASSERT_TRUE(paired.layer().start_client());
+  EXPECT_TRUE(frames_until([&] { return paired.local_player() != nullptr; }));
+}
+
 TEST_F(Pairing, AProvingHelloWithAKeyTheDesktopForgotIsClosedAndThePhonePairsNext) {
   ListTrust phone_trust;
   NetSide& phone = connect_phone(phone_trust);

@@ -40,7 +40,13 @@ struct NetworkConfig {
   // (a phone that paired already, behind the same address as stalled ones); any other is closed
   // at once, at its hello.
   int max_unverified_per_address = 4;
-  // Server: connections beyond that cap waiting for their hello, from all addresses; a newer one
+  // Server: the same in all, from every address. The per-address cap alone would let strangers
+  // on 256 addresses take every spare peer; with this one, they, the half-open connects (64)
+  // and the connections waiting beyond a cap (16) leave over 400 of spare_peers for phones that
+  // prove a trusted key and for closing connections (each holds its peer until its goodbye is
+  // acknowledged, up to timeout_max_ms).
+  int max_unverified = 512;
+  // Server: connections beyond either cap waiting for their hello, from all addresses; a newer one
   // takes the place of the oldest. A phone sends its hello at once.
   int max_over_cap = 16;
   // Server: transport peers kept beyond max_connections, so that connections in their

@@ -43,13 +43,15 @@ void ServerAdmission::stop() {
   kept_.clear();  // the layer removes every object as it stops
 }
 
-int ServerAdmission::unverified_from(const std::string& host) const {
-  int unverified = 0;
+ServerAdmission::Unverified ServerAdmission::unverified(const std::string& host) const {
+  Unverified count;
   for (const auto& [other, other_state] : peers_)
     if (other_state.stage != PeerStage::Accepted && other_state.stage != PeerStage::Closing &&
-        !other_state.over_cap && host_of(other_state.address) == host)
-      ++unverified;
-  return unverified;
+        !other_state.over_cap) {
+      ++count.in_all;
+      if (host_of(other_state.address) == host) ++count.from_host;
+    }
+  return count;
 }
 
 void ServerAdmission::connected(PeerId peer) {
@@ -57,8 +59,9 @@ void ServerAdmission::connected(PeerId peer) {
   state.id = next_connection_id_++;
   state.progress_at_s = now_s();
   state.address = messaging_.transport().peer_address(peer);
-  const std::string host = host_of(state.address);
-  if (unverified_from(host) >= config_.max_unverified_per_address) {
+  const Unverified count = unverified(host_of(state.address));
+  if (count.from_host >= config_.max_unverified_per_address ||
+      count.in_all >= config_.max_unverified) {
     // Judged at its hello, which may prove a trusted key. Until then it holds a place outside
     // every pool, and the oldest of those gives way to a newer one.
     state.over_cap = true;
@@ -80,11 +83,16 @@ void ServerAdmission::connected(PeerId peer) {
 
 void ServerAdmission::reject_over_cap(PeerId peer, const std::string& address) {
   const std::string host = host_of(address);
-  // Refused before it took anything, so that one host cannot fill the peer table.
+  const Unverified count = unverified(host);
+  const std::string why =
+      count.from_host >= config_.max_unverified_per_address
+          ? std::to_string(count.from_host) +
+                " connections from there have not proved a trusted key yet"
+          : std::to_string(count.in_all) +
+                " connections in all have not proved a trusted key yet, the most it takes";
+  // Refused before it took anything, so that strangers cannot fill the peer table.
   messaging_.drop(messaging_.stats().address_capped,
-                  "closed a connection from " + host +
-                      " at once: " + std::to_string(unverified_from(host)) +
-                      " connections from there have not proved a trusted key yet");
+                  "closed a connection from " + host + " at once: " + why);
   messaging_.transport().reject(peer);
   peers_.erase(peer);
 }

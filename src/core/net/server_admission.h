@@ -5,8 +5,9 @@
 //
 // - Per-address cap: a connection from an IPv4 address that already holds
 //   max_unverified_per_address connections that have not proved a trusted key (the pending
-//   request included) may get in only by proving a trusted key in its hello; any other hello
-//   from it is rejected at once, before it takes anything. Such connections wait for their
+//   request included), or that comes while max_unverified such connections are there in all, may
+//   get in only by proving a trusted key in its hello; any other hello from it is rejected at
+//   once, before it takes anything. Such connections wait for their
 //   hello outside every pool, at most max_over_cap of them (the oldest gives way).
 // - The handshake (core/net/peer_session.h): the hello's version is checked (another version is
 //   refused with a plain Refuse). A pairing hello (XX): the desktop answers, and the phone's
@@ -97,8 +98,12 @@ class ServerAdmission {
   double now_s() const;
   void hello(PeerId peer, ServerPeer& state, const HelloMessage& hello);
   void proving_hello(PeerId peer, ServerPeer& state, const HelloMessage& hello);
-  // Connections from `host` that have not proved a trusted key and count in its pool.
-  int unverified_from(const std::string& host) const;
+  // Connections that have not proved a trusted key and count in a pool: from `host`, and in all.
+  struct Unverified {
+    int from_host = 0;
+    int in_all = 0;
+  };
+  Unverified unverified(const std::string& host) const;
   // Closes a connection beyond its address's cap at once, without a word, and forgets it.
   void reject_over_cap(PeerId peer, const std::string& address);
   void finish(PeerId peer, ServerPeer& state, const HandshakeFinishMessage& finish);
