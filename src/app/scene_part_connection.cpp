@@ -132,9 +132,12 @@ void add_server_browser(Runtime& runtime, NetworkReConnect& reconnect) {
   status_text.raycast_target = false;
   reconnect._statusText = Ref<Text>(&status_text);
 
-  add_button(browser, "ConnectButton", "Connect",
-             {{0.5f, 0.0f}, {0.0f, 260.0f}, {720.0f, kLook.touch_target_px}}, theme::kAccent, view,
-             [&view] { view.ButtonConnectToSelected(); });
+  Button& connect = add_button(browser, "ConnectButton", "Connect",
+                               {{0.5f, 0.0f}, {0.0f, 260.0f}, {720.0f, kLook.touch_target_px}},
+                               theme::kAccent, view, [&view] { view.ButtonConnectToSelected(); });
+  view._connectButtonImage = Ref<Image>(connect.game_object().get_component<Image>());
+  view._connectButtonCaption =
+      Ref<Text>(connect.game_object().get_component_in_children<Text>(IncludeInactive::Yes));
 }
 
 // The phone's "Reconnecting..." banner over the game view, on a canvas of its own drawn above

@@ -1,4 +1,8 @@
 #pragma once
+// The maker's web-site address, shown on a label and opened in the system's browser. It is a
+// setting: the "WebSite" preference (text), read when the label starts, or whatever the scene
+// put in `url`. While none is set the label's object hides itself, so no placeholder address
+// shows.
 
 #include <string>
 
@@ -6,13 +10,14 @@
 
 namespace tiltaim {
 
-// The maker's web-site address, shown on a label and opened in the system's browser.
-inline constexpr const char* kMakerWebSite = "https://www.tiltaim.example/";
-
 class WebSiteText : public Component {
   TILTAIM_COMPONENT(WebSiteText)
  public:
-  std::string url = kMakerWebSite;  // not changed at run time
+  // Preference (text, default unset): the web-site address to show.
+  static constexpr const char* kWebSiteKey = "WebSite";
+
+  // Empty until set: by the scene, or at start from "WebSite". Not changed after the start.
+  std::string url;
 
   void ButtonOpenUrl();
 

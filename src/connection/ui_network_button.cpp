@@ -18,8 +18,8 @@ void UINetworkButton::ConnectionToken(ConnectionTokenPair token) {
   _connectionToken = std::move(token);
   if (Text* label = _text.get()) {
     const std::string name = ShownName(ServerName());
-    std::string text = "> " + name + std::string(PairingMark(Pairing())) +
-                       std::string(ScriptMark(name)) + "\n" + ServerIp();
+    std::string text = name + std::string(PairingMark(Pairing())) + std::string(ScriptMark(name)) +
+                       "\n" + ServerIp();
     if (const auto more = Heard().other_addresses.size(); more > 0)
       text += " (+" + std::to_string(more) + " more)";
     label->text = std::move(text);

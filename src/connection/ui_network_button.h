@@ -41,9 +41,10 @@ class UINetworkButton : public Component {
   // to ServerIp alone.
   Ref<UINetworkScrollView> _browser;
 
-  // Stores the entry this button stands for and relabels it: "> NAME\nADDRESS", with the
-  // pairing and script marks after the name and " (+N more)" after the address when the entry
-  // lists N other addresses.
+  // Stores the entry this button stands for and relabels it: "NAME\nADDRESS", the name over
+  // the address with no marker before it (one read as debug output), with the pairing and
+  // script marks after the name and " (+N more)" after the address when the entry lists N
+  // other addresses.
   void ConnectionToken(ConnectionTokenPair token);
   // The announcement's data decoded as text.
   std::string ServerName() const;

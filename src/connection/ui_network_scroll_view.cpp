@@ -15,7 +15,9 @@
 #include "core/platform.h"
 #include "core/runtime.h"
 #include "core/ui/animator.h"
+#include "core/ui/image.h"
 #include "core/ui/text.h"
+#include "core/ui/theme.h"
 
 namespace tiltaim {
 namespace {
@@ -46,6 +48,7 @@ void log_list(const std::vector<std::string>& labels) {
 }  // namespace
 
 void UINetworkScrollView::on_update() {
+  show_connect_button();
   // The table is resolved once per frame and handed down: each lookup is a virtual call and a
   // checked-reference copy.
   const Ref<const AnnouncementTable> table = received_table();
@@ -58,6 +61,20 @@ void UINetworkScrollView::on_update() {
     server_update(*heard);
   else
     client_update(*heard);
+}
+
+void UINetworkScrollView::show_connect_button() {
+  Image* look = _connectButtonImage.get();
+  if (!look) return;
+  if (!connect_active_colour_) connect_active_colour_ = look->colour;
+  const GameObject* content = _scrollViewContent.get();
+  const bool active = content && content->child_count() > 0;
+  const Colour shown = active ? *connect_active_colour_ : theme::kPanelRaised;
+  // Written only when it changes, so an unchanged button is not drawn again.
+  if (look->colour == shown) return;
+  look->colour = shown;
+  if (Text* caption = _connectButtonCaption.get())
+    caption->colour = active ? theme::kText : theme::kTextMuted;
 }
 
 void UINetworkScrollView::ServerUpdate() {

@@ -5,7 +5,9 @@
 // changes: a desktop heard or gone, renamed, with another key or pairing. A desktop pressed in
 // the list stays shown as pressed across rebuilds.
 // With --verbose, each state change logs "guide: STATE" and each rebuild logs the entries'
-// labels ("server list: 1 entry: > NAME\nADDRESS", line breaks written as \n).
+// labels ("server list: 1 entry: NAME\nADDRESS", line breaks written as \n).
+// The connect button looks inactive (a plain panel, muted caption) while the list is empty, as
+// a press then only points at the guide; it stays pressable for that.
 // A paired desktop's entry may list several addresses announcing its key, of which only one
 // can prove it: the browser connects to them in turn (ConnectInTurn), moving on whenever a
 // connection ends, or shows another key, before the desktop there proved the entry's key.
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "connection/tutorial_state.h"
+#include "core/colour.h"
 #include "core/component.h"
 #include "core/handle.h"
 #include "core/object_template.h"
@@ -27,6 +30,7 @@ namespace tiltaim {
 class AnnouncementTable;
 class Animator;
 class GameObject;
+class Image;
 class NetworkLayer;
 class Text;
 struct ReceivedAnnouncement;
@@ -48,6 +52,10 @@ class UINetworkScrollView : public Component {
   Ref<Animator> _tutorialAnimator;  // receives the trigger "Tuto"
   // The list's container; its children are the entries, in table order.
   Ref<GameObject> _scrollViewContent;
+  // The connect button's background and caption, whose looks follow whether anything is listed;
+  // the background's colour at the first frame is its active look.
+  Ref<Image> _connectButtonImage;
+  Ref<Text> _connectButtonCaption;
 
   TutorialState CurrentTutorialState() const { return _currentTutorialState; }
   // Shows the new state's panel alone; setting the current state again changes nothing.
@@ -83,6 +91,8 @@ class UINetworkScrollView : public Component {
   void refresh_list(const AnnouncementTable& table);
   // Found, else looking on a local-area network, else no network.
   void set_state_without_connection(bool heard_any);
+  // Gives the connect button its active look when the list has an entry, else the inactive one.
+  void show_connect_button();
 
   // Moves a running turn on: done once the key is proved, the next address once the attempt
   // ended (or showed another key) without proving it.
@@ -101,6 +111,8 @@ class UINetworkScrollView : public Component {
   TutorialState _currentTutorialState = TutorialState::None;
   // The table revision the entries show; 0: none yet.
   std::uint64_t shown_revision_ = 0;
+  // The connect button's active colour, taken at its first look.
+  std::optional<Colour> connect_active_colour_;
 };
 
 }  // namespace tiltaim

@@ -31,7 +31,7 @@ TEST_F(BrowserTouchTest, ATapOnAHeardDesktopsNameConnectsToIt) {
   frames(2);
   DrawList list;
   paint_scene(rt_, list);
-  const TextCommand* name = list.find_text("> Desk");
+  const TextCommand* name = list.find_text("Desk");
   ASSERT_NE(name, nullptr) << list.all_text();
   EXPECT_NE(list.find_text("127.0.0.1"), nullptr) << "the address on the entry's second line";
   // On the window: inside the 540-pixel-wide portrait window, the theme's body text at half its

@@ -13,6 +13,7 @@
 #include "core/ui/animator.h"
 #include "core/ui/image.h"
 #include "core/ui/text.h"
+#include "core/ui/theme.h"
 #include "core/utf16.h"
 
 namespace tiltaim {
@@ -123,15 +124,15 @@ TEST_F(BrowserTest, ListIsRebuiltInFirstHeardOrderWheneverItsEntriesChange) {
   LogCapture log;
   discovery_.hear("10.0.0.7", "Desk B");
   frames(1);
-  EXPECT_EQ(log.count(LogLevel::Info, "server list: 1 entry: > Desk B\\n10.0.0.7"), 1);
+  EXPECT_EQ(log.count(LogLevel::Info, "server list: 1 entry: Desk B\\n10.0.0.7"), 1);
   EXPECT_EQ(log.count(LogLevel::Info, "guide: ServerFound"), 1);
   discovery_.hear("10.0.0.5", "Desk A");
   frames(1);
   ASSERT_EQ(content().child_count(), 2u);
-  EXPECT_EQ(label(0), "> Desk B\n10.0.0.7");
-  EXPECT_EQ(label(1), "> Desk A\n10.0.0.5");
+  EXPECT_EQ(label(0), "Desk B\n10.0.0.7");
+  EXPECT_EQ(label(1), "Desk A\n10.0.0.5");
   EXPECT_EQ(log.count(LogLevel::Info,
-                      "server list: 2 entries: > Desk B\\n10.0.0.7 | > Desk A\\n10.0.0.5"),
+                      "server list: 2 entries: Desk B\\n10.0.0.7 | Desk A\\n10.0.0.5"),
             1);
 
   // Announcing again with nothing new keeps the entries as they are.
@@ -145,10 +146,10 @@ TEST_F(BrowserTest, ListIsRebuiltInFirstHeardOrderWheneverItsEntriesChange) {
   frames(1);
   EXPECT_FALSE(kept);
   ASSERT_EQ(content().child_count(), 2u);
-  EXPECT_EQ(label(0), "> Renamed\n10.0.0.7");
-  EXPECT_EQ(label(1), "> Desk A\n10.0.0.5");
+  EXPECT_EQ(label(0), "Renamed\n10.0.0.7");
+  EXPECT_EQ(label(1), "Desk A\n10.0.0.5");
   EXPECT_EQ(log.count(LogLevel::Info,
-                      "server list: 2 entries: > Renamed\\n10.0.0.7 | > Desk A\\n10.0.0.5"),
+                      "server list: 2 entries: Renamed\\n10.0.0.7 | Desk A\\n10.0.0.5"),
             1);
 }
 
@@ -166,9 +167,9 @@ TEST_F(BrowserTest, PairedAndNotVerifiedDesktopsAreMarkedInTheirHeardOrder) {
   discovery_.hear("10.0.0.8", "Office", std::string(64, 'b'));
   frames(1);
   ASSERT_EQ(content().child_count(), 3u);
-  EXPECT_EQ(label(0), "> Stranger\n10.0.0.9");
-  EXPECT_EQ(label(1), "> Office [paired]\n10.0.0.7");
-  EXPECT_EQ(label(2), "> Office [not verified]\n10.0.0.8");
+  EXPECT_EQ(label(0), "Stranger\n10.0.0.9");
+  EXPECT_EQ(label(1), "Office [paired]\n10.0.0.7");
+  EXPECT_EQ(label(2), "Office [not verified]\n10.0.0.8");
   EXPECT_EQ(entry(1)->Pairing(), DesktopPairing::Paired);
   EXPECT_EQ(entry(2)->Pairing(), DesktopPairing::NotVerified);
 }
@@ -204,15 +205,30 @@ TEST_F(BrowserTest, RestartedDiscoveryEmptiesTheGuideAtOnceAndTheListAtTheNextRe
   EXPECT_FALSE(old) << "destroyed at the end of the frame";
 }
 
-TEST_F(BrowserTest, ConnectButtonWithAnEmptyListOnlyPlaysTheHint) {
+TEST_F(BrowserTest, ConnectButtonWithAnEmptyListLooksInactiveAndOnlyPlaysTheHint) {
   boot(BuildRole::Phone);
   frames(kFirstCheckFrames);
+  const Image& look = *browser()->_connectButtonImage.get();
+  const Text& caption = *browser()->_connectButtonCaption.get();
+  EXPECT_EQ(look.colour, theme::kPanelRaised);
+  EXPECT_EQ(caption.colour, theme::kTextMuted);
   Animator* animator = browser()->_tutorialAnimator.get();
   browser()->ButtonConnectToSelected();
   EXPECT_TRUE(animator->is_trigger_set("Tuto"));
   EXPECT_FALSE(local_.active());
   frames(1);
   EXPECT_TRUE(animator->is_in_state("Tuto"));
+
+  discovery_.hear("10.0.0.5", "Desk");
+  frames(2);  // listed, then the button follows
+  EXPECT_EQ(look.colour, theme::kAccent);
+  EXPECT_EQ(caption.colour, theme::kText);
+  discovery_.stop();  // a restart of discovery: a new, empty table
+  ASSERT_TRUE(discovery_.initialise());
+  ASSERT_TRUE(discovery_.start_as_listener());
+  frames(2);
+  EXPECT_EQ(content().child_count(), 0u);
+  EXPECT_EQ(look.colour, theme::kPanelRaised);
 }
 
 TEST_F(BrowserTest, ConnectButtonPressesTheFirstEntry) {
@@ -285,7 +301,7 @@ TEST_F(BrowserTest, APairedDesktopsAddressesAreTriedInTurnUntilOneProvesItsKey) 
     discovery_.hear(address, "Office", office_key);
   frames(2);
   ASSERT_EQ(content().child_count(), 1u);
-  EXPECT_EQ(label(0), "> Office [paired]\n" + at(same_name.server_port()) + " (+3 more)");
+  EXPECT_EQ(label(0), "Office [paired]\n" + at(same_name.server_port()) + " (+3 more)");
 
   LogCapture log;
   entry(0)->ButtonConnect();

@@ -72,7 +72,7 @@ class DesktopAndPhone : public ::testing::Test {
   // Waits for the phone's browser to list the desktop; returns the seconds it took from the
   // phone's start.
   double wait_until_heard() {
-    const std::string entry = "server list: 1 entry: > " + host_name() + "\\n127.0.0.1";
+    const std::string entry = "server list: 1 entry: " + host_name() + "\\n127.0.0.1";
     const size_t at = test::wait_for_file_text_after(phone_log_, entry, 0, 8s);
     const double took_s = std::chrono::duration<double>(Clock::now() - phone_started_).count();
     EXPECT_NE(at, std::string::npos) << "never listed: " << entry << "\n" << phone_text();

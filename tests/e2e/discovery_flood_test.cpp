@@ -152,7 +152,7 @@ class DiscoveryFloodRun : public DiscoveryFloodEndToEnd,
 TEST_P(DiscoveryFloodRun, TheDesktopIsListedWithinThreeSecondsOfItsNextAnnouncement) {
   const bool before = GetParam().starts == DesktopStarts::BeforeTheBurst;
   const bool paired = GetParam().phone == Phone::Paired;
-  const std::string entry = "> " + host_name() + (paired ? " [paired]" : "") + "\\n127.0.0.1";
+  const std::string entry = host_name() + (paired ? " [paired]" : "") + "\\n127.0.0.1";
   std::string desktop_key;
   if (paired) {
     auto fingerprint = test::instance_fingerprint("desktop", dir_ / "desktop.prefs");
@@ -236,7 +236,7 @@ TEST_P(DiscoveryFloodRun, TheDesktopIsListedWithinThreeSecondsOfItsNextAnnouncem
       << "the phone's table is full of forgers at the desktop's next announcement: "
       << list_at_announcement.substr(0, 200);
   if (paired) {
-    EXPECT_NE(list_at_announcement.find("> " + host_name() + " [not verified]\\n127.1."),
+    EXPECT_NE(list_at_announcement.find(host_name() + " [not verified]\\n127.1."),
               std::string::npos)
         << "forgers with the paired desktop's name and another key are marked";
   }
