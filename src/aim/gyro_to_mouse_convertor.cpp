@@ -125,6 +125,11 @@ Vec2 GyroToMouseConvertor::ScreenRatio() {
           read_positive(kScreenRatioYKey, kDefaultScreenRatio)};
 }
 
+bool GyroToMouseConvertor::IsScreenRatioStored() {
+  const Preferences* prefs = platform().prefs;
+  return prefs && prefs->has_key(kScreenRatioXKey);
+}
+
 void GyroToMouseConvertor::SetScreenRatio(Vec2 ratio) {
   write_float(kScreenRatioXKey, ratio.x);
   write_float(kScreenRatioYKey, ratio.y);

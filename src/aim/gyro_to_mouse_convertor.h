@@ -83,6 +83,8 @@ class GyroToMouseConvertor : public Component {
   // that is not a positive finite number reads as the default 1.
   static Vec2 ScreenRatio();
   static void SetScreenRatio(Vec2 ratio);
+  // Whether a ratio has been stored ("ScreenRatioX"), rather than read as the default.
+  static bool IsScreenRatioStored();
   // The angular width and height of the screen, degrees.
   static Vec2 ScreenSizeInDegree();
 

@@ -34,6 +34,7 @@
 #include "app/phone_widgets.h"
 #include "app/scene_names.h"
 #include "app/scene_parts.h"
+#include "app/toggle_words.h"
 #include "connection/ui_network_button.h"
 #include "connection/ui_network_scroll_view.h"
 #include "core/game_object.h"
@@ -185,6 +186,11 @@ GameObject& add_section_label(GameObject& parent, const char* text, float top_px
   return row;
 }
 
+// The text of a section label.
+Text& section_text(GameObject& label_row) {
+  return *label_row.get_component_in_children<Text>(IncludeInactive::Yes);
+}
+
 // --- Game: the option screens ------------------------------------------------------------------
 
 // A carousel screen: hidden until the carousel wakes it, blinkable, with its heading.
@@ -228,7 +234,7 @@ GameObject& add_monitor_screen(GameObject& menu, Toggle& menu_toggle, UITutorial
   auto& settings = screen.add_component<UIMonitorSettings>();
   GameObject& controls = add_controls_area(screen);
 
-  add_section_label(controls, "Shape", 0.0f);
+  settings.ShapeWords = Ref<Text>(&section_text(add_section_label(controls, "Shape", 0.0f)));
   GameObject& ratios = add_choice_row(controls, "AspectRatioList", 72.0f, kTarget_px);
   settings.AspectRatioList = Ref<GameObject>(&ratios);
   // Seven choices across the width: as wide as fits, and never narrower than a finger.
@@ -247,8 +253,18 @@ GameObject& add_monitor_screen(GameObject& menu, Toggle& menu_toggle, UITutorial
   fill(glass, 10.0f, 10.0f, 10.0f, 10.0f);
   glass.add_component<Image>().colour = theme::kPanel;
   monitor.add_component<UIScreenRatioPreview>().box_px = {384.0f, 240.0f};
+  settings.RatioPicture = Ref<GameObject>(&monitor);
+  // In the picture's place while nothing is stored: the connected desktop's own shape.
+  Button& offer = add_button(
+      picture_area, "DesktopRatio", "", {{0.5f, 0.5f}, {}, {1080.0f - 2.0f * kMargin_px, 200.0f}},
+      theme::kAccent, settings, [&settings] { settings.ChooseDesktopRatio(); });
+  settings.DesktopRatioOffer = Ref<GameObject>(&offer.game_object());
+  Text& offer_caption = *offer.game_object().get_component_in_children<Text>(IncludeInactive::Yes);
+  offer_caption.font_size_px = kLook.font_body_px;
+  settings.DesktopRatioCaption = Ref<Text>(&offer_caption);
+  offer.game_object().set_active(false);
 
-  add_section_label(controls, "Size", 480.0f);
+  settings.SizeWords = Ref<Text>(&section_text(add_section_label(controls, "Size", 480.0f)));
   Slider& size =
       add_slider(controls, "SliderScreenSize",
                  {{0.5f, 1.0f}, {0.0f, -618.0f}, {1080.0f - 2.0f * kMargin_px, kTarget_px}});
@@ -291,19 +307,31 @@ GameObject& add_value_choices(GameObject& parent, const char* name, float top_px
   return row;
 }
 
+// A section label that says which of `choices` is on after `prefix`.
+void say_choice(GameObject& label_row, const char* prefix, GameObject& choices) {
+  auto& words = label_row.add_component<ToggleWords>();
+  words.text = Ref<Text>(&section_text(label_row));
+  words.prefix = prefix;
+  words.choices = Ref<GameObject>(&choices);
+}
+
 void add_special_action_screen(GameObject& menu) {
   GameObject& screen = add_screen(menu, "SpecialAction", "Controls",
                                   "What aiming past an edge clicks, and how a touch fires.");
   auto& special = screen.add_component<UISpecialAction>();
   GameObject& controls = add_controls_area(screen);
-  add_section_label(controls, "Reload clicks", 0.0f);
-  special.ToggleListSpecialAction = Ref<GameObject>(
-      &add_value_choices(controls, "SpecialActionList", 72.0f, {"Nothing", "Right", "Middle"},
-                         special, [&special](std::int32_t i) { special.ToggleSpecialAction(i); }));
-  add_section_label(controls, "Pointer smoothing", 252.0f);
-  special.ToggleListSmoothing = Ref<GameObject>(
-      &add_value_choices(controls, "SmoothingList", 324.0f, {"Steady", "Quick"}, special,
-                         [&special](std::int32_t i) { special.ToggleSmoothing(i); }));
+  GameObject& modes_label = add_section_label(controls, "Reload clicks", 0.0f);
+  GameObject& modes =
+      add_value_choices(controls, "SpecialActionList", 72.0f, {"Nothing", "Right", "Middle"},
+                        special, [&special](std::int32_t i) { special.ToggleSpecialAction(i); });
+  special.ToggleListSpecialAction = Ref<GameObject>(&modes);
+  say_choice(modes_label, "Reload clicks: ", modes);
+  GameObject& smoothing_label = add_section_label(controls, "Pointer smoothing", 252.0f);
+  GameObject& smoothing =
+      add_value_choices(controls, "SmoothingList", 324.0f, {"Steady", "Quick"}, special,
+                        [&special](std::int32_t i) { special.ToggleSmoothing(i); });
+  special.ToggleListSmoothing = Ref<GameObject>(&smoothing);
+  say_choice(smoothing_label, "Pointer smoothing: ", smoothing);
   add_section_label(controls, "Touch", 504.0f);
   GameObject& row = add_row(controls, "PreciseRow", 576.0f, kTarget_px, 0.0f);
   Toggle& precise = add_choice(row, "PreciseCursor", "Precise aim: hold, slide, lift to click",
@@ -311,6 +339,13 @@ void add_special_action_screen(GameObject& menu) {
   special.TogglePreciseCursor = Ref<Toggle>(&precise);
   precise.on_value_changed.subscribe(special,
                                      [&special](bool on) { special.TogglePreciseMouse(on); });
+  auto& precise_words = precise.game_object().add_component<ToggleWords>();
+  precise_words.text =
+      Ref<Text>(precise.game_object().get_component_in_children<Text>(IncludeInactive::Yes));
+  precise_words.toggle = Ref<Toggle>(&precise);
+  precise_words.prefix = "Precise aim: ";
+  precise_words.on_words = "on (hold, slide, lift to click)";
+  precise_words.off_words = "off (a touch clicks at once)";
 }
 
 void add_review_screen(GameObject& menu) {

@@ -105,6 +105,7 @@ void ServerCursorSelect::ReadScreen() {
     screenResX = static_cast<float>(res.width_px);
     screenResY = static_cast<float>(res.height_px);
     screenLeftPx = screenTopPx = 0;
+    tell_phones_monitor_size();
     return;
   }
   Result<std::vector<Monitor>> monitors = layout->monitors();
@@ -131,11 +132,19 @@ void ServerCursorSelect::ReadScreen() {
   screenResY = static_cast<float>(chosen->height_px);
   screenLeftPx = chosen->x_px;
   screenTopPx = chosen->y_px;
+  tell_phones_monitor_size();
   // The same aim lands elsewhere now: the phone moves the cursor there even lying still.
   gate_.restart();
   log_info("the phones aim at a monitor of " + std::to_string(chosen->width_px) + "x" +
            std::to_string(chosen->height_px) + " at " + std::to_string(chosen->x_px) + "," +
            std::to_string(chosen->y_px));
+}
+
+void ServerCursorSelect::tell_phones_monitor_size() const {
+  const auto whole = [](float px) {
+    return px >= 1.0f && px < 4.0e9f ? static_cast<std::uint32_t>(px) : std::uint32_t{0};
+  };
+  ClientCursor::AimedMonitorSize(game_object().runtime(), whole(screenResX), whole(screenResY));
 }
 
 void ServerCursorSelect::TakePresentPlayers() {

@@ -122,6 +122,8 @@ class ServerCursorSelect : public Component {
   void TakePresentPlayers();
   // Reads the aimed-at monitor's size and corner (see screenResX).
   void ReadScreen();
+  // Gives the phones the aimed-at monitor's size (link/client_cursor.h, RpcMonitorSize).
+  void tell_phones_monitor_size() const;
   void OnPlayerConnected(GameObject* player);
   // Gives `cursor` the back-link to this selector.
   void link(ClientCursor& cursor);

@@ -93,6 +93,9 @@ void ClientCursor::CmdRequestDrive() {
 void ClientCursor::RpcFireDone() {
   send_rpc("RpcFireDone");
 }
+void ClientCursor::RpcMonitorSize(std::uint32_t width_px, std::uint32_t height_px) {
+  send_rpc("RpcMonitorSize", width_px, height_px);
+}
 
 void ClientCursor::declare_remote_calls(RemoteCallTable& calls) {
   calls.command("CmdUpdateMousePosition", &ClientCursor::handle_update_mouse_position,
@@ -108,11 +111,19 @@ void ClientCursor::declare_remote_calls(RemoteCallTable& calls) {
   calls.command("CmdChangeReloadOption", &ClientCursor::handle_change_reload_option);
   calls.command("CmdRequestDrive", &ClientCursor::handle_request_drive);
   calls.rpc("RpcFireDone", &ClientCursor::handle_fire_done);
+  calls.rpc("RpcMonitorSize", &ClientCursor::handle_monitor_size);
 }
 
 // --- phone side --------------------------------------------------------------------------------
 
 void ClientCursor::on_start() {
+  if (is_server()) {
+    // This start comes a frame after the object's spawn went out, so its phone holds it.
+    const State& s = state(game_object().runtime());
+    if (s.MonitorWidthPx > 0 && s.MonitorHeightPx > 0)
+      RpcMonitorSize(s.MonitorWidthPx, s.MonitorHeightPx);
+    return;
+  }
   // Only the phone's own cursor pushes its mode: the desktop's new copy starts at Nothing at
   // every connection. Other phones' cursors here cannot send commands. A phone that never chose
   // pushes the default and stores it, so the first connection fixes the choice the screen shows.
@@ -286,12 +297,38 @@ Routine ClientCursor::DoSpecialAction() {
   release_special(pressed, "ClientCursor.DoSpecialAction");
 }
 
+void ClientCursor::AimedMonitorSize(Runtime& runtime, std::uint32_t width_px,
+                                    std::uint32_t height_px) {
+  State& s = state(runtime);
+  if (s.MonitorWidthPx == width_px && s.MonitorHeightPx == height_px) return;
+  s.MonitorWidthPx = width_px;
+  s.MonitorHeightPx = height_px;
+  if (width_px == 0 || height_px == 0) return;
+  for (const Ref<GameObject>& player : NetworkPlayerManager::GetAllPlayerGameObject(runtime)) {
+    ClientCursor* cursor = player ? player->get_component<ClientCursor>() : nullptr;
+    if (cursor && cursor->is_server()) {
+      cursor->RpcMonitorSize(width_px, height_px);
+      return;
+    }
+  }
+}
+
+void ClientCursor::handle_monitor_size(std::uint32_t width_px, std::uint32_t height_px) {
+  // A size no monitor has is not kept: the phone would offer a shape from it.
+  if (width_px == 0 || height_px == 0 || width_px > 1000000 || height_px > 1000000) return;
+  State& s = state(game_object().runtime());
+  s.MonitorWidthPx = width_px;
+  s.MonitorHeightPx = height_px;
+}
+
 void ClientCursor::on_destroy() {
   if (own_phone_cursor_) {
     // No answer can come any more: the pointer must not stay frozen into the next connection.
     State& s = state(game_object().runtime());
     s.OverrideFiresUnanswered = 0;
     s.OverrideMouse = false;
+    // Another desktop may come next: what this one told is not its size.
+    s.MonitorWidthPx = s.MonitorHeightPx = 0;
   }
   // The routines of this object end at their wait without their release step.
   buttons_.release_all("ClientCursor.on_destroy");

@@ -18,8 +18,12 @@
 // that does not drive may ask to (CmdRequestDrive); the desktop grants it (see
 // desktop/server_cursor_select.h).
 //
+// The desktop also tells its phones the pixel size of the monitor they aim at (RpcMonitorSize):
+// each phone's cursor at its start, and every phone again when the size changes, so the phone
+// can offer that monitor's shape on its screen-size page.
+//
 // Delivery: positions travel unreliable-sequenced (a lost one is replaced by the next frame's);
-// every other command and RpcFireDone are reliable, all on channel 0, so a press always lands
+// every other command and both remote calls are reliable, all on channel 0, so a press always lands
 // after the positions sent before it.
 //
 // Clicks the desktop finishes on its own (the fire and the special action) wait 0.05 s of real
@@ -85,12 +89,22 @@ class ClientCursor : public NetworkBehaviour {
     // Phone: raised with the new value when the desktop pauses or resumes this phone's own
     // cursor (its options bar's pause), as the change arrives.
     Event<bool> PausedFromDesktopChanged;
+    // Desktop: the pixel size of the monitor the phones aim at, which every phone is told
+    // (RpcMonitorSize); 0 while unknown. Phone: the size its desktop told, 0 until told (and
+    // again once this phone's own cursor object is gone).
+    std::uint32_t MonitorWidthPx = 0;
+    std::uint32_t MonitorHeightPx = 0;
   };
   // The state of `runtime`, or of the current runtime.
   static State& state(Runtime& runtime);
   static State& state();
   // Ends the override when nothing keeps it on (in the current runtime).
   static void EndOverrideIfUnheld();
+  // Desktop: the aimed monitor's size is now `width_px` x `height_px`. When it changed, every
+  // phone is told at once (through any cursor object: a remote call reaches every phone, and
+  // every phone holds every player object); a phone that connects later is told by its own
+  // cursor's start.
+  static void AimedMonitorSize(Runtime& runtime, std::uint32_t width_px, std::uint32_t height_px);
 
   // This device's cursor object, or nullptr. Desktop role: the selector's current cursor.
   // Phone role: the cursor of this phone's own player object; a destroyed one counts as absent
@@ -142,8 +156,10 @@ class ClientCursor : public NetworkBehaviour {
   void CmdChangeReloadOption(std::int32_t newReloadClickType);
   // Asks the desktop to let this phone drive its cursor.
   void CmdRequestDrive();
-  // --- remote call, sent by the desktop to every phone holding the object ---
+  // --- remote calls, sent by the desktop to every phone holding the object ---
   void RpcFireDone();
+  // The pixel size of the monitor the desktop aims its phones at.
+  void RpcMonitorSize(std::uint32_t width_px, std::uint32_t height_px);
 
   // Desktop: presses / releases the special-action button of the current mode (right or
   // middle; any other mode does nothing).
@@ -193,6 +209,7 @@ class ClientCursor : public NetworkBehaviour {
   std::uint8_t phone_status_flags() const;
   // Phone: takes the flags of the desktop's copy.
   void take_phone_status_flags(std::uint8_t flags);
+  void handle_monitor_size(std::uint32_t width_px, std::uint32_t height_px);
 
   // The back-link's injection component, or nullptr.
   ServerCursorCommand* command_link() const;

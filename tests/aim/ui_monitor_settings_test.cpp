@@ -1,6 +1,7 @@
 // The monitor-settings panel: the generated aspect-ratio choices and which one is selected
 // (fresh install, a stored ratio in the table, one that is not), storing a choice and the size,
-// never writing at start-up; the ratio preview and the slider-driven picture scale.
+// never writing at start-up; the desktop's own shape offered while nothing is stored, and chosen;
+// the state in words; the ratio preview and the slider-driven picture scale.
 #include <gtest/gtest.h>
 
 #include "aim/aim_fixture.h"
@@ -13,6 +14,7 @@
 #include "core/ui/text.h"
 #include "core/ui/toggle.h"
 #include "core/ui/toggle_group.h"
+#include "link/client_cursor.h"
 
 namespace tiltaim {
 namespace {
@@ -38,8 +40,20 @@ class MonitorSettings : public AimFixture {
       o.create_child("Label").add_component<Text>();
       o.add_component<Toggle>();
     });
+    offer_ = &panel.create_child("Offer");
+    settings.DesktopRatioOffer = Ref<GameObject>(offer_);
+    settings.DesktopRatioCaption = Ref<Text>(&offer_->add_component<Text>());
+    picture_ = &panel.create_child("Picture");
+    settings.RatioPicture = Ref<GameObject>(picture_);
+    settings.ShapeWords = Ref<Text>(&panel.create_child("Shape").add_component<Text>());
+    settings.SizeWords = Ref<Text>(&panel.create_child("Size").add_component<Text>());
     runtime_.step(0.02f);
     return settings;
+  }
+  // The desktop telling its phones the size of the monitor they aim at.
+  void desktop_monitor(std::uint32_t width_px, std::uint32_t height_px) {
+    ClientCursor::state().MonitorWidthPx = width_px;
+    ClientCursor::state().MonitorHeightPx = height_px;
   }
 
   // The labels of the choices that show, and which of them are on.
@@ -73,6 +87,8 @@ class MonitorSettings : public AimFixture {
 
   GameObject* list_ = nullptr;
   Slider* slider_ = nullptr;
+  GameObject* offer_ = nullptr;
+  GameObject* picture_ = nullptr;
 };
 
 using Strings = std::vector<std::string>;
@@ -133,6 +149,63 @@ TEST_F(MonitorSettings, ThePreviewTakesTheStoredRatioAndTheSlidersScaleThePictur
   runtime_.step(0.02f);
   EXPECT_EQ(rect.size(), (Vec2{225, 300}));
   EXPECT_EQ(picture.transform().local_scale, (Vec3{1.0f, 1.5f, 1}));
+}
+
+TEST_F(MonitorSettings, WhileNothingIsStoredTheDesktopsOwnShapeIsOfferedAndOneTapChoosesIt) {
+  struct Case {
+    std::uint32_t width_px, height_px;
+    Vec2 offered;
+    Strings selected_after;
+  };
+  const Case cases[] = {
+      {1920, 1080, {16, 9}, {"16:9"}},
+      {1366, 768, {16, 9}, {"16:9"}},  // 16:9 to 0.05 %
+      {1280, 1024, {5, 4}, {}},        // not in the table: its own shape, no choice on
+      {2560, 1080, {64, 27}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width_px) + "x" + std::to_string(c.height_px));
+    prefs_.delete_all();
+    desktop_monitor(0, 0);
+    UIMonitorSettings& settings = build();
+    EXPECT_FALSE(offer_->active_self()) << "no offer before the desktop told its size";
+    EXPECT_TRUE(picture_->active_self());
+    desktop_monitor(c.width_px, c.height_px);
+    runtime_.step(0.02f);
+    ASSERT_TRUE(offer_->active_self());
+    EXPECT_FALSE(picture_->active_self()) << "the offer shows in the picture's place";
+    EXPECT_EQ(settings.DesktopRatioCaption->text,
+              "Use this computer's shape: " + UIMonitorSettings::label(c.offered) + "\n(" +
+                  std::to_string(c.width_px) + " \u00D7 " + std::to_string(c.height_px) +
+                  " pixels)");
+    EXPECT_EQ(settings.ShapeWords->text, "Shape: 1:1 (not chosen yet)");
+    EXPECT_FALSE(prefs_.has_key("ScreenRatioX")) << "offering stores nothing";
+
+    settings.ChooseDesktopRatio();
+    EXPECT_EQ(G::ScreenRatio(), c.offered);
+    EXPECT_EQ(selected(), c.selected_after);
+    runtime_.step(0.02f);
+    EXPECT_FALSE(offer_->active_self()) << "a stored shape needs no offer";
+    EXPECT_TRUE(picture_->active_self());
+    EXPECT_EQ(settings.ShapeWords->text, "Shape: " + UIMonitorSettings::label(c.offered));
+    runtime_.destroy(*list_->parent());
+    runtime_.step(0.02f);
+  }
+}
+
+TEST_F(MonitorSettings, AStoredShapeIsNotOfferedAnotherAndTheSizeIsSaidInDegrees) {
+  G::SetScreenRatio({4, 3});
+  desktop_monitor(1920, 1080);
+  UIMonitorSettings& settings = build();
+  runtime_.step(0.02f);
+  EXPECT_FALSE(offer_->active_self());
+  EXPECT_EQ(settings.ShapeWords->text, "Shape: 4:3");
+  EXPECT_EQ(settings.SizeWords->text, "Size: 47.5\u00B0 across the shorter side");
+  slider_->set_value(1.0f);
+  EXPECT_EQ(settings.SizeWords->text, "Size: 90.0\u00B0 across the shorter side");
+  choice("16:9").click();
+  runtime_.step(0.02f);
+  EXPECT_EQ(settings.ShapeWords->text, "Shape: 16:9");
 }
 
 }  // namespace

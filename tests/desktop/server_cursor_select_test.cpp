@@ -328,6 +328,29 @@ TEST_F(SelectorOnALayout, ReadsTheScreenAgainWhenTheLayoutChanges) {
   EXPECT_EQ(move_for(0.5f, 0.5f), "SetCursorPos 1920 1080");
 }
 
+TEST_F(SelectorOnALayout, EveryPhoneIsToldTheAimedMonitorsSizeAtItsStartAndAgainOnAChange) {
+  const auto sizes_told = [](const FakePhone& phone) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> out;
+    for (const SeenCall& c : phone.peer.calls(MessageType::Rpc))
+      if (c.is("RpcMonitorSize")) out.emplace_back(c.i32(0), c.i32(1));
+    return out;
+  };
+  frames(2);  // the phone's cursor starts
+  using Sizes = std::vector<std::pair<std::int32_t, std::int32_t>>;
+  EXPECT_EQ(sizes_told(*phone_), (Sizes{{2560, 1440}})) << "the primary monitor";
+  FakePhone& second = connect_phone();
+  frames(2);
+  EXPECT_EQ(sizes_told(second), (Sizes{{2560, 1440}}));
+  layout_.monitors_now = {{0, 0, 3840, 2160, true}};
+  layout_.change = true;
+  frames(2);
+  EXPECT_EQ(sizes_told(second), (Sizes{{2560, 1440}, {3840, 2160}}));
+  EXPECT_EQ(sizes_told(*phone_).back(), (std::pair<std::int32_t, std::int32_t>{3840, 2160}));
+  layout_.change = true;  // the same size again: nothing more to tell
+  frames(2);
+  EXPECT_EQ(sizes_told(second).size(), 2u);
+}
+
 TEST(SelectorInThePhoneRole, SwitchesItsObjectOffAndSubscribesNothing) {
   Runtime runtime;
   PersonalNetworkManager::state(runtime).ServerDesign = false;

@@ -61,7 +61,10 @@ TEST_F(DesktopCursor, AFireOfOnePhoneAnswersEveryPhone) {
   // B holds A's object too, and its override is one flag per phone: it is told as well.
   EXPECT_EQ(a.fire_dones(), 1);
   ASSERT_EQ(b.fire_dones(), 1);
-  EXPECT_EQ(b.peer.calls(MessageType::Rpc).front().net_id, a.own);
+  for (const SeenCall& c : b.peer.calls(MessageType::Rpc))
+    if (c.is("RpcFireDone")) {
+      EXPECT_EQ(c.net_id, a.own);
+    }
 }
 
 TEST_F(DesktopCursor, ButtonCommandsPressAndReleaseTheirButtons) {

@@ -206,5 +206,23 @@ TEST_F(PhoneCursor, TheOperationsActOnTheLocalCursorAndSkipWithoutOne) {
   EXPECT_FALSE(next->GyroCalibrated);
 }
 
+TEST_F(PhoneCursor, ThePhoneKeepsTheMonitorSizeItsDesktopTellsUntilItsOwnCursorGoes) {
+  ASSERT_NE(connect(), nullptr);
+  const auto tell = [&](std::uint32_t w, std::uint32_t h) {
+    desktop_.peer.send(desktop_.phone(), call_message(MessageType::Rpc, kOwn, kCursorComponent,
+                                                      "RpcMonitorSize", w, h));
+    frame();
+    const ClientCursor::State& s = ClientCursor::state();
+    return std::pair<std::uint32_t, std::uint32_t>{s.MonitorWidthPx, s.MonitorHeightPx};
+  };
+  using Size = std::pair<std::uint32_t, std::uint32_t>;
+  EXPECT_EQ(tell(1920, 1080), (Size{1920, 1080}));
+  EXPECT_EQ(tell(0, 1080), (Size{1920, 1080})) << "no monitor has that size";
+  EXPECT_EQ(tell(2560, 1440), (Size{2560, 1440}));
+  desktop_.despawn(kOwn);
+  frame();
+  EXPECT_EQ(ClientCursor::state().MonitorWidthPx, 0u) << "the next desktop may be another";
+}
+
 }  // namespace
 }  // namespace tiltaim::test

@@ -294,6 +294,10 @@ TEST(Messages, TheDocumentedSessionHasTheseBytes) {
   position.write_f32(0.60526f);
   position.write_f32(0.5f);
 
+  Writer monitor = call(MessageType::Rpc, "RpcMonitorSize");
+  monitor.write_u32(1920);
+  monitor.write_u32(1080);
+
   // Version 3 follows the hello's version with the handshake's kind (the proving one, from a
   // phone the desktop trusts) and its first message (none here), and seals everything after
   // the handshake; the plain messages inside are these.
@@ -302,6 +306,8 @@ TEST(Messages, TheDocumentedSessionHasTheseBytes) {
   EXPECT_EQ(bytes_of(spawn),
             (Bytes{0x04, 0x01, 0x01, 0x02, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00}));
   EXPECT_EQ(bytes_of(drives), (Bytes{0x06, 0x01, 0x02, 0x02, 0x02, 0x01}));
+  EXPECT_EQ(bytes_of(monitor),
+            (Bytes{0x08, 0x01, 0x01, 0xB7, 0xAA, 0x80, 0x07, 0x00, 0x00, 0x38, 0x04, 0x00, 0x00}));
   Writer goodbye;
   encode_goodbye(goodbye);
   EXPECT_EQ(bytes_of(goodbye), (Bytes{0x0D}));
@@ -324,7 +330,8 @@ TEST(Messages, TheDocumentedSessionHasTheseBytes) {
                                                        {"CmdSpecialActionRelease", 0xDF41},
                                                        {"CmdChangeReloadOption", 0xDB5A},
                                                        {"CmdRequestDrive", 0xF96F},
-                                                       {"RpcFireDone", 0x81B2}};
+                                                       {"RpcFireDone", 0x81B2},
+                                                       {"RpcMonitorSize", 0xAAB7}};
   for (const auto& [name, id] : ids) EXPECT_EQ(remote_call_id(name), id) << name;
 }
 

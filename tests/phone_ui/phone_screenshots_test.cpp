@@ -21,12 +21,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The pictures, in the order the script takes them.
-const std::vector<std::string> kScreens = {
-    "phone_lobby_looking", "phone_lobby_found",       "phone_calibration_tutorial",
-    "phone_game_tutorial", "phone_monitor_settings",  "phone_game_fire_tutorial",
-    "phone_calibration",   "phone_special_action",    "phone_review_request",
-    "phone_game_view",     "phone_game_reconnecting", "phone_leave_banner"};
+// The pictures; the script takes them in this order, the last one just after the fifth.
+const std::vector<std::string> kScreens = {"phone_lobby_looking",
+                                           "phone_lobby_found",
+                                           "phone_calibration_tutorial",
+                                           "phone_game_tutorial",
+                                           "phone_monitor_settings",
+                                           "phone_game_fire_tutorial",
+                                           "phone_calibration",
+                                           "phone_special_action",
+                                           "phone_review_request",
+                                           "phone_game_view",
+                                           "phone_game_reconnecting",
+                                           "phone_leave_banner",
+                                           "phone_monitor_settings_chosen"};
 
 std::string script_for(const std::filesystem::path& dir) {
   auto shot = [&](double at_s, const std::string& name) {
@@ -40,9 +48,11 @@ std::string script_for(const std::filesystem::path& dir) {
          // The tutorial's size button: the menu, then its monitor-settings page.
          "1.7 call UIGameToggleMenu.ToggleMenu true\n"
          "1.8 call UIGameClientScreen.ButtonStickPress\n" +
-         shot(2.3, kScreens[4]) + "2.4 call UIGameToggleMenu.ToggleMenu false\n" +
-         shot(2.9, kScreens[5]) + "3.0 call UIGameToggleMenu.ToggleMenu true\n" +
-         shot(3.5, kScreens[6]) +
+         shot(2.3, kScreens[4]) +
+         // The desktop's own shape, chosen with the offer's one tap.
+         "2.31 call UIMonitorSettings.ChooseDesktopRatio\n" + shot(2.39, kScreens[12]) +
+         "2.4 call UIGameToggleMenu.ToggleMenu false\n" + shot(2.9, kScreens[5]) +
+         "3.0 call UIGameToggleMenu.ToggleMenu true\n" + shot(3.5, kScreens[6]) +
          "3.6 call UIGameClientScreen.ButtonStickPress\n"
          "3.7 call UIGameClientScreen.ButtonStickPress\n" +
          shot(4.2, kScreens[7]) + "4.3 call UIGameClientScreen.ButtonStickPress\n" +
