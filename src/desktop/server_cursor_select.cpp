@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "connection/network_player_manager.h"
@@ -216,6 +217,24 @@ void ServerCursorSelect::PositionArrived(const ClientCursor& cursor) {
   if (state(game_object().runtime())._currentCursor.get() == &cursor) MoveCursor();
 }
 
+namespace {
+
+void log_hold(PointerHold hold) {
+  switch (hold) {
+    case PointerHold::LocalMouse:
+      log_info("the local mouse has the pointer: the phones wait until it rests and they turn");
+      break;
+    case PointerHold::PhoneAtRest:
+      log_info("the driving phone lies still: it moves the pointer again when it turns");
+      break;
+    case PointerHold::None:
+      log_info("the driving phone moves the pointer again");
+      break;
+  }
+}
+
+}  // namespace
+
 void ServerCursorSelect::MoveCursor() {
   Runtime& runtime = game_object().runtime();
   const double now_s = runtime.time().unscaled_time_s;
@@ -235,7 +254,8 @@ void ServerCursorSelect::MoveCursor() {
   }
   const bool allowed =
       gate_.allows(current->_currentMousePosPercentX, current->_currentMousePosPercentY, now_s);
-  hold = gate_.hold(now_s);
+  const PointerHold was = std::exchange(hold, gate_.hold(now_s));
+  if (hold != was) log_hold(hold);
   if (!allowed) return;
   ServerCursorCommand* command = CommandFor(*current);
   if (!command || screenResX <= 0.0f || screenResY <= 0.0f) return;

@@ -135,16 +135,22 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
                                       "0.8 call UIShortOptionsServer.ButtonPause",
                                       "0.9 call UIServerMenu.ButtonStartCubezap",
                                       "1.2 screenshot " + shot("desktop_full_screen_question.png"),
-                                      "1.3 call UIAskFullScreen.ButtonNo",
+                                      "1.25 key Tab",
+                                      "wait 5 log keyboard focus: Yes",
+                                      "0.1 screenshot " + shot("desktop_keyboard_focus.png"),
+                                      "0.2 call UIAskFullScreen.ButtonNo",
                                       // Held for 1.8 s: the developer panel opens after 1.5 s.
-                                      "1.4 touch down " + card,
-                                      "3.2 screenshot " + shot("desktop_developer_panel.png"),
-                                      "3.3 touch up",
-                                      "3.4 touch down " + close,
-                                      "3.45 touch up",
-                                      "3.6 call UIShortOptionsServer.ButtonExit",
-                                      "3.9 screenshot " + shot("desktop_exit_banner.png"),
-                                      "4.0 call UIShortOptionsServer.ButtonExit",
+                                      "0.3 touch down " + card,
+                                      "2.1 screenshot " + shot("desktop_developer_panel.png"),
+                                      "2.2 touch up",
+                                      "2.3 touch down " + close,
+                                      "2.35 touch up",
+                                      // The phone has not turned since its calibration.
+                                      "wait 20 log the driving phone lies still",
+                                      "0.3 screenshot " + shot("desktop_phone_at_rest.png"),
+                                      "0.5 call UIShortOptionsServer.ButtonExit",
+                                      "0.8 screenshot " + shot("desktop_exit_banner.png"),
+                                      "0.9 call UIShortOptionsServer.ButtonExit",
                                   });
   // Started again on new ports when another program takes its game port first. The desktop
   // trusts the phone, so it connects without a pairing request.
@@ -236,7 +242,8 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
   for (const char* name :
        {"desktop_lobby_port_taken.png", "desktop_first_start.png", "desktop_phone_connected.png",
         "desktop_aiming.png", "desktop_paused.png", "desktop_full_screen_question.png",
-        "desktop_developer_panel.png", "desktop_exit_banner.png", "desktop_pairing.png"}) {
+        "desktop_developer_panel.png", "desktop_exit_banner.png", "desktop_pairing.png",
+        "desktop_keyboard_focus.png", "desktop_phone_at_rest.png"}) {
     Picture picture(shot(name));
     ASSERT_TRUE(picture.ok()) << name;
     EXPECT_EQ(picture.width(), 1280) << name;

@@ -4,6 +4,7 @@
 
 #include "core/game_object.h"
 #include "core/input.h"
+#include "core/log.h"
 #include "core/runtime.h"
 #include "core/ui/button.h"
 #include "core/ui/canvas.h"
@@ -95,6 +96,7 @@ bool KeyboardFocus::handle(Runtime& runtime, const Input& input,
     std::ptrdiff_t next = back ? n - 1 : 0;
     if (focused) next = ((at - controls.begin()) + (back ? n - 1 : 1)) % n;
     focus_on(controls[static_cast<size_t>(next)]);
+    log_info("keyboard focus: " + focused->game_object().name());
     return true;
   }
   if (press_key && focused) {
