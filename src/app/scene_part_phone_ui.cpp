@@ -609,6 +609,13 @@ void add_controller(Runtime& runtime) {
   toggle_rect.anchor_min = toggle_rect.anchor_max = {0.0f, 0.5f};
   toggle_rect.anchored_position = {kMargin_px + 160.0f, 0.0f};
   Animator& toggle_blink = add_animator(menu_toggle.game_object(), blink_controller());
+  // Its state in words as well as colour: on, the menu shows and a tap closes it.
+  auto& menu_words = menu_toggle.game_object().add_component<ToggleWords>();
+  menu_words.text =
+      Ref<Text>(menu_toggle.game_object().get_component_in_children<Text>(IncludeInactive::Yes));
+  menu_words.toggle = Ref<Toggle>(&menu_toggle);
+  menu_words.on_words = "Close menu";
+  menu_words.off_words = "Menu";
   GameObject& title = top.create_child("Title");
   pin(title, {1.0f, 0.5f}, {-kMargin_px, 0.0f}, {400.0f, 100.0f}, {1.0f, 0.5f});
   desktop_ui::add_text(title, "tiltaim", kLook.font_heading_px, Alignment::MiddleRight,
