@@ -30,5 +30,22 @@ TEST(TerminalKeys, ArrowsAreHeldWhileTheyRepeatAndOtherKeysAreTaps) {
   EXPECT_TRUE(input.key_held(Key::Up));
 }
 
+TEST(TerminalKeys, AShiftedArrowHoldsShiftWithItAndHomeIsATap) {
+  TerminalKeys keys;
+  Input input;
+  keys.feed("\x1b[1;2D", 6, 10.0, input);
+  input.begin_frame();
+  EXPECT_TRUE(input.key_held(Key::Left));
+  EXPECT_TRUE(input.key_held(Key::Shift));
+  keys.release_stale(10.7, input);
+  input.begin_frame();
+  EXPECT_FALSE(input.key_held(Key::Left));
+  EXPECT_FALSE(input.key_held(Key::Shift));
+  keys.feed("\x1b[H", 3, 11.0, input);
+  input.begin_frame();
+  EXPECT_TRUE(input.key_down(Key::Home));
+  EXPECT_FALSE(input.key_held(Key::Home));
+}
+
 }  // namespace
 }  // namespace tiltaim

@@ -53,20 +53,47 @@ void TerminalKeys::poll(Input& input) {
   release_stale(t, input);
 }
 
+namespace {
+
+std::optional<Key> arrow_of(char code) {
+  switch (code) {
+    case 'A':
+      return Key::Up;
+    case 'B':
+      return Key::Down;
+    case 'C':
+      return Key::Right;
+    case 'D':
+      return Key::Left;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
 void TerminalKeys::feed(const char* bytes, int count, double t, Input& input) {
   for (int i = 0; i < count; ++i) {
     const char c = bytes[i];
     if (c == '\x1b') {
       // An arrow is ESC [ A..D (or ESC O A..D), Home ESC [ H (or ESC O H); a lone ESC is the
       // back key.
+      // With Shift an arrow is ESC [ 1 ; 2 A..D: Shift is held with it, as long as the arrow.
+      const bool shifted = i + 5 < count && bytes[i + 1] == '[' && bytes[i + 2] == '1' &&
+                           bytes[i + 3] == ';' && bytes[i + 4] == '2';
+      if (shifted) {
+        const std::optional<Key> arrow = arrow_of(bytes[i + 5]);
+        if (arrow) {
+          press(Key::Shift, t, input);
+          press(*arrow, t, input);
+        }
+        i += 5;
+        continue;
+      }
       if (i + 2 < count && (bytes[i + 1] == '[' || bytes[i + 1] == 'O')) {
         const char code = bytes[i + 2];
         if (code == 'H') tap(Key::Home, input);
-        const std::optional<Key> arrow = code == 'A'   ? Key::Up
-                                         : code == 'B' ? Key::Down
-                                         : code == 'C' ? Key::Right
-                                         : code == 'D' ? Key::Left
-                                                       : std::optional<Key>{};
+        const std::optional<Key> arrow = arrow_of(code);
         if (arrow) press(*arrow, t, input);
         i += 2;
         continue;

@@ -1,10 +1,10 @@
 #pragma once
 // Keys from the terminal for a headless instance, so the emulated phone can be steered without a
-// window. Supports: the arrow keys, Home, Escape (the phone's back key), Space, Return, R and F,
-// read without waiting for Enter; Ctrl-C still interrupts. Does not: key releases (a terminal
-// reports none), so an arrow counts as held while its auto-repeat keeps coming and is released
-// `release_after_s` after the last repeat, and every other key is a tap (down and up in one
-// frame, so two quick presses of Escape are two presses); the mouse.
+// window. Supports: the arrow keys (with Shift too), Home, Escape (the phone's back key), Space,
+// Return, R and F, read without waiting for Enter; Ctrl-C still interrupts. Does not: key releases
+// (a terminal reports none), so an arrow counts as held while its auto-repeat keeps coming and is
+// released `release_after_s` after the last repeat, and every other key is a tap (down and up in
+// one frame, so two quick presses of Escape are two presses); the mouse.
 
 #include <chrono>
 #include <optional>
