@@ -4,8 +4,9 @@
 // phone connects again at once without leaving the game view (core/net/network.h, "Ends"),
 // and this shows a small "Reconnecting..." banner over the controls meanwhile. The controls
 // stay as they are; the aim pointer goes on, and streams again as soon as the desktop has
-// given the phone its place back. When coming back fails, the phone goes to its lobby as for
-// any other end, and the lobby says why.
+// given the phone its place back. When coming back fails for a while (about as long as the
+// desktop keeps the place), the phone goes to its lobby as for any other end, and the lobby
+// says why.
 
 #include "core/component.h"
 #include "core/game_object.h"

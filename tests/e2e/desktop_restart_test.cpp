@@ -55,8 +55,9 @@ TEST_F(PointerRoad, APhoneCalibratedBeforeARestartDrivesTheNewDesktopWithoutCali
 }
 
 // A desktop that stops answering for 5 s (SIGSTOP, then SIGCONT) while its calibrated phone
-// drives: the phone notices, keeps coming back by itself, and drives again once the desktop
-// runs, with no calibration and nobody's help.
+// drives: the phone notices, keeps coming back by itself from its game view while the desktop
+// keeps its place, and drives again once the desktop runs, with no calibration and nobody's
+// help.
 TEST_F(PointerRoad, ADesktopStoppedForFiveSecondsGetsItsPhoneBackByItself) {
   const auto moves = dir_ / "moves.txt";
   ASSERT_NO_FATAL_FAILURE(
@@ -86,6 +87,9 @@ TEST_F(PointerRoad, ADesktopStoppedForFiveSecondsGetsItsPhoneBackByItself) {
       "25 quit\n");
   if (stage == Stage::Stopped) ::kill(desktop_->pid(), SIGCONT);
   EXPECT_EQ(code, 0) << read_file(dir_ / "phone.log");
+  const std::string phone_log = read_file(dir_ / "phone.log");
+  EXPECT_EQ(count_of(phone_log, "scene loaded: Lobby"), 1) << "it stayed in its game view\n"
+                                                           << phone_log;
   EXPECT_TRUE(seen_all_) << "the phone did not drive again; phone:\n"
                          << read_file(dir_ / "phone.log") << "\ndesktop:\n"
                          << read_file(dir_ / "desktop.log");

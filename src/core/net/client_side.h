@@ -60,6 +60,8 @@ class ClientSide {
   void resume(std::string fingerprint);
   // Whether the attempt that runs is such a resumption (until it is welcomed or stops).
   bool resuming() const { return !resume_key_.empty() && !accepted_; }
+  // While resuming: the fingerprint the desktop must prove.
+  const std::string& resume_key() const { return resume_key_; }
   // Tells the server that this side ends the connection on purpose (sealed; only once
   // welcomed, else nothing is sent).
   void say_goodbye();

@@ -35,7 +35,8 @@
 //   keeps driving) and gives them to the phone's next connection with the same key, or gives
 //   them up at the end of the wait (then it leaves as with a goodbye); the client connects
 //   again at once, staying in its scene, to the desktop with the same key (is_client_resuming),
-//   and stops as for any other failure when that attempt fails.
+//   again after each attempt that fails for a passing reason within resume_window_s, and then
+//   stops as for any other failure.
 //
 // Delivery: every message on channel 0. Commands and remote calls are reliable unless declared
 // UnreliableSequenced (the pointer positions); spawns, despawns and state are reliable. On one
@@ -200,6 +201,10 @@ class NetworkLayer final : public WaitSource {
   // Client: connects again at once after its accepted connection was lost; false when it may
   // not (the previous try was too recent), and then the client stops as for any loss.
   bool resume_client(DisconnectCause cause);
+  // Client: an attempt to come back failed for a passing reason while the desktop still keeps
+  // the place (resume_window_s): connects again at once, in the same scene. False when it may
+  // not, and the client stops.
+  bool retry_resume(ClientStopReason reason, const std::string& why);
   void client_stopped(ClientStopReason reason, const std::string& why, LogLevel level,
                       double flush_timeout_s);
   void change_scene(const std::string& name);
@@ -211,8 +216,9 @@ class NetworkLayer final : public WaitSource {
   std::unique_ptr<Events> events_;
   Mode mode_ = Mode::Offline;
   std::string address_;
-  ConnectSettings connect_settings_;     // client: of the last start, for resuming
-  std::optional<double> last_resume_s_;  // client: monotonic start of the latest resumption
+  ConnectSettings connect_settings_;      // client: of the last start, for resuming
+  std::optional<double> last_resume_s_;   // client: monotonic start of the latest resumption
+  std::optional<double> resume_until_s_;  // client: attempts to come back go on until then
   NetworkStats stats_;
   ServerPeers peers_;  // server: every transport connection, admitted or not
   PeerMessaging messaging_;

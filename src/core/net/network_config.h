@@ -73,6 +73,10 @@ struct NetworkConfig {
   // without leaving the scene, unless the previous such try started less than this many
   // seconds ago (then it stops as for any loss, and the owner's retries take over).
   double resume_spacing_s = 1.0;
+  // Client: attempts to come back that fail for a passing reason (no answer, the desktop
+  // stalled) are made again at once, in the same scene, for this many seconds after the loss:
+  // as long as the desktop keeps the place (loss_grace_s). Then the client stops.
+  double resume_window_s = 5.0;
   // Builds the components of a new player object (the NetworkIdentity is already on it). The
   // same template must be installed on both sides.
   std::function<void(GameObject&)> player_template;

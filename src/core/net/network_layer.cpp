@@ -173,6 +173,7 @@ VoidResult NetworkLayer::start_client() {
   mode_ = Mode::Client;
   connect_settings_ = settings;
   last_resume_s_.reset();
+  resume_until_s_.reset();
   client_.start(settings.host + ":" + std::to_string(settings.port));
   log_info("client started, connecting to " + client_.target());
   return {};
@@ -187,6 +188,7 @@ void NetworkLayer::stop_client() {
 
 void NetworkLayer::client_stopped(ClientStopReason reason, const std::string& why, LogLevel level,
                                   double flush_timeout_s) {
+  if (retry_resume(reason, why)) return;
   replication_.despawn_all();
   if (transport_->is_open()) transport_->close(flush_timeout_s);
   mode_ = Mode::Offline;
@@ -213,6 +215,24 @@ bool NetworkLayer::resume_client(DisconnectCause cause) {
                    LogLevel::Error, 0.0);
     return true;
   }
+  last_resume_s_ = now;
+  resume_until_s_ = now + config_.resume_window_s;
+  client_.resume(key);
+  return true;
+}
+
+bool NetworkLayer::retry_resume(ClientStopReason reason, const std::string& why) {
+  // An attempt that failed at once is not repeated at once: that would spin.
+  constexpr double kShortestAttempt_s = 0.25;
+  const double now = clock_or_monotonic(config_.clock_s);
+  if (!client_.resuming() || !is_passing(reason) || !resume_until_s_ || now >= *resume_until_s_ ||
+      !last_resume_s_ || now - *last_resume_s_ < kShortestAttempt_s)
+    return false;
+  const std::string key = client_.resume_key();
+  replication_.despawn_all();
+  transport_->close(0.0);
+  if (!transport_->connect(connect_settings_)) return false;
+  log_info(why + "; connecting again at once, still within the desktop's wait");
   last_resume_s_ = now;
   client_.resume(key);
   return true;
