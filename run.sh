@@ -12,7 +12,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev lib
                 libsdl2-image-dev libfontconfig-dev fonts-dejavu-core libwebsockets-dev libuv1-dev
                 libssl-dev)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xdotool xinput x11-utils x11-xserver-utils openbox
-               nftables iproute2 clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine64 emscripten)
+               nftables iproute2 clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine64 emscripten
+               dpkg-dev autoconf automake libtool chromium)
 BENCH_PACKAGES=(libbenchmark-dev)
 
 need_packages() {

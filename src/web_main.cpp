@@ -144,7 +144,9 @@ int main(int argc, char** argv) {
     runtime.add_post_update_hook([&] {
       window.draw_scene(runtime);
       tiltaim_keep_awake(network.is_client_connected() ? 1 : 0);
-      if (runtime.quit_requested()) {
+      // The user's own quit (the back key on the first screen) leaves the page; a script's
+      // failure leaves it open, its reason in the console.
+      if (runtime.quit_requested() && runtime.exit_code() == 0) {
         prefs.flush();
         tiltaim_leave_page();
       }
@@ -162,7 +164,12 @@ int main(int argc, char** argv) {
     }
     g_pending_scripts.clear();
     if (running)
-      for (auto& script : g_scripts) script->run_due(*running);
+      for (auto& script : g_scripts) {
+        if (script->finished()) continue;
+        script->run_due(*running);
+        // The page's tests wait for this line, as a native test waits for the process to end.
+        if (script->finished()) log_notice("page script done");
+      }
     window.pump_events(input);
   });
   hooks.before_frame.push_back([&] {

@@ -33,6 +33,24 @@ run_ctest() {
   [ "$fails" -eq 0 ] || status=1
 }
 
+# run_node_tests NAME DIR [VAR=VALUE...]: Node's test runner on DIR's *.test.mjs files, its
+# counts added to the totals.
+run_node_tests() {
+  local name=$1 dir=$2
+  shift 2
+  tools/in_loopback_namespace.sh env "$@" node --test "$dir"/*.test.mjs 2>&1 |
+    tee "$LOGDIR/$name.log" || true
+  local passes fails
+  passes=$(grep -E '^# pass [0-9]+' "$LOGDIR/$name.log" | tail -1 | awk '{print $3}')
+  fails=$(grep -E '^# fail [0-9]+' "$LOGDIR/$name.log" | tail -1 | awk '{print $3}')
+  if [ -z "$passes" ] || [ -z "$fails" ]; then
+    echo "node tests $name: no summary line"; status=1; return
+  fi
+  passed=$((passed + passes))
+  failed=$((failed + fails))
+  [ "$fails" -eq 0 ] || status=1
+}
+
 step() { echo; echo "=== $* ==="; }
 
 build() {
@@ -42,6 +60,13 @@ build() {
   cmake --build "$dir" -j "$JOBS"
 }
 
+# Before any stage enters the loopback-only namespace: libsodium for WebAssembly, from Debian's
+# source package (a finished build of the pinned version stays in the cache).
+step "libsodium for WebAssembly"
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+WEB_SODIUM=$(tools/build_web_libsodium.sh)
+echo "$WEB_SODIUM"
+
 step "release build and tests"
 build build -DCMAKE_BUILD_TYPE=Release
 run_ctest release build --timeout 300
@@ -49,10 +74,16 @@ run_ctest release build --timeout 300
 step "the phone's portable parts built for WebAssembly, tests under Node"
 # Emscripten's tools are Node programs that need Debian's Node modules (acorn), which a Node
 # installed from elsewhere does not look for.
-export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-emcmake cmake -S "$ROOT" -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+emcmake cmake -S "$ROOT" -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DTILTAIM_WEB_SODIUM="$WEB_SODIUM" >/dev/null
 cmake --build build-web -j "$JOBS"
 run_ctest web build-web --timeout 300
+
+step "the phone's page in headless Chromium"
+# Node's own test runner drives the browser over the DevTools protocol (tests/web/browser.mjs);
+# the page comes from build-web/page, the desktop from build/.
+run_node_tests web-page tests/web TILTAIM_PAGE_DIR="$ROOT/build-web/page" \
+  TILTAIM_BINARY="$ROOT/build/tiltaim"
 
 step "sanitizer build (address, undefined) and tests"
 build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILTAIM_SANITIZE=address,undefined \

@@ -25,7 +25,7 @@ bool store(const std::string& key, const std::string& value) {
 }
 
 constexpr std::string_view kIdentityHeader = "# tiltaim identity key 1";
-constexpr std::string_view kSecretField = "secret ";
+constexpr std::string_view kSecretField = "\nsecret ";
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -53,7 +53,7 @@ std::string format_identity(const SecretKey& secret) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string text(kIdentityHeader);
   text += "\n# This device's secret key: whoever has it can pose as this device.\n";
-  text += kSecretField;
+  text += kSecretField.substr(1);
   for (const std::uint8_t byte : secret.bytes()) {
     text += kDigits[byte >> 4];
     text += kDigits[byte & 0x0F];

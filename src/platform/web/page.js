@@ -60,10 +60,19 @@
   }
   window.tiltaimScript = runScript;
 
+  // A notice stays a few seconds, or until the first touch, so it never covers a button.
+  var noticeTimer = 0;
   function showNotice(text) {
     notice.textContent = text;
     notice.hidden = !text;
+    clearTimeout(noticeTimer);
+    if (text) noticeTimer = setTimeout(function () {
+      notice.hidden = true;
+    }, 8000);
   }
+  canvas.addEventListener('pointerdown', function () {
+    notice.hidden = true;
+  });
 
   // --- input ---
   var ratio = function () {

@@ -1,0 +1,159 @@
+// Headless Chromium from Debian, driven over the DevTools protocol on a pipe
+// (--remote-debugging-pipe: JSON messages ended by NUL on descriptors 3 and 4), so the tests
+// need no WebSocket client and no npm package.
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+// The browser's path, or why there is none. In CI (CI=true) a missing browser is a failure.
+export function findChromium() {
+  for (const name of ['chromium', 'chromium-browser']) {
+    const found = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
+    if (found.status === 0 && found.stdout.trim()) return { path: found.stdout.trim() };
+  }
+  return { reason: 'chromium is not installed (./run.sh test installs it)' };
+}
+
+export function skipReason() {
+  const chromium = findChromium();
+  if (chromium.path) return false;
+  if (process.env.CI === 'true') throw new Error(chromium.reason);
+  return chromium.reason;
+}
+
+export class Browser {
+  static async launch(extraArgs = []) {
+    const chromium = findChromium();
+    if (!chromium.path) throw new Error(chromium.reason);
+    const profile = mkdtempSync(join(tmpdir(), 'tiltaim-chromium-'));
+    const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                  '--disable-background-networking', '--disable-component-update',
+                  '--disable-sync', '--ignore-certificate-errors', '--remote-debugging-pipe',
+                  // A page in a background tab still runs its frames in the tests.
+                  '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+                  `--user-data-dir=${profile}`, ...extraArgs];
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+    const child = spawn(chromium.path, args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+    child.stderr.on('data', () => {});
+    return new Browser(child, profile);
+  }
+
+  constructor(child, profile) {
+    this.child = child;
+    this.profile = profile;
+    this.nextId = 1;
+    this.pending = new Map();
+    this.listeners = [];
+    this.exited = new Promise((resolve) => child.on('exit', resolve));
+    let buffered = '';
+    child.stdio[4].on('data', (chunk) => {
+      buffered += chunk.toString('utf8');
+      let end;
+      while ((end = buffered.indexOf('\0')) >= 0) {
+        const message = JSON.parse(buffered.slice(0, end));
+        buffered = buffered.slice(end + 1);
+        this.receive(message);
+      }
+    });
+  }
+
+  receive(message) {
+    if (message.id && this.pending.has(message.id)) {
+      const { resolve, reject } = this.pending.get(message.id);
+      this.pending.delete(message.id);
+      if (message.error) reject(new Error(`${message.error.message} (${message.error.code})`));
+      else resolve(message.result);
+      return;
+    }
+    for (const listener of this.listeners) listener(message);
+  }
+
+  send(method, params = {}, sessionId = undefined) {
+    const id = this.nextId++;
+    const message = { id, method, params };
+    if (sessionId) message.sessionId = sessionId;
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject });
+      this.child.stdio[3].write(JSON.stringify(message) + '\0');
+    });
+  }
+
+  // A new tab, attached; its protocol calls go through the returned page.
+  async newPage() {
+    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
+    const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
+    const page = new Page(this, sessionId);
+    await page.send('Runtime.enable');
+    await page.send('Page.enable');
+    return page;
+  }
+
+  async close() {
+    try {
+      await Promise.race([this.send('Browser.close'), new Promise((r) => setTimeout(r, 5000))]);
+    } catch {}
+    if (this.child.exitCode === null) this.child.kill('SIGKILL');
+    await this.exited;
+    rmSync(this.profile, { recursive: true, force: true });
+  }
+}
+
+export class Page {
+  constructor(browser, sessionId) {
+    this.browser = browser;
+    this.sessionId = sessionId;
+    this.console = [];
+    browser.listeners.push((message) => {
+      if (message.sessionId !== sessionId) return;
+      if (message.method === 'Runtime.consoleAPICalled') {
+        const text = message.params.args.map((a) => a.value ?? a.description ?? '').join(' ');
+        this.console.push(text);
+        if (process.env.TILTAIM_WEB_TEST_VERBOSE) console.log('page:', text);
+      }
+    });
+  }
+
+  send(method, params = {}) {
+    return this.browser.send(method, params, this.sessionId);
+  }
+
+  async evaluate(expression) {
+    const { result, exceptionDetails } = await this.send('Runtime.evaluate', {
+      expression, awaitPromise: true, returnByValue: true });
+    if (exceptionDetails) throw new Error(`page: ${exceptionDetails.text} ${expression}`);
+    return result.value;
+  }
+
+  // Waits until a console line contains `text` (after the first `from` lines), for at most
+  // `timeout_ms`; gives its index.
+  async waitForConsole(text, timeout_ms = 20000, from = 0) {
+    const deadline = Date.now() + timeout_ms;
+    for (;;) {
+      const index = this.console.findIndex((line, i) => i >= from && line.includes(text));
+      if (index >= 0) return index;
+      if (Date.now() > deadline)
+        throw new Error(`no console line with "${text}" within ${timeout_ms} ms; the page said:\n` +
+                        this.console.join('\n'));
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
+
+  // Runs a script of the --script form in the page and waits for it to finish.
+  async runScript(text, timeout_ms = 30000) {
+    const from = this.console.length;
+    await this.evaluate(`window.tiltaimScript(${JSON.stringify(text)})`);
+    const done = this.waitForConsole('page script done', timeout_ms, from);
+    const failed = this.waitForConsole('waited ', timeout_ms, from).then((i) => {
+      throw new Error(`the page's script failed: ${this.console[i]}`);
+    });
+    failed.catch(() => {});
+    return Promise.race([done, failed]);
+  }
+
+  async screenshot(path) {
+    const { data } = await this.send('Page.captureScreenshot', { format: 'png' });
+    const { writeFileSync } = await import('node:fs');
+    writeFileSync(path, Buffer.from(data, 'base64'));
+  }
+}
