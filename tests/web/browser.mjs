@@ -90,12 +90,14 @@ export class Browser {
   }
 
   async close() {
-    try {
-      await Promise.race([this.send('Browser.close'), new Promise((r) => setTimeout(r, 5000))]);
-    } catch {}
+    let timer;
+    const late = new Promise((r) => (timer = setTimeout(r, 5000)));
+    this.send('Browser.close').catch(() => {});
+    await Promise.race([this.exited, late]);
+    clearTimeout(timer);
     if (this.child.exitCode === null) this.child.kill('SIGKILL');
     await this.exited;
-    rmSync(this.profile, { recursive: true, force: true });
+    rmSync(this.profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   }
 }
 
@@ -141,6 +143,12 @@ export class Page {
 
   // Runs a script of the --script form in the page and waits for it to finish.
   async runScript(text, timeout_ms = 30000) {
+    // A page just navigated to may not have run its glue yet.
+    const deadline = Date.now() + timeout_ms;
+    while (!(await this.evaluate('typeof window.tiltaimScript === "function"'))) {
+      if (Date.now() > deadline) throw new Error('the page never offered window.tiltaimScript');
+      await new Promise((r) => setTimeout(r, 50));
+    }
     const from = this.console.length;
     await this.evaluate(`window.tiltaimScript(${JSON.stringify(text)})`);
     const done = this.waitForConsole('page script done', timeout_ms, from);

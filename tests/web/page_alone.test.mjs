@@ -9,7 +9,7 @@ import { announcement, servePage } from './page_server.mjs';
 const pageDir = process.env.TILTAIM_PAGE_DIR;
 const shots = process.env.TILTAIM_WEB_SHOTS;
 
-test('the page lists the desktop that served it and runs scripts', { skip: skipReason() }, async (t) => {
+test('the page lists the desktop that served it and runs scripts', { skip: skipReason(), timeout: 180000 }, async (t) => {
   assert.ok(pageDir, 'TILTAIM_PAGE_DIR names the built page folder');
   const server = await servePage(pageDir, {
     announcement: announcement('Desk in the lab'),
@@ -51,7 +51,7 @@ test('the page lists the desktop that served it and runs scripts', { skip: skipR
   await page.runScript('wait 20 guide LookingForServer\n');
 });
 
-test('bad stored preferences are kept aside and defaults are used', { skip: skipReason() }, async (t) => {
+test('bad stored preferences are kept aside and defaults are used', { skip: skipReason(), timeout: 180000 }, async (t) => {
   const server = await servePage(pageDir, { announcement: announcement('Desk') });
   const browser = await Browser.launch();
   t.after(async () => {
@@ -60,7 +60,7 @@ test('bad stored preferences are kept aside and defaults are used', { skip: skip
   });
   const page = await browser.newPage();
   await page.send('Page.navigate', { url: `${server.url}?orientation=emulated` });
-  await page.waitForConsole('discovery', 20000).catch(() => {});
+  await page.runScript('wait 20 guide ServerFound\n');
   await page.evaluate('localStorage.setItem("tiltaim.phone", "not preferences"), true');
   const from = page.console.length;
   await page.send('Page.reload');

@@ -37,7 +37,10 @@ export async function servePage(root, { announcement = null, files = {} } = {}) 
     setAnnouncement(bytes) {
       state.announcement = bytes;
     },
-    close: () => new Promise((resolve) => server.close(resolve)),
+    close: () => {
+      server.closeAllConnections();
+      return new Promise((resolve) => server.close(resolve));
+    },
   };
 }
 

@@ -158,6 +158,8 @@
 
   function startProgram(orientation) {
     Module.arguments.push('--orientation', orientation);
+    say(orientation === 'motion' ? 'page: orientation from the browser'
+                                 : 'page: no orientation from the browser: the emulated phone');
     if (params.has('verbose')) Module.arguments.push('--verbose');
     if (orientation === 'emulated')
       showNotice('This browser gives no orientation, so this page is the emulated phone: drag ' +

@@ -1,0 +1,110 @@
+// The real desktop program for the page's tests: headless, on loopback ports of its own, its
+// web listener serving the built page, its injector writing to a file.
+import { spawn, spawnSync } from 'node:child_process';
+import { createServer } from 'node:net';
+import { createSocket } from 'node:dgram';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+async function freeTcpPort() {
+  const server = createServer();
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return port;
+}
+
+async function freeUdpPort() {
+  const socket = createSocket('udp4');
+  await new Promise((resolve) => socket.bind(0, '127.0.0.1', resolve));
+  const { port } = socket.address();
+  await new Promise((resolve) => socket.close(resolve));
+  return port;
+}
+
+export function desktopBinary() {
+  const binary = process.env.TILTAIM_BINARY;
+  if (!binary || !existsSync(binary))
+    return { reason: 'TILTAIM_BINARY does not name the built program' };
+  const help = spawnSync(binary, ['--help'], { encoding: 'utf8' });
+  if (!`${help.stdout}`.includes('--web-port'))
+    return { reason: 'this build of the desktop has no web listener (--web-port)', optional: true };
+  return { path: binary };
+}
+
+export class Desktop {
+  // `script`: the desktop's --script text.
+  static async start({ script, pageDir, extraArgs = [] }) {
+    const dir = mkdtempSync(join(tmpdir(), 'tiltaim-web-desktop-'));
+    const ports = { game: await freeUdpPort(), discovery: await freeUdpPort(),
+                    web: await freeTcpPort() };
+    const files = { log: join(dir, 'desktop.log'), injector: join(dir, 'injector.log'),
+                    script: join(dir, 'desktop.script'), out: join(dir, 'desktop.out') };
+    writeFileSync(files.script, script);
+    const args = ['desktop', '--headless', '--verbose', '--log-file', files.log,
+                  '--prefs', join(dir, 'desktop.prefs'), '--port', String(ports.game),
+                  '--discovery-port', String(ports.discovery),
+                  '--broadcast-address', '127.255.255.255', '--web-port', String(ports.web),
+                  '--web-root', pageDir, '--injector', `log:${files.injector}`,
+                  '--display', '1920x1080', '--run-for', '240', '--script', files.script,
+                  ...extraArgs];
+    const child = spawn(desktopBinary().path, args, { stdio: ['pipe', 'pipe', 'pipe'] });
+    let output = '';
+    child.stdout.on('data', (d) => (output += d));
+    child.stderr.on('data', (d) => (output += d));
+    const desktop = new Desktop(child, dir, ports, files, () => output);
+    await desktop.waitForLog('web', 20000);
+    return desktop;
+  }
+
+  constructor(child, dir, ports, files, output) {
+    this.child = child;
+    this.dir = dir;
+    this.ports = ports;
+    this.files = files;
+    this.output = output;
+    this.exited = new Promise((resolve) => child.on('exit', resolve));
+  }
+
+  get url() {
+    return `https://127.0.0.1:${this.ports.web}/`;
+  }
+
+  log() {
+    return existsSync(this.files.log) ? readFileSync(this.files.log, 'utf8') : '';
+  }
+
+  injected() {
+    return existsSync(this.files.injector) ? readFileSync(this.files.injector, 'utf8') : '';
+  }
+
+  async waitFor(what, check, timeout_ms) {
+    const deadline = Date.now() + timeout_ms;
+    for (;;) {
+      const found = check();
+      if (found) return found;
+      if (Date.now() > deadline || this.child.exitCode !== null)
+        throw new Error(`the desktop: no ${what} within ${timeout_ms} ms; its log:\n` +
+                        this.log().slice(-4000) + '\n' + this.output().slice(-2000));
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
+
+  waitForLog(text, timeout_ms = 20000) {
+    return this.waitFor(`log line with "${text}"`, () => {
+      const line = this.log().split('\n').find((l) => l.includes(text));
+      return line || null;
+    }, timeout_ms);
+  }
+
+  async stop() {
+    if (this.child.exitCode === null) {
+      this.child.kill('SIGTERM');
+      const timer = setTimeout(() => this.child.kill('SIGKILL'), 10000);
+      await this.exited;
+      clearTimeout(timer);
+    }
+    rmSync(this.dir, { recursive: true, force: true });
+  }
+}
