@@ -3,15 +3,16 @@
 # cache outside the clone (one folder per pinned version), and prints that folder. A folder that
 # holds a finished build of the pinned version is used as it is; a change of the pin builds anew.
 #
-#   tools/build_web_libsodium.sh        prints e.g. /root/.cache/tiltaim/libsodium-wasm-1.0.18-1+deb12u1
+#   tools/build_web_libsodium.sh        prints e.g. /root/.cache/tiltaim-web/libsodium-wasm-1.0.18-1+deb12u1
 #
 # Needs the network to Debian's archive on the first build only (the source package), and
-# emscripten, dpkg-dev, autoconf, automake and libtool. TILTAIM_CACHE overrides the cache folder.
+# emscripten, dpkg-dev, autoconf, automake and libtool. TILTAIM_WEB_CACHE overrides the cache folder.
 set -euo pipefail
 
 VERSION=1.0.18-1+deb12u1
 SUITE=bookworm
-CACHE=${TILTAIM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tiltaim}
+# A folder of its own: the cache folders of other tools of the project come and go.
+CACHE=${TILTAIM_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tiltaim-web}
 PREFIX=$CACHE/libsodium-wasm-$VERSION
 
 if [ -f "$PREFIX/done" ] && [ -f "$PREFIX/lib/libsodium.a" ]; then
