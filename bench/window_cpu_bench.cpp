@@ -268,9 +268,9 @@ FrameTimes cubezap_draw_ms(int blocks, const Drawer& drawer) {
   HeadlessWindow window({kWidth_px, kHeight_px});  // the camera's viewport
   services.window = &window;
   ScopedPlatform scoped(services);
-  Random::seed(Random::kDefaultSeed);
   FrameTimes times;
   Runtime rt;
+  Random::seed(Random::kDefaultSeed);  // the runtime's generator: made with it
   rt.set_physics_step(step_physics);
   const cubezap::Field field = cubezap::build_field(rt);
   cubezap::build_camera(rt);
