@@ -222,6 +222,7 @@ int main(int argc, char** argv) {
   network_config.identity = identity->keys;
   network_config.trust = &trusted;
   network_config.device_name = app.device_name();
+  network_config.pairing_window_at_start_s = options.pairing_window_s;
   // NOTE: declared before the runtime exists (run_application makes it), so it outlives it.
   NetworkLayer network(std::make_unique<EnetTransport>(), network_config);
 
@@ -288,9 +289,11 @@ int main(int argc, char** argv) {
     hooks.feed_input.push_back([&] { terminal->poll(input); });
     wait.add(terminal_wait.emplace(*terminal, input));
   }
-  // A desktop asks its user about pairing requests on its terminal.
+  // A desktop without a window asks its user about pairing on its terminal; with one, its
+  // dialog asks alone, so that one answer is never given in two places.
   std::optional<TerminalPairingPrompt> pairing_prompt;
-  if (options.role == BuildRole::Desktop) pairing_prompt.emplace(network, STDIN_FILENO, stdout);
+  if (options.role == BuildRole::Desktop && !sdl_window)
+    pairing_prompt.emplace(network, STDIN_FILENO, stdout);
   hooks.before_frame.push_back([&] {
     if (pairing_prompt) pairing_prompt->poll();
     prefs.poll();

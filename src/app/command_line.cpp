@@ -84,6 +84,8 @@ Options:
   --list-trusted           print the trusted phones (desktop) or paired desktops (phone), exit
   --forget WHO             remove a trusted device by fingerprint or name ("all": every one)
                            and exit
+  --pairing-window SECONDS desktop: open pairing from the start for that long, as "Pair a
+                           phone" does (default: closed until someone presses it)
   --trust FINGERPRINT      trust that device for this run (repeatable; never stored)
   --trust-file FILE        trust the devices of FILE for this run: one "FINGERPRINT [NAME]"
                            per line, '#' comments (repeatable)
@@ -119,6 +121,8 @@ Result<CommandLine> parse_command_line(const std::vector<std::string>& args) {
        }},
       {"--fps", [&](const std::string& v) { return valid(parse_int(v, 1, 1000, o.fps)); }},
       {"--run-for", [&](const std::string& v) { return valid(parse_seconds(v, o.run_for_s)); }},
+      {"--pairing-window",
+       [&](const std::string& v) { return valid(parse_seconds(v, o.pairing_window_s)); }},
       {"--log-file",
        [&](const std::string& v) {
          o.log_file = v;

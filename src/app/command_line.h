@@ -48,6 +48,9 @@ struct Options {
   std::string forget;                    // a fingerprint, a name, or "all"
   std::vector<std::string> trust;        // fingerprints trusted for this run only
   std::vector<std::string> trust_files;  // files of "FINGERPRINT [NAME]" lines, for this run
+  // Desktop: seconds pairing is open from the server's start (0: closed until the user opens
+  // it), for runs with nobody at the window.
+  double pairing_window_s = 0.0;
 };
 
 struct CommandLine {

@@ -175,6 +175,7 @@ void add_connection_card(GameObject& canvas, Vec2 anchor_min, Vec2 anchor_max) {
   status._textConnectTo = Ref<Text>(&add_text_row(card, "ConnectTo", "", 448.0f, 156.0f));
   status._textServerState = Ref<Text>(&add_text_row(card, "ServerState", "", 612.0f, 64.0f,
                                                     kLook.font_small_px, theme::kTextMuted));
+  add_pair_a_phone_button(status._textServerState->game_object(), status);
 }
 
 // A menu panel filling the menu card: a title, a text and one button at the bottom. Hidden: the

@@ -10,29 +10,47 @@
 namespace tiltaim {
 namespace {
 
-// The desktop user's answer to the pending pairing request, for scripts and tests. With an
+// The desktop user's answer to a pending pairing request, for scripts and tests. With an
 // argument (the request's six-digit code, or its phone's fingerprint), only the request that
 // has it is answered: a script that learned the code or key from elsewhere (the phone's log,
 // --print-fingerprint) so never answers another phone's request that took its place. Without,
-// whichever request waits is answered, as a script that trusts whoever asks means to.
+// the oldest request waiting is answered, as a script that trusts whoever asks means to.
 VoidResult answer_pairing(const OperationArg& arg, bool accept) {
   const std::string operation = std::string("Pairing.") + (accept ? "Accept" : "Refuse");
   NetworkLayer* network = platform().network;
-  const auto request = network ? network->pairing_request() : std::nullopt;
-  if (!request) return Error{"no pairing request is waiting for an answer"};
+  const std::vector<PairingRequest> requests =
+      network ? network->pairing_requests() : std::vector<PairingRequest>();
+  if (requests.empty()) return Error{"no pairing request is waiting for an answer"};
+  const PairingRequest* chosen = &requests.front();
   if (arg) {
     std::string wanted;
     for (const char c : *arg)
       if (c != ' ') wanted += c;
-    if (wanted != request->code && wanted != request->fingerprint)
-      return Error{operation + " " + *arg +
-                   ": the pairing request waiting has another code and fingerprint (phone \"" +
-                   request->name + "\"); nothing was answered"};
+    chosen = nullptr;
+    for (const PairingRequest& request : requests)
+      if (wanted == request.code || wanted == request.fingerprint) chosen = &request;
+    if (!chosen)
+      return Error{operation + " " + *arg + ": none of the " + std::to_string(requests.size()) +
+                   " pairing requests waiting has that code or fingerprint; nothing was answered"};
   }
   if (accept)
-    network->accept_pairing(request->connection);
+    network->accept_pairing(chosen->connection);
   else
-    network->refuse_pairing(request->connection);
+    network->refuse_pairing(chosen->connection);
+  return {};
+}
+
+// Opens pairing for SECONDS (without: the desktop's default), as "Pair a phone" does.
+VoidResult open_pairing(const OperationArg& arg) {
+  NetworkLayer* network = platform().network;
+  if (!network || !network->is_server()) return Error{"no server runs, so pairing cannot open"};
+  double seconds = 0.0;
+  if (arg) {
+    const Result<float> given = arg_float(arg);
+    if (!given || *given <= 0.0) return Error{"expects a number of seconds above 0"};
+    seconds = *given;
+  }
+  network->open_pairing(seconds);
   return {};
 }
 
@@ -58,6 +76,10 @@ void register_connection_operations() {
                          [](const OperationArg& a) { return answer_pairing(a, true); });
   ops.add_class_with_arg("Pairing", "Refuse",
                          [](const OperationArg& a) { return answer_pairing(a, false); });
+  ops.add_class_with_arg("Pairing", "Open", open_pairing);
+  ops.add_class("Pairing", "Close", [] {
+    if (NetworkLayer* network = platform().network) network->close_pairing();
+  });
 }
 
 }  // namespace tiltaim

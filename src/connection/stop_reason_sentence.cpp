@@ -26,6 +26,9 @@ std::string stop_reason_sentence(ClientStopReason reason) {
       return "The computer's user refused this phone.";
     case ClientStopReason::PairingTimedOut:
       return "Nobody answered on the computer in time: connect again and accept there.";
+    case ClientStopReason::PairingClosed:
+      return "The computer is not pairing: press \"Pair a phone\" on the computer, then try "
+             "again.";
     case ClientStopReason::KeyChanged:
       return "The computer showed another key than when you paired: someone may be posing as "
              "it. If it was reinstalled, forget it on this phone and pair again.";

@@ -19,7 +19,10 @@ class TrustNobody final : public PeerTrust {
 
 class PairingGuide : public test::ConnectionFixture {
  protected:
-  PairingGuide() { remote_.config().trust = &nobody_; }
+  PairingGuide() {
+    remote_.config().trust = &nobody_;
+    remote_.config().pairing_window_at_start_s = 120.0;
+  }
   TrustNobody nobody_;
 };
 

@@ -95,7 +95,7 @@ TEST_P(ConnectionFlood, ATrustedPhoneDrivesWithin3sWhileConnectionsThatNeverPair
   EXPECT_LT(took_s, 3.0);
   const std::string text = read_file(log);
   EXPECT_NE(text.find("did not finish the handshake"), std::string::npos) << text;
-  EXPECT_NE(text.find("another pairing request is waiting"), std::string::npos) << text;
+  EXPECT_NE(text.find("pairing is not open"), std::string::npos) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Strangers, ConnectionFlood, ::testing::Values(16, 200));

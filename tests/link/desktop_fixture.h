@@ -29,16 +29,19 @@
 
 namespace tiltaim::test {
 
-// A phone that speaks the protocol by hand.
+// A phone that speaks the protocol by hand; `from` is the address it seems to come from (empty:
+// the loopback's one), `name` what it calls itself.
 class FakePhone {
  public:
   // With `identity`, it proves that key (another connection of the same phone).
-  FakePhone(LoopbackNetwork& wire, std::uint16_t port, const KeyPair* identity = nullptr)
-      : peer(wire, HandshakeRole::Initiator) {
+  FakePhone(LoopbackNetwork& wire, std::uint16_t port, const KeyPair* identity = nullptr,
+            std::string from = {}, std::string name = "raw test peer")
+      : peer(wire, HandshakeRole::Initiator, std::move(name)) {
     if (identity) peer.sessions.identity = *identity;
     ConnectSettings settings;
     settings.host = "127.0.0.1";
     settings.port = port;
+    settings.bind_address = std::move(from);
     EXPECT_TRUE(peer.transport.connect(settings));
   }
 

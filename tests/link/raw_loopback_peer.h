@@ -4,6 +4,7 @@
 // phone's). Its sessions (support/wire_sessions.h) do the handshake and the sealing, so it
 // records what arrives opened and decodes it on request.
 
+#include <string>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,9 @@ struct SeenCall {
 
 class RawLoopbackPeer final : public TransportEvents {
  public:
-  RawLoopbackPeer(LoopbackNetwork& wire, HandshakeRole role) : transport(wire), sessions(role) {}
+  // `name`: what it calls itself in its handshake.
+  RawLoopbackPeer(LoopbackNetwork& wire, HandshakeRole role, std::string name = "raw test peer")
+      : transport(wire), sessions(role, std::move(name)) {}
 
   LoopbackTransport transport;
   WireSessions sessions;

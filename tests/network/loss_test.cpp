@@ -250,6 +250,8 @@ void desktop_body(const std::string& ns, Admission admission, ChildReport& repor
   StreamProcess process(admission);
   Runtime& runtime = process.runtime;
   NetworkLayer& layer = process.layer;
+  // Open for the whole run: a pairing attempt the loss ends is asked again.
+  layer.config().pairing_window_at_start_s = 600.0;
   if (!report.check(layer.start_server().ok(), "start_server")) return;
   report.say("port " + std::to_string(layer.server_port()));
   // Once it has the stream it stays a moment, so that its confirmation reaches the phone

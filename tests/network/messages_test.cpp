@@ -235,7 +235,7 @@ TEST(Messages, ImpossibleValuesAndLeftoversAreRefused) {
       {{1, 'T', 'A', 'I', 'M', 3, 0, 3}, DecodeError::BadValue, "hello of an unknown handshake"},
       {{1, 'T', 'A', 'I', 'M', 3, 0, 0}, DecodeError::BadValue, "hello of handshake 0"},
       {{2, 1, 0, 0}, DecodeError::BadValue, "welcome to connection 0"},
-      {{3, 7, 1, 0, 0}, DecodeError::BadValue, "unknown refusal reason"},
+      {{3, 8, 1, 0, 0}, DecodeError::BadValue, "unknown refusal reason"},
       {{3, 0, 1, 0, 0}, DecodeError::BadValue, "refusal reason 0"},
       {{12, 1, 2}, DecodeError::Truncated, "a pairing nonce cut short"},
       {Bytes(34, 12), DecodeError::TrailingBytes, "a pairing nonce with a byte more"},

@@ -1,8 +1,9 @@
-// Pairing on the in-process loopback: an unknown phone is held as the one pending request with
-// nothing of its own on the desktop until the user accepts it, both sides then remember each
-// other and a reconnection is silent; refusals, a second request, timeouts, a known desktop's
-// changed key and the cap on unverified connections per address are refused, counted and
-// logged once.
+// Pairing on the in-process loopback: only while the desktop's user has opened pairing, an
+// unknown phone is held as a pending request with nothing of its own on the desktop until the
+// user accepts it, both sides then remember each other and a reconnection is silent; a few
+// requests wait at once, one per address; refusals, a second request from one address,
+// timeouts, pairing that is closed or closes, a known desktop's changed key and the cap on
+// unverified connections per address are refused, counted and logged once.
 
 #include <gtest/gtest.h>
 
@@ -30,14 +31,17 @@ class Pairing : public ::testing::Test {
     with_test_security(config, &desktop_trust_, "DESK");
     desktop_ = make_side(config);
     EXPECT_TRUE(desktop_->layer().start_server());
+    desktop_->layer().open_pairing();
   }
 
   std::unique_ptr<NetSide> make_side(const NetworkConfig& config) {
     return std::make_unique<NetSide>(std::make_unique<LoopbackTransport>(wire_), config);
   }
   // A phone with its own identity and trusted list, connecting now.
-  NetSide& connect_phone(ListTrust& trust, const std::string& name = "Ann's phone") {
+  NetSide& connect_phone(ListTrust& trust, const std::string& name = "Ann's phone",
+                         const std::string& from = "0.0.0.0") {
     NetworkConfig config = test_network_config();
+    config.source_address = from;
     with_test_security(config, &trust, name);
     phones_.push_back(make_side(config));
     NetSide& phone = *phones_.back();
@@ -140,16 +144,23 @@ TEST_F(Pairing, ARefusedPhoneIsToldAndMustWaitBeforeAskingAgain) {
     EXPECT_FALSE(phone.layer().active());
   }
   EXPECT_EQ(desk().stats().pairing_refused, 2u);
-  EXPECT_EQ(log_.count_containing(LogLevel::Warning, "the desktop's user refused it less than"), 1)
+  EXPECT_EQ(log_.count_containing(LogLevel::Warning,
+                                  "the desktop's user refused a request of this phone less than"),
+            1)
       << "logged once";
-  // After the wait it may ask again.
+  // After the wait it may ask again, in a window of its own: its address was refused in this one.
   frames_until([] { return false; }, 0.35);
+  ASSERT_TRUE(phone.layer().start_client());
+  frames();
+  EXPECT_FALSE(desk().pairing_request()) << "its address may not ask again in this window";
+  desk().close_pairing();
+  desk().open_pairing();
   ASSERT_TRUE(phone.layer().start_client());
   frames();
   EXPECT_TRUE(desk().pairing_request());
 }
 
-TEST_F(Pairing, ASecondRequestWhileOneIsPendingIsRefusedAndTheFirstStays) {
+TEST_F(Pairing, ASecondRequestFromOneAddressWhileOneIsPendingIsRefusedAndTheFirstStays) {
   ListTrust first_trust, second_trust, third_trust;
   connect_phone(first_trust, "first");
   frames();
@@ -333,6 +344,91 @@ TEST_F(Pairing, AProvingHelloWithAKeyTheDesktopForgotIsClosedAndThePhonePairsNex
   ASSERT_TRUE(frames_until([&] { return phone.local_player() != nullptr; }));
   EXPECT_EQ(desk().stats().untrusted_proof, 1u);
   EXPECT_EQ(log_.count_containing(LogLevel::Warning, "pairing request from"), 2);
+}
+
+TEST_F(Pairing, WhilePairingIsClosedAnUnknownPhoneIsRefusedAtOnceAndATrustedOneIsNot) {
+  desk().close_pairing();
+  EXPECT_FALSE(desk().pairing_open());
+  ListTrust stranger_trust, known_trust;
+  NetSide& stranger = connect_phone(stranger_trust, "stranger");
+  frames();
+  EXPECT_FALSE(desk().pairing_request());
+  EXPECT_FALSE(stranger.layer().active());
+  EXPECT_EQ(stranger.layer().last_client_stop(), ClientStopReason::PairingClosed);
+  EXPECT_FALSE(is_passing(ClientStopReason::PairingClosed)) << "a person opens pairing first";
+  EXPECT_EQ(desk().stats().pairing_closed, 1u);
+  EXPECT_EQ(log_.count_containing(LogLevel::Warning, "pairing is not open"), 1);
+  EXPECT_EQ(log_.count_containing(LogLevel::Error, "press \"Pair a phone\" there"), 1);
+
+  NetSide& known = connect_phone(known_trust, "known");
+  desktop_trust_.known[fingerprint_of(known.layer().config())] = "known";
+  frames();
+  EXPECT_TRUE(known.layer().is_client_connected());
+  EXPECT_EQ(desktop_->players().size(), 1u);
+}
+
+TEST_F(Pairing, AFewRequestsWaitOnePerAddressAndEachAnswerTakesOnlyTheRequestItNames) {
+  std::vector<ListTrust> trust(7);
+  std::vector<NetSide*> asking;
+  for (int i = 0; i < 5; ++i)
+    asking.push_back(&connect_phone(trust[static_cast<size_t>(i)], "phone " + std::to_string(i),
+                                    "10.0.0." + std::to_string(i + 1)));
+  NetSide& same_address = connect_phone(trust[5], "phone 0 again", "10.0.0.1");
+  frames();
+  const std::vector<PairingRequest> listed = desk().pairing_requests();
+  ASSERT_EQ(listed.size(), 4u) << "as many as the list holds";
+  for (size_t i = 0; i < listed.size(); ++i) {
+    EXPECT_EQ(listed[i].name, "phone " + std::to_string(i)) << "oldest first";
+    EXPECT_EQ(listed[i].address.rfind("10.0.0." + std::to_string(i + 1) + ":", 0), 0u);
+    EXPECT_EQ(asking[i]->layer().pairing_code(), listed[i].code);
+  }
+  for (NetSide* refused : {asking[4], &same_address}) {
+    EXPECT_FALSE(refused->layer().active());
+    EXPECT_EQ(refused->layer().last_client_stop(), ClientStopReason::PairingBusy);
+  }
+
+  // Refused: that phone is told, and its address may not ask again while pairing is open.
+  ASSERT_TRUE(desk().refuse_pairing(listed[1].connection));
+  NetSide& from_refused_address = connect_phone(trust[6], "new key", "10.0.0.2");
+  frames();
+  EXPECT_EQ(asking[1]->layer().last_client_stop(), ClientStopReason::PairingRefused);
+  EXPECT_EQ(from_refused_address.layer().last_client_stop(), ClientStopReason::PairingRefused);
+  EXPECT_FALSE(desk().refuse_pairing(listed[1].connection)) << "answered already";
+
+  // Accepted: that phone is in, and pairing closes for the others.
+  ASSERT_TRUE(desk().accept_pairing(listed[2].connection));
+  frames();
+  EXPECT_TRUE(asking[2]->layer().is_client_connected());
+  EXPECT_EQ(desktop_trust_.known.size(), 1u);
+  EXPECT_EQ(desktop_trust_.known.count(fingerprint_of(asking[2]->layer().config())), 1u);
+  for (NetSide* other : {asking[0], asking[3]}) {
+    EXPECT_FALSE(other->layer().active());
+    EXPECT_EQ(other->layer().last_client_stop(), ClientStopReason::PairingClosed);
+  }
+  EXPECT_FALSE(desk().pairing_open());
+  EXPECT_TRUE(desk().pairing_requests().empty());
+  EXPECT_FALSE(desk().accept_pairing(listed[0].connection));
+}
+
+TEST_F(Pairing, PairingClosesWhenItsTimeRunsOutAndTheRequestsWaitingAreTold) {
+  double now_s = monotonic_now_s();
+  desk().config().clock_s = [&] { return now_s; };
+  desk().open_pairing(10.0);
+  EXPECT_DOUBLE_EQ(desk().pairing_left_s(), 10.0);
+  ListTrust phone_trust;
+  NetSide& phone = connect_phone(phone_trust);
+  frames();
+  ASSERT_TRUE(desk().pairing_request());
+  now_s += 9.0;
+  frames();
+  EXPECT_TRUE(desk().pairing_request());
+  EXPECT_NEAR(desk().pairing_left_s(), 1.0, 1e-9);
+  now_s += 1.5;
+  EXPECT_TRUE(frames_until([&] { return !phone.layer().active(); }));
+  EXPECT_EQ(phone.layer().last_client_stop(), ClientStopReason::PairingClosed);
+  EXPECT_FALSE(desk().pairing_open());
+  EXPECT_EQ(desk().pairing_left_s(), 0.0);
+  EXPECT_EQ(log_.count_containing(LogLevel::Info, "pairing closed: phones"), 1);
 }
 
 }  // namespace

@@ -93,21 +93,23 @@ class TrustNoOne final : public PeerTrust {
   void remember(std::string_view, std::string_view) override {}
 };
 
-// NOTE: only the heading is checked: the request's text and the code already run out of their
-// rows with the wide measurer (FIXME: the card needs more room for them).
-TEST_P(DesktopLayout, ThePairingDialogsHeadingFitsAlsoWhenARequestReplacedTheOneShown) {
+// A full list, with long names, two alike and the longest address, while the status line says
+// that the list just changed.
+TEST_P(DesktopLayout, ThePairingDialogIsCleanWithAFullListOfRequests) {
   TrustNoOne no_one;
   PeerTrust* const before = network_.config().trust;
   network_.config().trust = &no_one;
   ASSERT_NO_FATAL_FAILURE(boot_desktop());
-  phones_.push_back(std::make_unique<FakePhone>(wire_, network_.server_port()));
-  for (int i = 0; i < 20 && !network_.pairing_request(); ++i) frame();
-  ASSERT_TRUE(network_.pairing_request());
-  component_of<Text>("PairingDialog/Card/Title").text = UIPairingDialog::kReplacedTitle;
+  network_.open_pairing();
+  const std::vector<std::string> names = {"vm", "vm", "Pixel of the living-room workstation",
+                                          std::string(64, 'W')};
+  for (size_t i = 0; i < names.size(); ++i)
+    phones_.push_back(std::make_unique<FakePhone>(
+        wire_, network_.server_port(), "192.168.178." + std::to_string(250 + i), names[i]));
+  for (int i = 0; i < 20 && network_.pairing_requests().size() < names.size(); ++i) frame();
+  ASSERT_EQ(network_.pairing_requests().size(), names.size());
   frame();
-  for (const std::string& problem :
-       LayoutCheck::problems(runtime(), theme::kDesktop.touch_target_px, WideTextMeasurer()))
-    EXPECT_EQ(problem.find("PairingDialog/Card/Title"), std::string::npos) << problem;
+  expect_clean("the pairing dialog with four requests");
   network_.stop_server();
   network_.config().trust = before;
 }

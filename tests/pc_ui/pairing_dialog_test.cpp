@@ -1,12 +1,14 @@
-// The desktop window's pairing dialog on the program's real scenes: a phone the desktop does not
-// trust opens it with the phone's name, fingerprint and code; Accept and Refuse, clicked where a
-// user clicks them, answer that request; it closes whenever the request ends; a press just after
-// it changed, or given to a request that another one replaced, answers nothing.
+// The desktop window's pairing on the program's real scenes: "Pair a phone" opens the dialog
+// with its countdown and "Stop pairing" closes it; the phones the desktop does not trust that
+// ask meanwhile are listed with their names, addresses, fingerprints and codes; Pair and
+// Refuse, clicked where a user clicks them, answer their own row's request; a press just after
+// the list changed, or given to a request that another one replaced, answers nothing.
 
 #include <gtest/gtest.h>
 
 #include "core/log.h"
 #include "core/net/fingerprint.h"
+#include "core/net/same_pairing_request.h"
 #include "core/operations.h"
 #include "core/ui/text.h"
 #include "desktop_app_fixture.h"
@@ -33,12 +35,22 @@ class PairingDialog : public DesktopApp {
  protected:
   PairingDialog() { network_.config().trust = &trust_; }
 
-  // A phone that asks to pair: handshake done, waiting for the user, the dialog showing it
-  // for longer than its settling time.
-  FakePhone& asking_phone() {
-    phones_.push_back(std::make_unique<FakePhone>(wire_, network_.server_port()));
-    for (int i = 0; i < 20 && !network_.pairing_request(); ++i) frame();
-    EXPECT_TRUE(network_.pairing_request());
+  // Boots the desktop and opens pairing as a user does, with "Pair a phone".
+  void boot_and_open() {
+    ASSERT_NO_FATAL_FAILURE(boot_desktop());
+    ASSERT_FALSE(get("PairingDialog").active_self()) << "hidden while pairing is closed";
+    click("ConnectionCard/Title/PairAPhone");
+    ASSERT_TRUE(network_.pairing_open());
+    ASSERT_TRUE(get("PairingDialog").active_self());
+  }
+  // A phone from `from` that asks to pair: handshake done, waiting for the user, the dialog
+  // showing it for longer than its settling time.
+  FakePhone& asking_phone(const std::string& from = "10.0.0.1",
+                          const std::string& name = "raw test peer") {
+    const size_t before = network_.pairing_requests().size();
+    phones_.push_back(std::make_unique<FakePhone>(wire_, network_.server_port(), from, name));
+    for (int i = 0; i < 20 && network_.pairing_requests().size() == before; ++i) frame();
+    EXPECT_EQ(network_.pairing_requests().size(), before + 1);
     frame();
     settle();
     return *phones_.back();
@@ -53,128 +65,187 @@ class PairingDialog : public DesktopApp {
     run_until(t + 0.2);
   }
   std::string text_of(const std::string& name) { return get(name).get_component<Text>()->text; }
+  std::string row(int n) { return "PairingDialog/Card/Request" + std::to_string(n); }
 
   RememberingTrust trust_;
 };
 
-TEST_F(PairingDialog, AnUnknownPhoneOpensItAndAcceptLetsThePhoneIn) {
-  ASSERT_NO_FATAL_FAILURE(boot_desktop());
-  EXPECT_FALSE(get("PairingDialog").active_self()) << "hidden while nobody asks";
-  FakePhone& phone = asking_phone();
-  const auto request = network_.pairing_request();
-  ASSERT_TRUE(request);
-  EXPECT_TRUE(get("PairingDialog").active_in_hierarchy());
-  EXPECT_EQ(text_of("PairingDialog/Card/Code"),
-            request->code.substr(0, 3) + " " + request->code.substr(3));
-  const std::string asks = text_of("PairingDialog/Card/Request");
-  EXPECT_NE(asks.find("\"" + request->name + "\""), std::string::npos) << asks;
-  EXPECT_NE(asks.find(short_fingerprint(request->fingerprint)), std::string::npos) << asks;
-  EXPECT_EQ(phone.own, 0u) << "nothing of its own while it waits";
+TEST_F(PairingDialog, PairAPhoneOpensItWithACountdownAndStopPairingClosesIt) {
+  double now_s = 1000.0;
+  network_.config().clock_s = [&] { return now_s; };
+  ASSERT_NO_FATAL_FAILURE(boot_and_open());
+  EXPECT_TRUE(get("PairingDialog/Card/Empty").active_self()) << "nobody asks yet";
+  EXPECT_FALSE(get(row(1)).active_self());
+  const std::string status = text_of("PairingDialog/Card/Status");
+  EXPECT_EQ(status.rfind("Pairing closes in 2:00.", 0), 0u) << status;
+  now_s += 1.5;
+  frame();
+  EXPECT_EQ(text_of("PairingDialog/Card/Status").rfind("Pairing closes in 1:59.", 0), 0u);
 
-  click("PairingDialog/Card/Accept");
-  for (int i = 0; i < 10 && !phone.progress(); ++i) frame();
-  EXPECT_NE(phone.own, 0u);
-  EXPECT_FALSE(network_.pairing_request());
-  EXPECT_EQ(trust_.remembered, std::vector<std::string>{request->fingerprint});
-  EXPECT_FALSE(get("PairingDialog").active_self());
-}
-
-TEST_F(PairingDialog, RefuseSendsThePhoneAwayAndARequestThatEndsElsewhereClosesIt) {
-  ASSERT_NO_FATAL_FAILURE(boot_desktop());
   asking_phone();
-  click("PairingDialog/Card/Refuse");
-  EXPECT_FALSE(network_.pairing_request());
+  EXPECT_FALSE(get("PairingDialog/Card/Empty").active_self());
+  EXPECT_TRUE(get(row(1)).active_self());
+  click("PairingDialog/Card/StopPairing");
+  EXPECT_FALSE(network_.pairing_open());
+  EXPECT_TRUE(network_.pairing_requests().empty()) << "the phone waiting is told";
   EXPECT_FALSE(get("PairingDialog").active_self());
   EXPECT_TRUE(trust_.remembered.empty());
+  network_.stop_server();
+  network_.config().clock_s = nullptr;
+}
 
-  // Another phone asks; the request ends without the dialog (its phone leaves).
-  FakePhone& second = asking_phone();
-  EXPECT_TRUE(get("PairingDialog").active_self());
-  second.leave();
-  for (int i = 0; i < 20 && network_.pairing_request(); ++i) frame();
-  frame();
+TEST_F(PairingDialog, RequestsAreListedAndPairAnswersItsOwnRowThenPairingCloses) {
+  ASSERT_NO_FATAL_FAILURE(boot_and_open());
+  asking_phone("10.0.0.1", "Ann's phone");
+  FakePhone& second = asking_phone("10.0.0.2", "vm");
+  asking_phone("10.0.0.3", "vm");
+  const std::vector<PairingRequest> listed = network_.pairing_requests();
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(text_of(row(1) + "/Name"), "Ann's phone");
+  // Two phones called alike are told apart by their fingerprints' first digits.
+  for (int i : {1, 2}) {
+    const std::string fp = listed[static_cast<size_t>(i)].fingerprint;
+    EXPECT_EQ(text_of(row(i + 1) + "/Name"), "vm (" + fp.substr(0, 4) + " " + fp.substr(4, 4) + ")");
+    EXPECT_EQ(text_of(row(i + 1) + "/Where"), "10.0.0." + std::to_string(i + 1) +
+                                                  "  \u00b7  key " + short_fingerprint(fp));
+    EXPECT_EQ(text_of(row(i + 1) + "/Code"),
+              UIPairingDialog::CodeText(listed[static_cast<size_t>(i)].code));
+  }
+  EXPECT_FALSE(get(row(4)).active_self());
+
+  click(row(2) + "/Pair");
+  for (int i = 0; i < 10 && !second.progress(); ++i) frame();
+  EXPECT_NE(second.own, 0u);
+  EXPECT_EQ(trust_.remembered, std::vector<std::string>{listed[1].fingerprint});
+  EXPECT_FALSE(network_.pairing_open()) << "pairing closes once a phone was paired";
+  EXPECT_TRUE(network_.pairing_requests().empty());
   EXPECT_FALSE(get("PairingDialog").active_self());
+  EXPECT_EQ(phones_[0]->own, 0u);
+  EXPECT_EQ(phones_[2]->own, 0u);
+}
+
+TEST_F(PairingDialog, RefuseSendsThatPhoneAwayAndAPressJustAfterTheListChangedIsIgnored) {
+  ASSERT_NO_FATAL_FAILURE(boot_and_open());
+  asking_phone("10.0.0.1");
+  asking_phone("10.0.0.2");
+  const PairingRequest kept = network_.pairing_requests()[1];
+  LogCapture log;
+  // Refuse in row 1, then at once Pair in row 1, where the second request has just moved up.
+  const double t = runtime().time().unscaled_time_s;
+  script(std::to_string(t + 0.05) + " touch down " + at(row(1) + "/Refuse") + "\n" +
+         std::to_string(t + 0.1) + " touch up\n" + std::to_string(t + 0.3) + " touch down " +
+         at(row(1) + "/Pair") + "\n" + std::to_string(t + 0.35) + " touch up\n");
+  run_until(t + 0.4);
+  ASSERT_EQ(network_.pairing_requests().size(), 1u);
+  EXPECT_TRUE(same_pairing_request(network_.pairing_requests()[0], kept));
+  EXPECT_EQ(log.count_containing(LogLevel::Info, "pair ignored: the list had just changed"), 1);
+  EXPECT_NE(text_of("PairingDialog/Card/Status").find("The list just changed"),
+            std::string::npos);
+  EXPECT_TRUE(trust_.remembered.empty());
+  settle();
+  EXPECT_EQ(text_of("PairingDialog/Card/Status").find("The list just changed"),
+            std::string::npos);
+
+  // The refused phone's address may not ask again while pairing is open.
+  phones_.push_back(std::make_unique<FakePhone>(wire_, network_.server_port(), "10.0.0.1"));
+  frames(10);
+  EXPECT_EQ(network_.pairing_requests().size(), 1u);
 }
 
 TEST_F(PairingDialog, APressJustAfterItOpensIsIgnored) {
   ASSERT_NO_FATAL_FAILURE(boot_desktop());
-  phones_.push_back(std::make_unique<FakePhone>(wire_, network_.server_port()));
-  for (int i = 0; i < 20 && !get("PairingDialog").active_self(); ++i) frame();
-  ASSERT_TRUE(get("PairingDialog").active_self());
+  network_.open_pairing();
+  phones_.push_back(std::make_unique<FakePhone>(wire_, network_.server_port(), "10.0.0.1"));
+  for (int i = 0; i < 20 && network_.pairing_requests().empty(); ++i) frame();
+  ASSERT_TRUE(get(row(1)).active_self());
   LogCapture log;
-  click("PairingDialog/Card/Accept");  // 0.1 s after it opened, aimed at what was there before
+  click(row(1) + "/Pair");  // 0.1 s after it opened, aimed at what was there before
   EXPECT_TRUE(network_.pairing_request());
-  EXPECT_EQ(log.count_containing(LogLevel::Info, "accept ignored: the dialog had just changed"), 1);
+  EXPECT_EQ(log.count_containing(LogLevel::Info, "pair ignored: the list had just changed"), 1);
   settle();
-  click("PairingDialog/Card/Accept");
+  click(row(1) + "/Pair");
   EXPECT_FALSE(network_.pairing_request());
   EXPECT_EQ(trust_.remembered.size(), 1u);
 }
 
 // The swap: the user reads the code of their phone; that request ends and another phone's
-// takes its place in one network service. Accept, pressed for the first, accepts nothing:
+// takes its place in one network service. Pair, pressed for the first, accepts nothing:
 // neither in the frame of the swap (before the dialog could show the new one) nor just after
-// (the dialog has just changed, and says it is another request); the other phone is never
-// trusted and nothing of it is taken.
+// (the list has just changed, and the dialog says so); the other phone is never trusted and
+// nothing of it is taken. The same holds with other requests listed beside it.
 TEST_F(PairingDialog, AnAcceptGivenToARequestThatWasReplacedAcceptsNothing) {
-  ASSERT_NO_FATAL_FAILURE(boot_desktop());
-  FakePhone& first = asking_phone();
-  const PairingRequest read = *network_.pairing_request();
+  ASSERT_NO_FATAL_FAILURE(boot_and_open());
+  FakePhone& first = asking_phone("10.0.0.1");
+  asking_phone("10.0.0.2");
+  const PairingRequest read = network_.pairing_requests()[0];
 
-  phones_.push_back(std::make_unique<FakePhone>(wire_, network_.server_port()));
+  phones_.push_back(std::make_unique<FakePhone>(wire_, network_.server_port(), "10.0.0.1"));
   FakePhone& other = *phones_.back();
   other.progress();       // its hello
   network_.service(0.0);  // the desktop's handshake message to it
   first.leave();          // the first request ends...
   other.peer.service();   // ...and the other's last handshake message follows at once
-  network_.service(0.0);  // both in one service: no frame sees the desktop without a request
-  const auto swapped = network_.pairing_request();
-  ASSERT_TRUE(swapped) << "the other phone asks";
-  ASSERT_NE(swapped->connection, read.connection);
+  network_.service(0.0);  // both in one service: no frame sees the desktop without it
+  const std::vector<PairingRequest> swapped = network_.pairing_requests();
+  ASSERT_EQ(swapped.size(), 2u) << "the other phone asks";
+  ASSERT_NE(swapped[1].connection, read.connection);
 
   LogCapture log;
-  dialog().ButtonAccept();  // pressed in that frame, before the dialog showed the new request
+  dialog().ButtonAccept(0);  // pressed in that frame, before the dialog showed the new list
   EXPECT_EQ(log.count_containing(LogLevel::Info, "no longer waiting"), 1);
   frame();
-  EXPECT_EQ(text_of("PairingDialog/Card/Title"), UIPairingDialog::kReplacedTitle)
-      << "shown afresh, saying it is another request";
-  EXPECT_NE(text_of("PairingDialog/Card/Code"), UIPairingDialog::CodeText(read.code));
-  click("PairingDialog/Card/Accept");  // pressed just after, for the code read before
-  EXPECT_EQ(log.count_containing(LogLevel::Info, "accept ignored: the dialog had just changed"), 1);
+  EXPECT_NE(text_of("PairingDialog/Card/Status").find("The list just changed"),
+            std::string::npos);
+  for (int n : {1, 2})
+    EXPECT_NE(text_of(row(n) + "/Code"), UIPairingDialog::CodeText(read.code));
+  click(row(2) + "/Pair");  // pressed just after, where the new one now shows
+  EXPECT_EQ(log.count_containing(LogLevel::Info, "pair ignored: the list had just changed"), 1);
   frames(5);
-  EXPECT_TRUE(network_.pairing_request()) << "still waiting for an answer of its own";
+  EXPECT_EQ(network_.pairing_requests().size(), 2u) << "each still waits for its own answer";
   EXPECT_TRUE(trust_.remembered.empty());
   EXPECT_EQ(other.own, 0u);
   EXPECT_EQ(network_.stats().unpaired, 0u);
 
   // Read afresh and answered, the other request is the one answered.
   settle();
-  click("PairingDialog/Card/Refuse");
-  EXPECT_FALSE(network_.pairing_request());
+  click(row(2) + "/Refuse");
+  ASSERT_EQ(network_.pairing_requests().size(), 1u);
+  EXPECT_NE(network_.pairing_requests()[0].connection, swapped[1].connection);
   EXPECT_TRUE(trust_.remembered.empty());
 }
 
 // A script that names the code (or the phone's fingerprint) answers only the request that has
-// it; one that names none answers whichever waits, as automation that trusts anyone means to.
+// it, among those listed; one that names none answers the oldest, as automation that trusts
+// anyone means to. Pairing opens and closes by script as well.
 TEST_F(PairingDialog, AScriptAnswersOnlyTheRequestWhoseCodeItNames) {
   ASSERT_NO_FATAL_FAILURE(boot_desktop());
-  asking_phone();
-  const PairingRequest request = *network_.pairing_request();
-  const std::string other = request.code == "000000" ? "111111" : "000000";
+  ASSERT_TRUE(Operations::instance().call("Pairing.Open", "30"));
+  EXPECT_NEAR(network_.pairing_left_s(), 30.0, 0.5);
+  asking_phone("10.0.0.1");
+  asking_phone("10.0.0.2");
+  const PairingRequest second = network_.pairing_requests()[1];
+  std::string other = "000000";
+  for (const PairingRequest& r : network_.pairing_requests())
+    if (r.code == other) other = "111111";
   const VoidResult wrong = Operations::instance().call("Pairing.Accept", other);
   ASSERT_FALSE(wrong);
-  EXPECT_NE(wrong.error().message.find("has another code and fingerprint"), std::string::npos)
+  EXPECT_NE(wrong.error().message.find("none of the 2 pairing requests"), std::string::npos)
       << wrong.error().message;
-  EXPECT_TRUE(network_.pairing_request()) << "nothing was answered";
+  EXPECT_EQ(network_.pairing_requests().size(), 2u) << "nothing was answered";
   const VoidResult right = Operations::instance().call(
-      "Pairing.Accept", request.code.substr(0, 3) + " " + request.code.substr(3));
+      "Pairing.Accept", second.code.substr(0, 3) + " " + second.code.substr(3));
   ASSERT_TRUE(right) << right.error().message;
-  EXPECT_EQ(trust_.remembered, std::vector<std::string>{request.fingerprint});
+  EXPECT_EQ(trust_.remembered, std::vector<std::string>{second.fingerprint});
+  EXPECT_FALSE(network_.pairing_open());
 
-  asking_phone();
+  ASSERT_TRUE(Operations::instance().call("Pairing.Open", std::nullopt));
+  EXPECT_NEAR(network_.pairing_left_s(), network_.config().pairing_window_s, 0.5);
+  asking_phone("10.0.0.3");
   EXPECT_TRUE(Operations::instance().call("Pairing.Refuse", std::nullopt));
   EXPECT_FALSE(network_.pairing_request());
   EXPECT_EQ(trust_.remembered.size(), 1u);
+  ASSERT_TRUE(Operations::instance().call("Pairing.Close", std::nullopt));
+  EXPECT_FALSE(network_.pairing_open());
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ std::string_view client_stop_reason_text(ClientStopReason reason) {
       return "pairing refused";
     case ClientStopReason::PairingTimedOut:
       return "pairing timed out";
+    case ClientStopReason::PairingClosed:
+      return "pairing not open";
     case ClientStopReason::KeyChanged:
       return "desktop key changed";
     case ClientStopReason::HandshakeFailed:
@@ -327,6 +329,12 @@ void ClientSide::refused(const RefuseMessage& refusal) {
     case RefuseReason::PairingTimedOut:
       reason = ClientStopReason::PairingTimedOut;
       why = "nobody accepted this phone on the desktop in time; try again and accept it there";
+      break;
+    case RefuseReason::PairingClosed:
+      reason = ClientStopReason::PairingClosed;
+      why =
+          "pairing is not open on the desktop; press \"Pair a phone\" there, then connect "
+          "again";
       break;
     case RefuseReason::HandshakeTimedOut:
       reason = ClientStopReason::HandshakeTimedOut;

@@ -26,6 +26,8 @@ enum class ClientStopReason {
   VersionMismatch,  // the two sides speak other protocol versions (Refuse 1)
   PairingRefused,   // the desktop's user refused this phone (Refuse 3)
   PairingTimedOut,  // nobody answered the pairing request on the desktop (Refuse 5)
+  PairingClosed,    // an unknown phone while the desktop's user had not opened pairing, or
+                    // pairing closed while it waited (Refuse 7): a person opens it again
   KeyChanged,       // a known desktop showed another key: someone may pose as it
   HandshakeFailed,  // the desktop's handshake or pairing nonce did not verify
 };

@@ -95,7 +95,7 @@ DecodedMessage decode_message(std::span<const std::uint8_t> bytes) {
       m.server_version = r.read_u16();
       m.max_connections = r.read_packed_u32();
       if (r.ok() && (reason < static_cast<std::uint8_t>(RefuseReason::VersionMismatch) ||
-                     reason > static_cast<std::uint8_t>(RefuseReason::HandshakeTimedOut)))
+                     reason > static_cast<std::uint8_t>(RefuseReason::PairingClosed)))
         return {DecodeError::BadValue, {}};
       m.reason = static_cast<RefuseReason>(reason);
       return finish(r, m);

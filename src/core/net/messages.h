@@ -60,6 +60,9 @@ enum class RefuseReason : std::uint8_t {
   // server's session does not exist yet). A client of before this reason drops it as malformed
   // and sees the close that follows.
   HandshakeTimedOut = 6,
+  // A key the desktop does not know, while its user has not opened pairing, or a request still
+  // waiting when pairing closed (version 3).
+  PairingClosed = 7,
 };
 
 // Which handshake a version 3 hello starts (core/net/noise_handshake.h): XX for a phone that

@@ -14,10 +14,11 @@
 //   server's key against its known desktops (NetworkConfig::trust) and sends nothing more to
 //   a known desktop that shows another key.
 // - The server admits a connection only when its key is trusted: then it gets a phone slot
-//   (one more than max_connections is refused with a reason). An unknown key becomes the one
-//   pending pairing request, held without a slot or player object, its messages ignored,
-//   until the desktop's user accepts it (its key is then trusted), refuses it, or it times
-//   out; a second request meanwhile is refused. A connection that does not finish its
+//   (one more than max_connections is refused with a reason). An unknown key is refused unless
+//   the desktop's user opened pairing; then it becomes one of a few pending pairing requests
+//   (one per address), held without a slot or player object, its messages ignored, until the
+//   desktop's user accepts it (its key is then trusted), refuses it, it times out, or pairing
+//   closes. A connection that does not finish its
 //   handshake soon is closed, and one address has only a few such connections at once.
 // - The server builds one player object per accepted connection from the player template: a
 //   NetworkIdentity first, then whatever the template adds. The object survives scene loads and
@@ -141,7 +142,15 @@ class NetworkLayer final : public WaitSource {
   Event<GameObject*> local_player_started;
 
   // --- pairing ---
-  // Server: the one pending pairing request, or nothing.
+  // Server: opens pairing for `length_s` seconds (0: config().pairing_window_s) from now, or
+  // closes it, refusing the requests that wait. Nothing while no server runs.
+  void open_pairing(double length_s = 0.0);
+  void close_pairing();
+  // Server: seconds until pairing closes; 0 while it is closed.
+  double pairing_left_s() const;
+  bool pairing_open() const { return pairing_left_s() > 0.0; }
+  // Server: the pending pairing requests, oldest first; the oldest alone, or nothing.
+  std::vector<PairingRequest> pairing_requests() const;
   std::optional<PairingRequest> pairing_request() const;
   // Server: the desktop's user accepted request `connection` (its phone is trusted from now on
   // and admitted) or refused it (the phone is told, and waits pairing_retry_wait_s before it

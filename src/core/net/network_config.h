@@ -35,6 +35,13 @@ struct NetworkConfig {
   double pairing_timeout_s = 60.0;
   // Server: a phone whose pairing the user refused may ask again after this many seconds.
   double pairing_retry_wait_s = 30.0;
+  // Server: how long pairing stays open when the desktop's user opens it without saying how
+  // long, in seconds; and how long it is open from each start of the server (0: closed until
+  // the user opens it).
+  double pairing_window_s = 120.0;
+  double pairing_window_at_start_s = 0.0;
+  // Server: pairing requests listed at once while pairing is open (at most one per address).
+  int max_pairing_requests = 4;
   // Server: connections at once from one IPv4 address that have not proved a trusted key (the
   // pending request included). One more may still get in by proving a trusted key in its hello
   // (a phone that paired already, behind the same address as stalled ones); any other is closed
@@ -97,7 +104,7 @@ struct NetworkConfig {
   std::string device_name;
 };
 
-// The pending pairing request of a server, for the desktop's user to decide.
+// A pending pairing request of a server, for the desktop's user to decide.
 struct PairingRequest {
   ConnectionId connection = 0;
   std::string address;      // "ip:port" of the phone
@@ -111,6 +118,8 @@ struct PairingRequest {
 struct NetworkConnection {
   ConnectionId id = 0;
   std::string address;     // "ip:port" of the phone
+  std::string name;         // what the phone calls itself, safe to show
+  std::string fingerprint;  // of the key it proved
   Ref<GameObject> player;  // its player object
 };
 
@@ -130,6 +139,8 @@ struct NetworkStats {
   std::uint64_t pairing_busy = 0;       // a pairing request while another one was pending
   std::uint64_t pairing_refused = 0;    // asked again too soon after the user refused it
   std::uint64_t pairing_timed_out = 0;  // no answer from the desktop's user in time
+  std::uint64_t pairing_closed = 0;     // a pairing request while pairing was not open, or
+                                        // still waiting when it closed
   std::uint64_t key_changed = 0;        // client: a known desktop showed another key
   std::uint64_t places_kept = 0;  // server: connections that ended without a goodbye, place kept
   // Client: lost connections welcomed again by the same desktop at once. Server: kept places

@@ -276,9 +276,28 @@ void NetworkLayer::post_update() {
 
 // --- pairing and objects ---------------------------------------------------------------------
 
+void NetworkLayer::open_pairing(double length_s) {
+  if (mode_ == Mode::Server)
+    admission_.open_pairing(length_s > 0.0 ? length_s : config_.pairing_window_s);
+}
+
+void NetworkLayer::close_pairing() {
+  if (mode_ == Mode::Server) admission_.close_pairing();
+}
+
+double NetworkLayer::pairing_left_s() const {
+  return mode_ == Mode::Server ? admission_.pairing_left_s() : 0.0;
+}
+
+std::vector<PairingRequest> NetworkLayer::pairing_requests() const {
+  if (mode_ != Mode::Server) return {};
+  return admission_.pairing_requests();
+}
+
 std::optional<PairingRequest> NetworkLayer::pairing_request() const {
-  if (mode_ != Mode::Server) return std::nullopt;
-  return admission_.pairing_request();
+  std::vector<PairingRequest> requests = pairing_requests();
+  if (requests.empty()) return std::nullopt;
+  return std::move(requests.front());
 }
 
 bool NetworkLayer::accept_pairing(ConnectionId connection) {

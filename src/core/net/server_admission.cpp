@@ -32,13 +32,14 @@ ServerAdmission::ServerAdmission(const NetworkConfig& config, PeerMessaging& mes
     : config_(config), messaging_(messaging), peers_(peers), hooks_(std::move(hooks)) {}
 
 void ServerAdmission::start() {
-  pending_peer_ = 0;
+  window_ = PairingWindow(config_.max_pairing_requests);
+  if (config_.pairing_window_at_start_s > 0.0) open_pairing(config_.pairing_window_at_start_s);
   slots_.assign(static_cast<size_t>(std::max(0, config_.max_connections)), std::nullopt);
   next_expiry_check_s_ = now_s() + kExpiryCheckInterval_s;
 }
 
 void ServerAdmission::stop() {
-  pending_peer_ = 0;
+  window_ = PairingWindow(config_.max_pairing_requests);
   slots_.clear();
   kept_.clear();  // the layer removes every object as it stops
 }
@@ -98,8 +99,8 @@ void ServerAdmission::reject_over_cap(PeerId peer, const std::string& address) {
 }
 
 void ServerAdmission::ended(PeerId peer, const ServerPeer& state) {
-  if (peer == pending_peer_) {
-    pending_peer_ = 0;
+  if (window_.is_pending(peer)) {
+    window_.remove(peer);
     log_info("the pairing request of " + peer_name(state) + " ended: the phone went away");
   }
   if (state.slot >= 0 && static_cast<size_t>(state.slot) < slots_.size())
@@ -295,7 +296,8 @@ void ServerAdmission::admit(PeerId peer, ServerPeer& state) {
   messaging_.send_sealed(peer, state.session.get(), message.bytes(), Delivery::Reliable);
   // The slot is taken now, so that the player's own hooks find a full table; it holds the
   // player once it exists.
-  slots_[static_cast<size_t>(slot)] = NetworkConnection{state.id, state.address, {}};
+  slots_[static_cast<size_t>(slot)] = NetworkConnection{
+      state.id, state.address, state.session->peer().name, state.session->peer().fingerprint, {}};
   const ConnectionId id = state.id;
   GameObject* player = hooks_.admitted(peer, state, kept);
   // A hook may have ended the connection, or stopped the server, meanwhile.
@@ -326,27 +328,36 @@ void ServerAdmission::ask_to_pair(PeerId peer, ServerPeer& state) {
   const std::string who = peer_name(state) + " (phone \"" + phone.name + "\", " +
                           short_fingerprint(phone.fingerprint) + ")";
   const double now = now_s();
-  if (auto it = refused_until_s_.find(phone.fingerprint); it != refused_until_s_.end()) {
-    if (now < it->second) {
-      messaging_.drop(stats.pairing_refused, "refused the pairing request of " + who +
-                                                 ": the desktop's user refused it less than " +
-                                                 whole_seconds(config_.pairing_retry_wait_s) +
-                                                 " s ago");
+  switch (window_.consider(peer, phone.fingerprint, host_of(state.address), now)) {
+    case PairingWindow::Verdict::Listed:
+      break;
+    case PairingWindow::Verdict::Closed:
+      messaging_.drop(stats.pairing_closed,
+                      "refused the pairing request of " + who +
+                          ": pairing is not open (press \"Pair a phone\" on the desktop first)");
+      refuse(peer, state, RefuseReason::PairingClosed);
+      return;
+    case PairingWindow::Verdict::RefusedKey:
+    case PairingWindow::Verdict::RefusedHost:
+      messaging_.drop(stats.pairing_refused,
+                      "refused the pairing request of " + who +
+                          ": the desktop's user refused a request of this phone less than " +
+                          whole_seconds(config_.pairing_retry_wait_s) +
+                          " s ago, or one from its address since pairing opened");
       refuse(peer, state, RefuseReason::PairingRefused);
       return;
-    }
-    refused_until_s_.erase(it);
-  }
-  if (pending_peer_ != 0) {
-    messaging_.drop(stats.pairing_busy,
-                    "refused the pairing request of " + who +
-                        ": another pairing request is waiting for the desktop's user");
-    refuse(peer, state, RefuseReason::PairingBusy);
-    return;
+    case PairingWindow::Verdict::HostListed:
+    case PairingWindow::Verdict::Full:
+      messaging_.drop(stats.pairing_busy,
+                      "refused the pairing request of " + who +
+                          ": another pairing request is waiting for the desktop's user (one per "
+                          "address, " +
+                          std::to_string(window_.max_requests()) + " at most)");
+      refuse(peer, state, RefuseReason::PairingBusy);
+      return;
   }
   state.stage = PeerStage::PendingPairing;
   state.pending_since_s = now;
-  pending_peer_ = peer;
   Writer& message = messaging_.message();
   message.clear();
   encode_pairing_code(message, {state.session->desktop_nonce()});
@@ -359,42 +370,75 @@ void ServerAdmission::ask_to_pair(PeerId peer, ServerPeer& state) {
   log_info("the pairing code of " + who + " is " + state.session->pairing_code());
 }
 
-std::optional<PairingRequest> ServerAdmission::pairing_request() const {
-  auto it = peers_.find(pending_peer_);
-  if (pending_peer_ == 0 || it == peers_.end()) return std::nullopt;
-  const ServerPeer& state = it->second;
-  const PeerIdentity& phone = state.session->peer();
-  return PairingRequest{state.id,
-                        state.address,
-                        phone.name,
-                        phone.fingerprint,
-                        state.session->pairing_code(),
-                        now_s() - state.pending_since_s};
+void ServerAdmission::open_pairing(double length_s) {
+  const bool was_open = window_.is_open(now_s());
+  window_.open(now_s(), length_s);
+  log_info(std::string(was_open ? "pairing stays open" : "pairing opened") + " for " +
+           whole_seconds(length_s) + " s: phones this desktop does not know may ask to pair");
+}
+
+void ServerAdmission::close_pairing() {
+  if (!window_.is_open(now_s()) && !window_.ran_out(now_s())) return;
+  // Copied: each refusal leaves the list.
+  const std::vector<PeerId> waiting = window_.pending();
+  window_.close();
+  window_.clear();
+  for (const PeerId peer : waiting)
+    if (auto it = peers_.find(peer); it != peers_.end()) {
+      ++messaging_.stats().pairing_closed;
+      log_info("the pairing request of " + peer_name(it->second) + " ended: pairing closed");
+      refuse(peer, it->second, RefuseReason::PairingClosed);
+    }
+  log_info("pairing closed: phones this desktop does not know are refused");
+}
+
+std::pair<const PeerId, ServerPeer>* ServerAdmission::pending(ConnectionId connection) {
+  for (const PeerId peer : window_.pending())
+    if (auto it = peers_.find(peer); it != peers_.end() && it->second.id == connection)
+      return &*it;
+  return nullptr;
+}
+
+std::vector<PairingRequest> ServerAdmission::pairing_requests() const {
+  std::vector<PairingRequest> requests;
+  for (const PeerId peer : window_.pending()) {
+    auto it = peers_.find(peer);
+    if (it == peers_.end()) continue;
+    const ServerPeer& state = it->second;
+    const PeerIdentity& phone = state.session->peer();
+    requests.push_back({state.id, state.address, phone.name, phone.fingerprint,
+                        state.session->pairing_code(), now_s() - state.pending_since_s});
+  }
+  return requests;
 }
 
 bool ServerAdmission::accept_pairing(ConnectionId connection) {
-  auto it = peers_.find(pending_peer_);
-  if (pending_peer_ == 0 || it == peers_.end() || it->second.id != connection) return false;
-  ServerPeer& state = it->second;
-  pending_peer_ = 0;
+  auto* entry = pending(connection);
+  if (!entry) return false;
+  const PeerId peer = entry->first;
+  ServerPeer& state = entry->second;
+  window_.remove(peer);
   const PeerIdentity phone = state.session->peer();
   config_.trust->remember(phone.name, phone.fingerprint);
   log_info("paired with phone \"" + phone.name + "\" (" + short_fingerprint(phone.fingerprint) +
            "): the desktop's user accepted it");
-  admit(it->first, state);
+  admit(peer, state);
+  // The person paired the phone they opened pairing for: the others listed are strangers, or
+  // phones to pair in a window of their own.
+  close_pairing();
   return true;
 }
 
 bool ServerAdmission::refuse_pairing(ConnectionId connection) {
-  auto it = peers_.find(pending_peer_);
-  if (pending_peer_ == 0 || it == peers_.end() || it->second.id != connection) return false;
-  ServerPeer& state = it->second;
-  pending_peer_ = 0;
+  auto* entry = pending(connection);
+  if (!entry) return false;
+  ServerPeer& state = entry->second;
   const PeerIdentity& phone = state.session->peer();
-  refused_until_s_[phone.fingerprint] = now_s() + config_.pairing_retry_wait_s;
+  window_.refused(entry->first, phone.fingerprint, now_s() + config_.pairing_retry_wait_s);
   log_info("refused the pairing request of phone \"" + phone.name + "\" (" +
-           short_fingerprint(phone.fingerprint) + "): the desktop's user refused it");
-  refuse(it->first, state, RefuseReason::PairingRefused);
+           short_fingerprint(phone.fingerprint) +
+           "): the desktop's user refused it; its address may not ask again while pairing is open");
+  refuse(entry->first, state, RefuseReason::PairingRefused);
   return true;
 }
 
@@ -404,6 +448,7 @@ void ServerAdmission::expire() {
   const double now = now_s();
   if (now < next_expiry_check_s_) return;
   next_expiry_check_s_ = now + kExpiryCheckInterval_s;
+  if (window_.ran_out(now)) close_pairing();
   for (auto it = kept_.begin(); it != kept_.end();) {
     if (now < it->second.until_s) {
       ++it;
@@ -428,7 +473,7 @@ void ServerAdmission::expire() {
       refuse(peer, state, RefuseReason::HandshakeTimedOut);
     } else if (state.stage == PeerStage::PendingPairing &&
                now - state.pending_since_s >= config_.pairing_timeout_s) {
-      pending_peer_ = 0;
+      window_.remove(peer);
       ++messaging_.stats().pairing_timed_out;
       log_info("the pairing request of " + peer_name(state) + " timed out: nobody accepted it in " +
                whole_seconds(config_.pairing_timeout_s) + " s");

@@ -15,10 +15,12 @@
 //   a trusted one gets the desktop's answer and its Welcome at once, any other is closed.
 // - A trusted key gets a phone slot (none free: Refuse, server full) and its Welcome; the layer
 //   then builds its player object (the `admitted` hook).
-// - An unknown key becomes the one pending pairing request, held without a slot or player,
-//   until the desktop's user accepts it (its key is trusted from then on) or refuses it (the
-//   key may not ask again for pairing_retry_wait_s: the refusal memory), or pairing_timeout_s
-//   passes; a second request meanwhile is refused.
+// - An unknown key is refused at once unless the desktop's user has opened pairing (a window
+//   of time, core/net/pairing_window.h). While it is open, the key becomes one of a few pending
+//   pairing requests (one per address), held without a slot or player, until the desktop's
+//   user accepts it (its key is trusted from then on, and pairing closes: the person paired the
+//   phone they meant to), refuses it (the key may not ask again for pairing_retry_wait_s, its
+//   address not in this window), pairing_timeout_s passes, or pairing closes.
 // - Deadlines: a connection whose handshake makes no progress for handshake_timeout_s (counted
 //   from its connect, then from each handshake message that arrives) is refused (Refuse 6) and
 //   closed. Each connection has two such steps (hello, finish), so an unfinished handshake lasts
@@ -44,6 +46,7 @@
 #include "core/game_object.h"
 #include "core/net/messages.h"
 #include "core/net/network_config.h"
+#include "core/net/pairing_window.h"
 #include "core/net/peer_messaging.h"
 #include "core/net/server_peers.h"
 
@@ -85,7 +88,14 @@ class ServerAdmission {
   // gives up kept places past their wait; looks only every kExpiryCheckInterval_s.
   void expire();
 
-  std::optional<PairingRequest> pairing_request() const;
+  // Opens pairing for `length_s` seconds from now (again: from now on); closes it, refusing
+  // every request still waiting.
+  void open_pairing(double length_s);
+  void close_pairing();
+  // Seconds until pairing closes; 0 while it is closed.
+  double pairing_left_s() const { return window_.left_s(now_s()); }
+  // The requests waiting, oldest first.
+  std::vector<PairingRequest> pairing_requests() const;
   bool accept_pairing(ConnectionId connection);
   bool refuse_pairing(ConnectionId connection);
   const std::vector<std::optional<NetworkConnection>>& slots() const { return slots_; }
@@ -108,6 +118,8 @@ class ServerAdmission {
   void reject_over_cap(PeerId peer, const std::string& address);
   void finish(PeerId peer, ServerPeer& state, const HandshakeFinishMessage& finish);
   void ask_to_pair(PeerId peer, ServerPeer& state);
+  // The peer of the pending request `connection`, or nullptr.
+  std::pair<const PeerId, ServerPeer>* pending(ConnectionId connection);
   void admit(PeerId peer, ServerPeer& state);
   // The place of the phone with `fingerprint`: kept, or held by another accepted connection
   // (which is closed); its player (0: none) and its slot (-1: none).
@@ -130,10 +142,8 @@ class ServerAdmission {
   std::unordered_map<std::string, KeptPlace> kept_;
   ConnectionId next_connection_id_ = 1;
   double next_expiry_check_s_ = 0.0;
-  // The peer of the pending pairing request (0: none), and keys whose request the user
-  // refused, with the monotonic time from which they may ask again.
-  PeerId pending_peer_ = 0;
-  std::unordered_map<std::string, double> refused_until_s_;
+  // Whether pairing is open, its pending requests and its memory of refusals.
+  PairingWindow window_;
 };
 
 }  // namespace tiltaim

@@ -4,17 +4,30 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <utility>
+#include <cmath>
 
 #include "core/net/fingerprint.h"
 #include "core/net/network.h"
+#include "core/net/phone_label.h"
 #include "core/net/same_pairing_request.h"
 
 namespace tiltaim {
 namespace {
 
 constexpr const char* kAsk =
-    "Type the six digits that the phone shows to accept it, or n to refuse: ";
+    "Type the six digits that your phone shows to pair it, or n to refuse them all: ";
+
+bool same_list(const std::vector<PairingRequest>& a, const std::vector<PairingRequest>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!same_pairing_request(a[i], b[i])) return false;
+  return true;
+}
+
+std::string host_of(const std::string& address) {
+  const size_t colon = address.rfind(':');
+  return colon == std::string::npos ? address : address.substr(0, colon);
+}
 
 }  // namespace
 
@@ -22,21 +35,38 @@ TerminalPairingPrompt::TerminalPairingPrompt(NetworkLayer& network, int input_fd
     : network_(network), input_fd_(input_fd), out_(out) {}
 
 void TerminalPairingPrompt::poll() {
-  // Lines typed so far were typed for the request shown so far: answered before anything new
+  // Lines typed so far were typed for the requests shown so far: answered before anything new
   // is shown.
   read_lines();
-  const std::optional<PairingRequest> request = network_.pairing_request();
-  if (request && !(shown_ && same_pairing_request(*request, *shown_)))
-    show(*request, shown_.has_value());
-  else if (!request && shown_)
+  const bool open = network_.pairing_open();
+  if (open && !open_)
+    std::fprintf(out_,
+                 "\nPairing is open for %.0f s: on the phone, open tiltaim and tap this "
+                 "computer's name.\n",
+                 std::ceil(network_.pairing_left_s()));
+  const std::vector<PairingRequest> requests = network_.pairing_requests();
+  if (!requests.empty() && !same_list(requests, shown_))
+    show(requests, !shown_.empty());
+  else if (requests.empty() && !shown_.empty())
     ended();
+  if (!open && open_) say("Pairing closed; type pair to open it again.");
+  open_ = open;
+  std::fflush(out_);
 }
 
-void TerminalPairingPrompt::show(const PairingRequest& request, bool replaced) {
-  shown_ = request;
-  if (replaced) say("\nThe request shown before has ended: another phone asks now.");
-  std::fprintf(out_, "\nPhone \"%s\" (fingerprint %s) asks to pair with this desktop.\n%s",
-               request.name.c_str(), short_fingerprint(request.fingerprint).c_str(), kAsk);
+void TerminalPairingPrompt::show(const std::vector<PairingRequest>& requests, bool replaced) {
+  if (replaced) say("\nThe list of phones asking changed:");
+  shown_ = requests;
+  std::vector<NamedPhone> in_view;
+  for (const PairingRequest& r : requests) in_view.push_back({r.name, r.fingerprint});
+  std::fprintf(out_, "\n%s asks to pair with this desktop:\n",
+               requests.size() == 1 ? "A phone" : "Several phones");
+  for (size_t i = 0; i < requests.size(); ++i)
+    std::fprintf(out_, "  %zu. Phone \"%s\" at %s (fingerprint %s)\n", i + 1,
+                 phone_label({requests[i].name, requests[i].fingerprint}, in_view).c_str(),
+                 host_of(requests[i].address).c_str(),
+                 short_fingerprint(requests[i].fingerprint).c_str());
+  std::fputs(kAsk, out_);
   std::fflush(out_);
 }
 
@@ -61,9 +91,9 @@ void TerminalPairingPrompt::read_lines() {
 }
 
 void TerminalPairingPrompt::ended() {
-  shown_.reset();
-  say("\nThat pairing request is no longer waiting (answered elsewhere, timed out, or the phone "
-      "left).");
+  shown_.clear();
+  say("\nThe requests listed are no longer waiting (answered elsewhere, timed out, pairing closed, "
+      "or the phone left).");
 }
 
 void TerminalPairingPrompt::say(const char* text) {
@@ -71,39 +101,52 @@ void TerminalPairingPrompt::say(const char* text) {
   std::fflush(out_);
 }
 
+bool TerminalPairingPrompt::waiting(const PairingRequest& request) const {
+  for (const PairingRequest& now : network_.pairing_requests())
+    if (same_pairing_request(now, request)) return true;
+  return false;
+}
+
 void TerminalPairingPrompt::answer(const std::string& line) {
-  if (!shown_) return;  // typing with nothing asked
   std::string word;
   for (const char c : line)
     if (!std::isspace(static_cast<unsigned char>(c)))
       word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const std::optional<PairingRequest> waiting = network_.pairing_request();
-  if (!waiting) {
-    ended();
+  if (shown_.empty()) {
+    if (word == "pair") {
+      if (network_.is_server())
+        network_.open_pairing();
+      else
+        say("The server does not run, so pairing cannot open.");
+    }
+    return;  // otherwise typing with nothing asked
+  }
+  if (word == "n" || word == "no") {
+    int refused = 0;
+    for (const PairingRequest& request : shown_)
+      if (waiting(request) && network_.refuse_pairing(request.connection)) ++refused;
+    shown_.clear();
+    std::fprintf(out_, "Refused %d.\n", refused);
+    std::fflush(out_);
     return;
   }
-  if (!same_pairing_request(*waiting, *shown_)) {
-    // poll() shows the new one next; this answer was not given to it.
-    say("That answer was for a request that has ended; another phone asks now and nothing was "
-        "accepted or refused.");
-    return;
-  }
-  if (word.empty() || word == "n" || word == "no") {
-    const PairingRequest refused = *std::exchange(shown_, std::nullopt);
-    network_.refuse_pairing(refused.connection);
-    say("Refused.");
-    return;
-  }
-  if (word == shown_->code) {
-    const PairingRequest accepted = *std::exchange(shown_, std::nullopt);
-    network_.accept_pairing(accepted.connection);
+  for (const PairingRequest& request : shown_) {
+    if (word != request.code) continue;
+    if (!waiting(request)) {
+      // poll() shows the new list next; this answer was not given to it.
+      say("That answer was for a request that has ended; nothing was accepted or refused.");
+      return;
+    }
+    const ConnectionId connection = request.connection;
+    shown_.clear();
+    network_.accept_pairing(connection);
     say("Accepted.");
     return;
   }
   std::fprintf(out_, "%s%s",
                word == "y" || word == "yes"
                    ? "Answering takes the code, not y: look at the phone. "
-                   : "That is not the code of the phone that asks (nothing was refused). ",
+                   : "That is not the code of a phone listed (nothing was refused). ",
                kAsk);
   std::fflush(out_);
 }

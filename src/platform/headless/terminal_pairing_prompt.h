@@ -1,21 +1,23 @@
 #pragma once
-// The headless desktop's way to let its user decide a pairing request: each new request is
-// printed with the phone's name and fingerprint, and the person accepts it by typing the six
-// digits that the phone shows (spaces allowed); "n", "no" or an empty line refuses it, and
-// anything else (another code, "y") refuses nothing and asks again. The code is not printed:
-// typing it from the phone's screen is the comparison.
-// An answer belongs to the request it was typed for: what is typed is read before a new
-// request is shown, and it answers the request shown (its connection, fingerprint and code)
-// only while that one still waits; a request that took its place is shown afresh, and the
-// answer to the one before is dropped with a line that says so. A code typed for the phone
-// the person holds never matches another phone's request.
+// The desktop's way to let its user decide pairing requests on its terminal, when it has no
+// window (with a window, the window's dialog asks alone). Pairing opens with "pair" typed here
+// (as "Pair a phone" does in a window), --pairing-window or a script; while it is open, the
+// requests waiting are listed with each phone's name, address and fingerprint, and the person
+// pairs their own phone by typing the six digits that it shows (spaces allowed): those digits
+// pick the request among the listed ones. "n" or "no" refuses every request listed; anything
+// else (another code, "y", an empty line) refuses nothing and asks again. The codes are not
+// printed: typing the one on the phone's screen is the comparison.
+// An answer belongs to the request it was typed for: what is typed is read before a new list is
+// shown, and it answers a request listed (its connection, fingerprint and code) only while that
+// one still waits; a request that took the place of one listed is shown afresh, and an answer
+// to the one before is dropped with a line that says so. A code typed for the phone the person
+// holds never matches another phone's request.
 // Supports: standard input that is a terminal, a pipe or a file, read without blocking; an
-// answer that comes after the request went away (it is ignored, with one line). Does not:
-// several requests at once (the networking layer keeps one pending).
+// answer that comes after the request went away (it is ignored, with one line).
 
 #include <cstdio>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/net/network_config.h"
 
@@ -28,23 +30,26 @@ class TerminalPairingPrompt {
   // NOTE: `network` must outlive the prompt; `input_fd` is read, never closed.
   TerminalPairingPrompt(NetworkLayer& network, int input_fd, std::FILE* out);
 
-  // Once per frame: answers what was typed for the request shown, then shows a new request.
+  // Once per frame: answers what was typed for the requests shown, then shows what changed.
   void poll();
 
  private:
   void read_lines();
-  void show(const PairingRequest& request, bool replaced);
+  void show(const std::vector<PairingRequest>& requests, bool replaced);
   void answer(const std::string& line);
-  // The request shown ended without an answer from here.
+  // The requests shown ended without an answer from here.
   void ended();
   void say(const char* text);
+  // Whether `request` still waits, as it was shown.
+  bool waiting(const PairingRequest& request) const;
 
   NetworkLayer& network_;
   int input_fd_;
   std::FILE* out_;
   bool input_closed_ = false;
-  std::optional<PairingRequest> shown_;  // the request the last prompt asked about
-  std::string typed_;                    // a line not finished yet
+  bool open_ = false;                   // pairing was open at the last poll
+  std::vector<PairingRequest> shown_;   // the requests the last list showed
+  std::string typed_;                   // a line not finished yet
 };
 
 }  // namespace tiltaim

@@ -30,7 +30,11 @@ VoidResult LoopbackTransport::connect(const ConnectSettings& settings) {
   listening_ = false;
   const PeerId id = next_peer_++;
   auto it = network_.listeners_.find(settings.port);
-  const PeerId server_side = it == network_.listeners_.end() ? 0 : it->second->accept(*this, id);
+  const bool any = settings.bind_address.empty() || settings.bind_address == "0.0.0.0";
+  const PeerId server_side =
+      it == network_.listeners_.end()
+          ? 0
+          : it->second->accept(*this, id, any ? "loopback" : settings.bind_address);
   if (server_side == 0) {
     inbox_.push_back({Pending::Kind::Disconnected, id, DisconnectCause::ConnectFailed, {}});
     return {};
@@ -40,10 +44,10 @@ VoidResult LoopbackTransport::connect(const ConnectSettings& settings) {
   return {};
 }
 
-PeerId LoopbackTransport::accept(LoopbackTransport& client, PeerId client_peer) {
+PeerId LoopbackTransport::accept(LoopbackTransport& client, PeerId client_peer, std::string host) {
   if (static_cast<int>(links_.size()) >= max_peers_) return 0;
   const PeerId id = next_peer_++;
-  links_[id] = {&client, client_peer};
+  links_[id] = {&client, client_peer, std::move(host)};
   inbox_.push_back({Pending::Kind::Connected, id, DisconnectCause::Closed, {}});
   return id;
 }
@@ -114,7 +118,8 @@ int LoopbackTransport::service(double /*timeout_s*/, TransportEvents& events) {
 }
 
 std::string LoopbackTransport::peer_address(PeerId peer) const {
-  return links_.count(peer) ? "loopback:" + std::to_string(peer) : std::string();
+  auto it = links_.find(peer);
+  return it != links_.end() ? it->second.host + ":" + std::to_string(peer) : std::string();
 }
 
 }  // namespace tiltaim

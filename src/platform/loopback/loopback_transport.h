@@ -7,6 +7,7 @@
 // timeouts (a peer only goes away when it says so), real sockets.
 
 #include <cstdint>
+#include <string>
 #include <deque>
 #include <map>
 #include <unordered_map>
@@ -58,6 +59,9 @@ class LoopbackTransport final : public Transport {
   struct Link {
     LoopbackTransport* remote = nullptr;
     PeerId remote_peer = 0;
+    // Where the other end seems to come from: a client's bind address when it gave one (so
+    // tests can play phones at several addresses), else "loopback".
+    std::string host = "loopback";
   };
   struct Pending {
     enum class Kind { Connected, Disconnected, Received } kind;
@@ -66,7 +70,7 @@ class LoopbackTransport final : public Transport {
     std::vector<std::uint8_t> bytes;
   };
 
-  PeerId accept(LoopbackTransport& client, PeerId client_peer);
+  PeerId accept(LoopbackTransport& client, PeerId client_peer, std::string host);
   void cut(PeerId peer, DisconnectCause remote_cause);
 
   LoopbackNetwork& network_;
