@@ -41,14 +41,14 @@ void add_request_row(GameObject& card, UIPairingDialog& dialog, int index) {
   add_rounded(row, theme::kPanelRaised);
   UIPairingDialog::Row& fields = dialog._rows[index];
   fields._row = Ref<GameObject>(&row);
-  fields._textName = Ref<Text>(&add_cell(row, "Name", {0.0f, 0.5f}, {0.5f, 1.0f},
-                                         kLook.font_body_px, Alignment::LowerLeft));
-  fields._textWhere = Ref<Text>(&add_cell(row, "Where", {0.0f, 0.0f}, {0.5f, 0.5f},
-                                          kLook.font_small_px, Alignment::UpperLeft,
-                                          theme::kTextMuted));
-  fields._textCode = Ref<Text>(&add_cell(row, "Code", {0.5f, 0.0f}, {0.68f, 1.0f},
-                                         kLook.font_title_px, Alignment::MiddleCentre,
-                                         theme::kAccent));
+  fields._textName = Ref<Text>(
+      &add_cell(row, "Name", {0.0f, 0.5f}, {0.5f, 1.0f}, kLook.font_body_px, Alignment::LowerLeft));
+  fields._textWhere =
+      Ref<Text>(&add_cell(row, "Where", {0.0f, 0.0f}, {0.5f, 0.5f}, kLook.font_small_px,
+                          Alignment::UpperLeft, theme::kTextMuted));
+  fields._textCode =
+      Ref<Text>(&add_cell(row, "Code", {0.5f, 0.0f}, {0.68f, 1.0f}, kLook.font_title_px,
+                          Alignment::MiddleCentre, theme::kAccent));
   add_button(row,
              {.name = "Pair",
               .caption = "Pair",
@@ -74,11 +74,11 @@ void add_pairing_dialog(GameObject& canvas) {
   GameObject& card = *modal.find_descendant("Card");
   add_text(add_row(card, "Title", 24.0f, 64.0f), UIPairingDialog::kTitle, kLook.font_heading_px,
            Alignment::MiddleCentre);
-  Text& status = add_text(add_row(card, "Status", 96.0f, 88.0f), "", kLook.font_body_px,
-                          Alignment::UpperLeft);
-  Text& empty = add_text(add_row(card, "Empty", kFirstRowTop_px, kRowHeight_px),
-                         UIPairingDialog::kEmptyText, kLook.font_body_px, Alignment::MiddleCentre,
-                         theme::kTextMuted);
+  Text& status =
+      add_text(add_row(card, "Status", 96.0f, 88.0f), "", kLook.font_body_px, Alignment::UpperLeft);
+  Text& empty =
+      add_text(add_row(card, "Empty", kFirstRowTop_px, kRowHeight_px), UIPairingDialog::kEmptyText,
+               kLook.font_body_px, Alignment::MiddleCentre, theme::kTextMuted);
   for (int i = 0; i < UIPairingDialog::kRows; ++i) add_request_row(card, dialog, i);
   add_button(card,
              {.name = "StopPairing",

@@ -29,9 +29,8 @@ void register_pc_ui_operations() {
   add_button("ButtonExit", &UIShortOptionsServer::ButtonExit);
   add_button("ButtonFullScreen", &UIShortOptionsServer::ButtonFullScreen);
   // The pairing dialog's row buttons take the row, 1 for the top one.
-  for (const auto& [name, handler] :
-       {std::pair{"ButtonAccept", &UIPairingDialog::ButtonAccept},
-        std::pair{"ButtonRefuse", &UIPairingDialog::ButtonRefuse}})
+  for (const auto& [name, handler] : {std::pair{"ButtonAccept", &UIPairingDialog::ButtonAccept},
+                                      std::pair{"ButtonRefuse", &UIPairingDialog::ButtonRefuse}})
     Operations::instance().add_with_arg<UIPairingDialog>(
         name, [handler](UIPairingDialog& dialog, const OperationArg& arg) -> VoidResult {
           const Result<int> row = arg ? arg_int(arg) : Result<int>(1);

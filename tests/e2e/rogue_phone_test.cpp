@@ -81,9 +81,9 @@ TEST_F(RoguePhone, AnUnpairedClientDrivesNothingUntilAcceptedThenDrivesAndReconn
   const auto script =
       dir_.write("desktop.txt", "wait 30 log pairing request from\n" +
                                     std::to_string(hold_s + 1.0) + " call Pairing.Accept\n");
-  ASSERT_NO_FATAL_FAILURE(start_desktop({"--script", script.string(), "--pairing-window", "120",
-                                         "--run-for",
-                                         std::to_string(static_cast<int>(hold_s) + 60)}));
+  ASSERT_NO_FATAL_FAILURE(
+      start_desktop({"--script", script.string(), "--pairing-window", "120", "--run-for",
+                     std::to_string(static_cast<int>(hold_s) + 60)}));
 
   ASSERT_TRUE(rogue.connect(port_));
   ASSERT_TRUE(serve_until(rogue, [&] { return !rogue.code().empty(); }))
@@ -164,8 +164,8 @@ TEST_F(RoguePhone, AnUnpairedClientDrivesNothingUntilAcceptedThenDrivesAndReconn
 
 TEST_F(RoguePhone, ReplaysBitFlipsAndASecondPairingRequestAreRefusedCountedAndLoggedOnce) {
   DocClient phone("127.0.0.1", "trusted phone");
-  ASSERT_NO_FATAL_FAILURE(start_desktop(
-      {"--trust", phone.fingerprint(), "--pairing-window", "60", "--run-for", "60"}));
+  ASSERT_NO_FATAL_FAILURE(
+      start_desktop({"--trust", phone.fingerprint(), "--pairing-window", "60", "--run-for", "60"}));
   ASSERT_TRUE(phone.connect(port_));
   ASSERT_TRUE(serve_until(phone, [&] { return phone.own_object() != 0; })) << log();
 

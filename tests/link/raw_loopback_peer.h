@@ -4,8 +4,8 @@
 // phone's). Its sessions (support/wire_sessions.h) do the handshake and the sealing, so it
 // records what arrives opened and decodes it on request.
 
-#include <string>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 

@@ -186,18 +186,26 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
       << log;
 
   {
-    // A phone the desktop does not know asks to pair: the dialog shows its name and code until
-    // the desktop's user refuses it.
+    // The desktop's user opens pairing ("Pair a phone"): the dialog counts down, waiting; a
+    // phone the desktop does not know asks to pair and is listed with its name, address, key
+    // and code until the desktop's user refuses it.
     const auto pairing =
         write_script("pairing.txt", {
                                         "wait 10 scene Game",
+                                        "0.3 call UIPairingDialog.ButtonPairAPhone",
+                                        "0.8 screenshot " + shot("desktop_pairing_open.png"),
                                         "wait 20 log pairing request from",
                                         "0.5 screenshot " + shot("desktop_pairing.png"),
                                         "0.6 call Pairing.Refuse",
                                         "0.8 quit",
                                     });
     auto asked = start_serving_desktop(
-        [&](const LanPorts& ports) { return desktop_args(ports, ports.game, pairing); },
+        [&](const LanPorts& ports) {
+          // Open from the start as well, so that a phone quicker than the script is not refused.
+          auto args = desktop_args(ports, ports.game, pairing);
+          args.insert(args.end(), {"--pairing-window", "60"});
+          return args;
+        },
         dir_ / "desktop.log", dir_ / "pairing.out");
     ASSERT_TRUE(asked) << asked.message();
     auto stranger_args =
@@ -207,7 +215,8 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
     stranger_args.push_back(write_script("stranger.txt",
                                          {
                                              "wait 15 guide ServerFound",
-                                             "call UINetworkScrollView.ButtonConnectToSelected",
+                                             // After the dialog's empty picture.
+                                             "3 call UINetworkScrollView.ButtonConnectToSelected",
                                          })
                                 .string());
     ChildProcess stranger(tiltaim_binary(), stranger_args, dir_ / "stranger.out");
@@ -243,7 +252,7 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
        {"desktop_lobby_port_taken.png", "desktop_first_start.png", "desktop_phone_connected.png",
         "desktop_aiming.png", "desktop_paused.png", "desktop_full_screen_question.png",
         "desktop_developer_panel.png", "desktop_exit_banner.png", "desktop_pairing.png",
-        "desktop_keyboard_focus.png", "desktop_phone_at_rest.png"}) {
+        "desktop_pairing_open.png", "desktop_keyboard_focus.png", "desktop_phone_at_rest.png"}) {
     Picture picture(shot(name));
     ASSERT_TRUE(picture.ok()) << name;
     EXPECT_EQ(picture.width(), 1280) << name;

@@ -105,9 +105,10 @@ TEST_F(PairingDialog, RequestsAreListedAndPairAnswersItsOwnRowThenPairingCloses)
   // Two phones called alike are told apart by their fingerprints' first digits.
   for (int i : {1, 2}) {
     const std::string fp = listed[static_cast<size_t>(i)].fingerprint;
-    EXPECT_EQ(text_of(row(i + 1) + "/Name"), "vm (" + fp.substr(0, 4) + " " + fp.substr(4, 4) + ")");
-    EXPECT_EQ(text_of(row(i + 1) + "/Where"), "10.0.0." + std::to_string(i + 1) +
-                                                  "  \u00b7  key " + short_fingerprint(fp));
+    EXPECT_EQ(text_of(row(i + 1) + "/Name"),
+              "vm (" + fp.substr(0, 4) + " " + fp.substr(4, 4) + ")");
+    EXPECT_EQ(text_of(row(i + 1) + "/Where"),
+              "10.0.0." + std::to_string(i + 1) + "  \u00b7  key " + short_fingerprint(fp));
     EXPECT_EQ(text_of(row(i + 1) + "/Code"),
               UIPairingDialog::CodeText(listed[static_cast<size_t>(i)].code));
   }
@@ -139,12 +140,10 @@ TEST_F(PairingDialog, RefuseSendsThatPhoneAwayAndAPressJustAfterTheListChangedIs
   ASSERT_EQ(network_.pairing_requests().size(), 1u);
   EXPECT_TRUE(same_pairing_request(network_.pairing_requests()[0], kept));
   EXPECT_EQ(log.count_containing(LogLevel::Info, "pair ignored: the list had just changed"), 1);
-  EXPECT_NE(text_of("PairingDialog/Card/Status").find("The list just changed"),
-            std::string::npos);
+  EXPECT_NE(text_of("PairingDialog/Card/Status").find("The list just changed"), std::string::npos);
   EXPECT_TRUE(trust_.remembered.empty());
   settle();
-  EXPECT_EQ(text_of("PairingDialog/Card/Status").find("The list just changed"),
-            std::string::npos);
+  EXPECT_EQ(text_of("PairingDialog/Card/Status").find("The list just changed"), std::string::npos);
 
   // The refused phone's address may not ask again while pairing is open.
   phones_.push_back(std::make_unique<FakePhone>(wire_, network_.server_port(), "10.0.0.1"));
@@ -194,10 +193,8 @@ TEST_F(PairingDialog, AnAcceptGivenToARequestThatWasReplacedAcceptsNothing) {
   dialog().ButtonAccept(0);  // pressed in that frame, before the dialog showed the new list
   EXPECT_EQ(log.count_containing(LogLevel::Info, "no longer waiting"), 1);
   frame();
-  EXPECT_NE(text_of("PairingDialog/Card/Status").find("The list just changed"),
-            std::string::npos);
-  for (int n : {1, 2})
-    EXPECT_NE(text_of(row(n) + "/Code"), UIPairingDialog::CodeText(read.code));
+  EXPECT_NE(text_of("PairingDialog/Card/Status").find("The list just changed"), std::string::npos);
+  for (int n : {1, 2}) EXPECT_NE(text_of(row(n) + "/Code"), UIPairingDialog::CodeText(read.code));
   click(row(2) + "/Pair");  // pressed just after, where the new one now shows
   EXPECT_EQ(log.count_containing(LogLevel::Info, "pair ignored: the list had just changed"), 1);
   frames(5);

@@ -29,7 +29,8 @@ inline constexpr std::uint32_t kProtocolMagic = 0x4D494154;
 // proves its key in its hello; a deliberate end is a sealed Goodbye before the transport's
 // disconnect, and a disconnect without one is a loss, after which the desktop keeps the
 // phone's place; the desktop tells its phones the size of the monitor they aim at (the
-// cursor's RpcMonitorSize).
+// cursor's RpcMonitorSize); unknown phones may ask to pair only while the desktop's user opened
+// pairing (Refuse 7 outside).
 inline constexpr std::uint16_t kNetworkProtocolVersion = 3;
 // Networked components per object: their change set travels as a 32-bit mask.
 inline constexpr std::size_t kMaxNetworkedComponents = 32;

@@ -117,10 +117,10 @@ struct PairingRequest {
 // One accepted connection of a server.
 struct NetworkConnection {
   ConnectionId id = 0;
-  std::string address;     // "ip:port" of the phone
+  std::string address;      // "ip:port" of the phone
   std::string name;         // what the phone calls itself, safe to show
   std::string fingerprint;  // of the key it proved
-  Ref<GameObject> player;  // its player object
+  Ref<GameObject> player;   // its player object
 };
 
 // Network input dropped, by reason. Every counter only grows while the layer lives.

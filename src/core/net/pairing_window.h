@@ -27,12 +27,12 @@ class PairingWindow {
  public:
   // What becomes of a new request from a key nobody trusts.
   enum class Verdict {
-    Listed,         // it joins the list of waiting requests
-    Closed,         // pairing is not open
-    RefusedKey,     // the user refused this key a short while ago
-    RefusedHost,    // the user refused a request from this address since pairing opened
-    HostListed,     // a request from this address already waits
-    Full,           // as many requests wait as the list holds
+    Listed,       // it joins the list of waiting requests
+    Closed,       // pairing is not open
+    RefusedKey,   // the user refused this key a short while ago
+    RefusedHost,  // the user refused a request from this address since pairing opened
+    HostListed,   // a request from this address already waits
+    Full,         // as many requests wait as the list holds
   };
 
   // NOTE: `max_requests` below 1 lists none.
@@ -58,7 +58,10 @@ class PairingWindow {
   bool is_pending(PeerId peer) const;
   // A request ended (answered, timed out, its phone gone): it leaves the list.
   void remove(PeerId peer);
-  void clear() { pending_.clear(); hosts_.clear(); }
+  void clear() {
+    pending_.clear();
+    hosts_.clear();
+  }
   // The user refused this request: its key may ask again from `until_s`, its address once a
   // new window opens.
   void refused(PeerId peer, const std::string& fingerprint, double until_s);

@@ -394,8 +394,7 @@ void ServerAdmission::close_pairing() {
 
 std::pair<const PeerId, ServerPeer>* ServerAdmission::pending(ConnectionId connection) {
   for (const PeerId peer : window_.pending())
-    if (auto it = peers_.find(peer); it != peers_.end() && it->second.id == connection)
-      return &*it;
+    if (auto it = peers_.find(peer); it != peers_.end() && it->second.id == connection) return &*it;
   return nullptr;
 }
 

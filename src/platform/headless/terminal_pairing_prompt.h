@@ -47,9 +47,9 @@ class TerminalPairingPrompt {
   int input_fd_;
   std::FILE* out_;
   bool input_closed_ = false;
-  bool open_ = false;                   // pairing was open at the last poll
-  std::vector<PairingRequest> shown_;   // the requests the last list showed
-  std::string typed_;                   // a line not finished yet
+  bool open_ = false;                  // pairing was open at the last poll
+  std::vector<PairingRequest> shown_;  // the requests the last list showed
+  std::string typed_;                  // a line not finished yet
 };
 
 }  // namespace tiltaim

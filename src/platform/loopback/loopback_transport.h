@@ -7,9 +7,9 @@
 // timeouts (a peer only goes away when it says so), real sockets.
 
 #include <cstdint>
-#include <string>
 #include <deque>
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
