@@ -91,6 +91,7 @@ class LobbyReason : public test::ConnectionFixture,
 
 void refused_by_the_user(LobbyReason& t) {
   t.remote_.config().trust = &t.nobody_;
+  t.remote_.config().pairing_window_at_start_s = 120.0;
   ASSERT_NO_FATAL_FAILURE(t.boot_phone_with_desktop());
   t.tap_to_connect();
   ASSERT_NO_FATAL_FAILURE(t.wait_for_pairing_request());
@@ -101,6 +102,15 @@ void refused_by_the_user(LobbyReason& t) {
 void nobody_answers(LobbyReason& t) {
   t.remote_.config().trust = &t.nobody_;
   t.remote_.config().pairing_timeout_s = 0.2;
+  t.remote_.config().pairing_window_at_start_s = 120.0;
+  ASSERT_NO_FATAL_FAILURE(t.boot_phone_with_desktop());
+  t.tap_to_connect();
+  ASSERT_NO_FATAL_FAILURE(t.run_until_stopped());
+}
+
+// An unknown phone while the desktop's user has not opened pairing.
+void pairing_not_open(LobbyReason& t) {
+  t.remote_.config().trust = &t.nobody_;
   ASSERT_NO_FATAL_FAILURE(t.boot_phone_with_desktop());
   t.tap_to_connect();
   ASSERT_NO_FATAL_FAILURE(t.run_until_stopped());
@@ -173,6 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "refused this phone", refused_by_the_user},
                       ReasonCase{"NobodyAnswered", ClientStopReason::PairingTimedOut,
                                  "Nobody answered", nobody_answers},
+                      ReasonCase{"PairingNotOpen", ClientStopReason::PairingClosed,
+                                 "press \"Pair a phone\" on the computer", pairing_not_open},
                       ReasonCase{"DesktopGone", ClientStopReason::ServerClosed,
                                  "closed the connection", desktop_gone},
                       ReasonCase{"ServerFull", ClientStopReason::ServerFull,
