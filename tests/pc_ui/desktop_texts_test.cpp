@@ -198,6 +198,9 @@ TEST_F(DesktopTexts, APairingRequestEndsInOneLineThatSaysHow) {
   ASSERT_NO_FATAL_FAILURE(boot_desktop());
   notices();
   const auto ask = [&] {
+    // Opened afresh each time: a refused request's address may not ask again in its window.
+    network_.close_pairing();
+    network_.open_pairing();
     phones_.push_back(std::make_unique<FakePhone>(wire_, network_.server_port()));
     for (int i = 0; i < 20 && !network_.pairing_request(); ++i) frame();
     EXPECT_TRUE(network_.pairing_request());

@@ -39,7 +39,7 @@ class PairingDialog : public DesktopApp {
   void boot_and_open() {
     ASSERT_NO_FATAL_FAILURE(boot_desktop());
     ASSERT_FALSE(get("PairingDialog").active_self()) << "hidden while pairing is closed";
-    click("ConnectionCard/Title/PairAPhone");
+    click("ConnectionCard/ServerState/PairAPhone");
     ASSERT_TRUE(network_.pairing_open());
     ASSERT_TRUE(get("PairingDialog").active_self());
   }
