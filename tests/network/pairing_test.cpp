@@ -325,6 +325,7 @@ TEST_F(Pairing, AProvingHelloWithAKeyTheDesktopForgotIsClosedAndThePhonePairsNex
   phone.layer().stop_client();
   frames();
   desktop_trust_.known.clear();  // the desktop's user forgot the phone
+  desk().open_pairing();         // and opens pairing again for it (the accept closed it)
 
   ASSERT_TRUE(phone.layer().start_client());
   EXPECT_TRUE(frames_until([&] { return !phone.layer().active(); }));
