@@ -157,8 +157,8 @@ TEST(PhoneScreenshots, WhatThePhoneSaysAboutItselfIsPictured) {
     std::filesystem::remove(shot(name));
 
   // The desktop trusts the phone that is pictured and the one that takes the pointer from it; a
-  // stranger asks to pair and is refused. Once the pictured phone has taken the pointer back,
-  // the desktop pauses it.
+  // stranger asks to pair (pairing is open from the start) and is refused. Once the pictured phone
+  // has taken the pointer back, the desktop pauses it.
   const auto phone_key = test::instance_fingerprint("phone", dir / "phone.prefs");
   const auto other_key = test::instance_fingerprint("phone", dir / "other.prefs");
   ASSERT_TRUE(phone_key) << phone_key.message();
@@ -173,8 +173,9 @@ TEST(PhoneScreenshots, WhatThePhoneSaysAboutItselfIsPictured) {
         auto a = test::instance_args("desktop", dir / "desktop.log", dir / "desktop.prefs", ports);
         for (const std::string& extra :
              {std::string("--injector"), std::string("none"), std::string("--run-for"),
-              std::string("90"), std::string("--trust"), *phone_key, std::string("--trust"),
-              *other_key, std::string("--script"), desktop_script.string()})
+              std::string("90"), std::string("--pairing-window"), std::string("90"),
+              std::string("--trust"), *phone_key, std::string("--trust"), *other_key,
+              std::string("--script"), desktop_script.string()})
           a.push_back(extra);
         return a;
       },
