@@ -104,8 +104,9 @@ TEST_P(DesktopLayout, ThePairingDialogIsCleanWithAFullListOfRequests) {
   const std::vector<std::string> names = {"vm", "vm", "Pixel of the living-room workstation",
                                           std::string(64, 'W')};
   for (size_t i = 0; i < names.size(); ++i)
-    phones_.push_back(std::make_unique<FakePhone>(
-        wire_, network_.server_port(), "192.168.178." + std::to_string(250 + i), names[i]));
+    phones_.push_back(std::make_unique<FakePhone>(wire_, network_.server_port(), nullptr,
+                                                  "192.168.178." + std::to_string(250 + i),
+                                                  names[i]));
   for (int i = 0; i < 20 && network_.pairing_requests().size() < names.size(); ++i) frame();
   ASSERT_EQ(network_.pairing_requests().size(), names.size());
   frame();

@@ -48,7 +48,8 @@ class PairingDialog : public DesktopApp {
   FakePhone& asking_phone(const std::string& from = "10.0.0.1",
                           const std::string& name = "raw test peer") {
     const size_t before = network_.pairing_requests().size();
-    phones_.push_back(std::make_unique<FakePhone>(wire_, network_.server_port(), from, name));
+    phones_.push_back(
+        std::make_unique<FakePhone>(wire_, network_.server_port(), nullptr, from, name));
     for (int i = 0; i < 20 && network_.pairing_requests().size() == before; ++i) frame();
     EXPECT_EQ(network_.pairing_requests().size(), before + 1);
     frame();
@@ -146,7 +147,8 @@ TEST_F(PairingDialog, RefuseSendsThatPhoneAwayAndAPressJustAfterTheListChangedIs
   EXPECT_EQ(text_of("PairingDialog/Card/Status").find("The list just changed"), std::string::npos);
 
   // The refused phone's address may not ask again while pairing is open.
-  phones_.push_back(std::make_unique<FakePhone>(wire_, network_.server_port(), "10.0.0.1"));
+  phones_.push_back(
+      std::make_unique<FakePhone>(wire_, network_.server_port(), nullptr, "10.0.0.1"));
   frames(10);
   EXPECT_EQ(network_.pairing_requests().size(), 1u);
 }
@@ -154,7 +156,8 @@ TEST_F(PairingDialog, RefuseSendsThatPhoneAwayAndAPressJustAfterTheListChangedIs
 TEST_F(PairingDialog, APressJustAfterItOpensIsIgnored) {
   ASSERT_NO_FATAL_FAILURE(boot_desktop());
   network_.open_pairing();
-  phones_.push_back(std::make_unique<FakePhone>(wire_, network_.server_port(), "10.0.0.1"));
+  phones_.push_back(
+      std::make_unique<FakePhone>(wire_, network_.server_port(), nullptr, "10.0.0.1"));
   for (int i = 0; i < 20 && network_.pairing_requests().empty(); ++i) frame();
   ASSERT_TRUE(get(row(1)).active_self());
   LogCapture log;
@@ -178,7 +181,8 @@ TEST_F(PairingDialog, AnAcceptGivenToARequestThatWasReplacedAcceptsNothing) {
   asking_phone("10.0.0.2");
   const PairingRequest read = network_.pairing_requests()[0];
 
-  phones_.push_back(std::make_unique<FakePhone>(wire_, network_.server_port(), "10.0.0.1"));
+  phones_.push_back(
+      std::make_unique<FakePhone>(wire_, network_.server_port(), nullptr, "10.0.0.1"));
   FakePhone& other = *phones_.back();
   other.progress();       // its hello
   network_.service(0.0);  // the desktop's handshake message to it
