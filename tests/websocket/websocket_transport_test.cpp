@@ -51,6 +51,7 @@ class WebSocketTransportTest : public ::testing::Test {
     WebSocketServerConfig config;
     config.certificate = certificate();
     config.web_root = page_.path().string();
+    config.announcement = [] { return std::vector<std::uint8_t>{0x3D, 0xA1, 0x17, 0x74}; };
     page_.write("index.html", "<!doctype html><title>tiltaim</title>");
     page_.write("phone.wasm", std::string("\0asm", 4));
     server_ = std::make_unique<WebSocketServerTransport>(config);
@@ -200,6 +201,12 @@ TEST_F(WebSocketTransportTest, ThePageIsServedOverHttpsWithTheTypesABrowserNeeds
   EXPECT_NE(page.find("<title>tiltaim</title>"), std::string::npos);
   const std::string wasm = https_get(server_->local_port(), "/phone.wasm", serve);
   EXPECT_NE(wasm.find("application/wasm"), std::string::npos) << wasm;
+  const std::string announcement = https_get(server_->local_port(), "/announcement", serve);
+  EXPECT_EQ(announcement.rfind("HTTP/1.1 200", 0), 0u) << announcement;
+  EXPECT_EQ(announcement.substr(announcement.size() - 4), std::string("\x3D\xA1\x17\x74"));
+  EXPECT_NE(announcement.find("no-store"), std::string::npos);
+  const std::string missing = https_get(server_->local_port(), "/announcement/x", serve);
+  EXPECT_EQ(missing.rfind("HTTP/1.1 404", 0), 0u) << missing;
   const std::string outside = https_get(server_->local_port(), "/../../etc/passwd", serve);
   EXPECT_EQ(outside.find("root:"), std::string::npos) << "nothing outside the page's folder";
   EXPECT_TRUE(server_events_.connected.empty()) << "page requests are not phones";

@@ -206,6 +206,16 @@ void LanDiscovery::receive_pending() {
   }
 }
 
+std::vector<std::uint8_t> LanDiscovery::announcement_datagram() const {
+  if (data_.size() > config_.max_data_bytes) return {};
+  Announcement announcement;
+  announcement.key = key_;
+  announcement.sender_id = sender_id_;
+  announcement.data = data_;
+  announcement.identity_fingerprint = fingerprint_bytes_;
+  return encode_announcement(announcement);
+}
+
 void LanDiscovery::announce() {
   if (data_.size() > config_.max_data_bytes) {
     ++counters_.send_failures;
@@ -215,12 +225,7 @@ void LanDiscovery::announce() {
                                        " allowed; use a shorter device name");
     return;
   }
-  Announcement announcement;
-  announcement.key = key_;
-  announcement.sender_id = sender_id_;
-  announcement.data = data_;
-  announcement.identity_fingerprint = fingerprint_bytes_;
-  const auto datagram = encode_announcement(announcement);
+  const auto datagram = announcement_datagram();
   const auto addresses = config_.broadcast_addresses.empty()
                              ? default_broadcast_addresses(ipv4_interfaces())
                              : config_.broadcast_addresses;

@@ -99,6 +99,9 @@ class LanDiscovery final : public Discovery {
   // The port the socket is bound to while running (the listener's is the configured port), 0
   // while stopped.
   std::uint16_t local_port() const { return socket_.local_port(); }
+  // The datagram this side announces now, as broadcast (the web listener hands the same bytes to
+  // a page, which cannot hear broadcasts); empty while the data is too long to announce.
+  std::vector<std::uint8_t> announcement_datagram() const;
 
  private:
   VoidResult can_start(const char* operation) const;

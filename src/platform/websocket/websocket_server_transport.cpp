@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "core/log.h"
 #include "core/monotonic_clock.h"
@@ -25,6 +26,7 @@ struct WebSocketServerTransport::Loop {
   lws_protocol_vhost_options font_type{};
   lws_protocol_vhost_options script_type{};
   lws_http_mount mount{};
+  lws_http_mount announcement_mount{};
   lws_retry_bo_t retry{};
 };
 
@@ -43,7 +45,9 @@ int callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t
 }
 
 int http_callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len) {
-  return lws_callback_http_dummy(wsi, reason, user, in, len);
+  auto* self = static_cast<WebSocketServerTransport*>(lws_context_user(lws_get_context(wsi)));
+  if (!self) return lws_callback_http_dummy(wsi, reason, user, in, len);
+  return self->on_http(wsi, static_cast<int>(reason), user, in, len);
 }
 
 // libwebsockets' own log lines go to ours, warnings and errors only.
@@ -105,6 +109,12 @@ VoidResult WebSocketServerTransport::listen(const ListenSettings& settings) {
   held.mount.def = "index.html";
   held.mount.origin_protocol = LWSMPRO_FILE;
   held.mount.extra_mimetypes = &held.script_type;
+  // The announcement is worked out per request, by the page protocol's own callback.
+  held.announcement_mount.mountpoint = "/announcement";
+  held.announcement_mount.mountpoint_len = 13;
+  held.announcement_mount.origin = "http";
+  held.announcement_mount.origin_protocol = LWSMPRO_CALLBACK;
+  if (!config_.web_root.empty()) held.announcement_mount.mount_next = &held.mount;
 
   // Pings keep a quiet connection known to be alive; one that stops answering them is closed
   // within the layer's peer timeout, as ENet would notice it.
@@ -118,7 +128,7 @@ VoidResult WebSocketServerTransport::listen(const ListenSettings& settings) {
   info.port = settings.port;
   info.iface = settings.bind_address == "0.0.0.0" ? nullptr : settings.bind_address.c_str();
   info.protocols = held.protocols;
-  if (!config_.web_root.empty()) info.mounts = &held.mount;
+  info.mounts = &held.announcement_mount;
   info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT | LWS_SERVER_OPTION_LIBUV |
                  LWS_SERVER_OPTION_DISABLE_IPV6 | LWS_SERVER_OPTION_VALIDATE_UTF8;
   info.foreign_loops = loop_->events.foreign_loops();
@@ -230,6 +240,55 @@ int WebSocketServerTransport::on_callback(lws* wsi, int reason_value, void* user
   }
 }
 
+int WebSocketServerTransport::on_http(lws* wsi, int reason_value, void* user, void* in,
+                                      std::size_t len) {
+  const auto reason = static_cast<lws_callback_reasons>(reason_value);
+  switch (reason) {
+    case LWS_CALLBACK_HTTP: {
+      // Here come the announcement's requests, and every request when no page is served.
+      char uri[64] = {};
+      const bool announcement_asked = lws_hdr_copy(wsi, uri, sizeof uri, WSI_TOKEN_GET_URI) > 0 &&
+                                      std::string_view(uri) == "/announcement";
+      if (!announcement_asked || !config_.announcement) {
+        lws_return_http_status(wsi, HTTP_STATUS_NOT_FOUND, nullptr);
+        return -1;
+      }
+      std::vector<std::uint8_t> body = config_.announcement();
+      unsigned char headers[LWS_PRE + 512];
+      unsigned char* start = headers + LWS_PRE;
+      unsigned char* p = start;
+      unsigned char* end = headers + sizeof headers - 1;
+      if (lws_add_http_common_headers(wsi, HTTP_STATUS_OK, "application/octet-stream", body.size(),
+                                      &p, end) ||
+          lws_add_http_header_by_token(wsi, WSI_TOKEN_HTTP_CACHE_CONTROL,
+                                       reinterpret_cast<const unsigned char*>("no-store"), 8, &p,
+                                       end) ||
+          lws_finalize_write_http_header(wsi, start, &p, end))
+        return 1;
+      http_answers_[wsi] = std::move(body);
+      lws_callback_on_writable(wsi);
+      return 0;
+    }
+    case LWS_CALLBACK_HTTP_WRITEABLE: {
+      auto it = http_answers_.find(wsi);
+      if (it == http_answers_.end()) break;
+      std::vector<std::uint8_t> buffer(LWS_PRE + it->second.size());
+      std::copy(it->second.begin(), it->second.end(), buffer.begin() + LWS_PRE);
+      http_answers_.erase(it);
+      if (lws_write(wsi, buffer.data() + LWS_PRE, buffer.size() - LWS_PRE, LWS_WRITE_HTTP_FINAL) <
+          0)
+        return -1;
+      return lws_http_transaction_completed(wsi) ? -1 : 0;
+    }
+    case LWS_CALLBACK_CLOSED_HTTP:
+      http_answers_.erase(wsi);
+      break;
+    default:
+      break;
+  }
+  return lws_callback_http_dummy(wsi, reason, user, in, len);
+}
+
 bool WebSocketServerTransport::send(PeerId peer, std::span<const std::uint8_t> bytes, Delivery,
                                     std::uint8_t) {
   auto it = peers_.find(peer);
@@ -309,6 +368,7 @@ void WebSocketServerTransport::close(double flush_timeout_s) {
     context_ = nullptr;
   }
   peers_.clear();
+  http_answers_.clear();
   queue_.clear();
   vhost_ = nullptr;
   port_ = 0;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -35,6 +36,9 @@ struct WebSocketServerConfig {
   // The WebSocket subprotocol a page must ask for; a connection without it is refused.
   std::string subprotocol = "tiltaim";
   std::size_t max_message_bytes = 64 * 1024;
+  // GET /announcement answers these bytes, asked for at each request: the desktop's LAN
+  // announcement, for a page that cannot hear broadcasts. Not set: 404.
+  std::function<std::vector<std::uint8_t>()> announcement;
 };
 
 class WebSocketServerTransport final : public Transport {
@@ -64,6 +68,7 @@ class WebSocketServerTransport final : public Transport {
 
   // For libwebsockets' callback only.
   int on_callback(lws* wsi, int reason, void* user, void* in, std::size_t len);
+  int on_http(lws* wsi, int reason, void* user, void* in, std::size_t len);
 
  private:
   struct Peer {
@@ -88,6 +93,8 @@ class WebSocketServerTransport final : public Transport {
   int max_peers_ = 16;
   PeerId next_peer_ = 1;
   std::unordered_map<PeerId, Peer> peers_;
+  // Answers to dynamic page requests, written once the connection can take them.
+  std::unordered_map<lws*, std::vector<std::uint8_t>> http_answers_;
   TransportEventQueue queue_;
 };
 
