@@ -10,8 +10,8 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libenet-dev
                 libbox2d-dev libbullet-dev libx11-dev libxtst-dev libsodium-dev libxrandr-dev libxi-dev
                 libsdl2-image-dev libfontconfig-dev fonts-dejavu-core libwebsockets-dev libuv1-dev
-                libssl-dev)
-TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xdotool xinput x11-utils x11-xserver-utils openbox
+                libssl-dev libqrencode-dev)
+TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xdotool xinput x11-utils x11-xserver-utils openbox zbar-tools
                nftables iproute2 clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine64 emscripten
                dpkg-dev autoconf automake libtool chromium)
 BENCH_PACKAGES=(libbenchmark-dev)

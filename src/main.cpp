@@ -28,6 +28,7 @@
 #include "core/screen_layout.h"
 #include "core/wait_source.h"
 #include "desktop/server_cursor_select.h"
+#include "desktop_web_page.h"
 #include "link/client_cursor.h"
 #include "platform/box2d/box2d_physics.h"
 #include "platform/bullet/bullet_physics.h"
@@ -46,6 +47,7 @@
 #include "platform/prefs/default_preferences_path.h"
 #include "platform/prefs/file_preferences.h"
 #include "platform/prefs/identity_key_file.h"
+#include "platform/qrencode/qrencode_encoder.h"
 #include "platform/sdl/sdl_motion_reader.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sensors/head_tracking_factory.h"
@@ -224,7 +226,25 @@ int main(int argc, char** argv) {
   network_config.device_name = app.device_name();
   network_config.pairing_window_at_start_s = options.pairing_window_s;
   // NOTE: declared before the runtime exists (run_application makes it), so it outlives it.
-  NetworkLayer network(std::make_unique<EnetTransport>(), network_config);
+  // A desktop also serves the page for phones in a browser, beside the game port.
+  std::unique_ptr<Transport> transport;
+  if (options.role == BuildRole::Desktop) {
+    DesktopWebSetup web;
+    web.preferences_path = prefs_config.path;
+    web.device_name = app.device_name();
+    web.local_addresses = app.local_addresses();
+    web.announcement = [&discovery] { return discovery.announcement_datagram(); };
+    Result<DesktopTransport> made = make_desktop_transport(options, web);
+    if (!made) {
+      std::fprintf(stderr, "tiltaim: %s\n", made.error().message.c_str());
+      return 2;
+    }
+    transport = std::move(made->transport);
+    app.set_web_page(std::move(made->page));
+  } else {
+    transport = std::make_unique<EnetTransport>();
+  }
+  NetworkLayer network(std::move(transport), network_config);
 
   // What the phones aim at: the screen the injector really moves, unless --display says
   // otherwise; a backend that cannot tell (log, none) aims at the display's size.
@@ -253,6 +273,8 @@ int main(int argc, char** argv) {
   services.head_tracking = head_tracking.get();
   services.physics = &physics_2d;
   services.physics_3d = &physics_3d;
+  QrencodeEncoder qr_encoder;
+  if (options.role == BuildRole::Desktop) services.qr_encoder = &qr_encoder;
   ScopedPlatform scoped(services);
 
   ApplicationHooks hooks;

@@ -63,6 +63,9 @@ Options:
   --script FILE            run timed actions from FILE (see README)
   --port N                 game port, UDP (default 7777)
   --discovery-port N       LAN discovery port, UDP (default 47777)
+  --web-port N             desktop: the page for phones in a browser, HTTPS and WebSockets on
+                           this TCP port (default 7778; 0 serves no page)
+  --web-root DIR           desktop: the page's files (default: found beside the program)
   --broadcast-address A    where the desktop announces itself (repeatable; default the limited
                            broadcast and each interface's directed broadcast)
   --connect-timeout SECONDS
@@ -136,6 +139,13 @@ Result<CommandLine> parse_command_line(const std::vector<std::string>& args) {
       {"--port", [&](const std::string& v) { return valid(parse_int(v, 1, 65535, o.port)); }},
       {"--discovery-port",
        [&](const std::string& v) { return valid(parse_int(v, 1, 65535, o.discovery_port)); }},
+      {"--web-port",
+       [&](const std::string& v) { return valid(parse_int(v, 0, 65535, o.web_port)); }},
+      {"--web-root",
+       [&](const std::string& v) {
+         o.web_root = v;
+         return valid(!v.empty());
+       }},
       // A broadcast address that can never work is said now, not at every announcement.
       {"--broadcast-address",
        [&](const std::string& v) {

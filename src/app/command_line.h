@@ -25,6 +25,10 @@ struct Options {
   int discovery_port = 47777;                    // LAN discovery port (UDP broadcast)
   std::vector<std::string> broadcast_addresses;  // empty: the limited and directed broadcasts
   double connect_timeout_s = 3.0;  // give up a connection attempt, or a silent peer, after this
+  // Desktop: the web page for phones in a browser, HTTPS and WebSockets on this TCP port; 0
+  // serves none.
+  int web_port = 7778;
+  std::string web_root;  // the page's files; empty: found beside the program
   // Pointer road.
   std::string orientation = "auto";  // auto | motion | replay:FILE | emulated | none
   std::string injector = "auto";     // auto | xtest | uinput | user32 | log:FILE | none

@@ -9,6 +9,8 @@
 #include "core/net/fingerprint.h"
 #include "core/net/network.h"
 #include "core/platform.h"
+#include "core/qr_code.h"
+#include "core/web_page.h"
 #include "pc_ui/phone_label.h"
 
 namespace tiltaim {
@@ -26,8 +28,31 @@ std::string DesktopTerminalLines::StartLine() {
     return line + port +
            ", but this computer is on no local network: join the Wi-Fi network your phone uses";
   for (size_t i = 0; i < addresses.size(); ++i) line += (i ? ", " : "") + addresses[i];
-  return line + ", " + port + ": on the phone, open tiltaim on the same Wi-Fi network and tap \"" +
-         name + "\"";
+  line += ", " + port + ": on the phone, open tiltaim on the same Wi-Fi network and tap \"" + name +
+          "\"";
+  return line + WebPageLines(addresses);
+}
+
+std::string DesktopTerminalLines::WebPageLines(const std::vector<std::string>& addresses) {
+  const AppServices* app = platform().app;
+  const std::optional<WebPage> page = app ? app->web_page() : std::nullopt;
+  if (!page || addresses.empty()) return {};
+  const std::string address = web_page_address(addresses.front(), page->port);
+  std::string lines = "\nWithout the app: open " + address + " in the phone's browser";
+  for (size_t i = 1; i < addresses.size(); ++i) {
+    lines += i == 1 ? " (or " : ", ";
+    lines += web_page_address(addresses[i], page->port);
+    if (i + 1 == addresses.size()) lines += ')';
+  }
+  lines +=
+      ", or scan the code below. The browser warns once about this computer's own "
+      "certificate; it is the one whose fingerprint starts " +
+      short_fingerprint(page->certificate_fingerprint);
+  if (const QrEncoder* encoder = platform().qr_encoder) {
+    if (Result<QrCode> code = encoder->encode(address)) lines += "\n" + qr_terminal_text(*code);
+  }
+  while (!lines.empty() && lines.back() == '\n') lines.pop_back();
+  return lines;
 }
 
 void DesktopTerminalLines::update(Runtime& runtime) {

@@ -28,6 +28,10 @@ class DesktopTerminalLines {
   // The line printed when the server starts running: this computer's name, its local-network
   // addresses, the game port and what to do on the phone.
   static std::string StartLine();
+  // What follows it while the desktop serves its page for phones in a browser: the page's
+  // address on each local address, the certificate's short fingerprint and a QR code of the
+  // first address; empty without a page.
+  static std::string WebPageLines(const std::vector<std::string>& addresses);
 
   // Once a frame, in the desktop role.
   void update(Runtime& runtime);

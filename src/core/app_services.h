@@ -1,9 +1,12 @@
 #pragma once
 // Services of the application and its host system.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/web_page.h"
 
 namespace tiltaim {
 
@@ -21,6 +24,8 @@ class AppServices {
   // network reaches it; empty when it is on none or the backend cannot tell. It may list the
   // interfaces on every call: callers ask at most about once a second.
   virtual std::vector<std::string> local_addresses() const { return {}; }
+  // Desktop: its page for phones in a browser, while it serves one.
+  virtual std::optional<WebPage> web_page() const { return std::nullopt; }
 };
 
 }  // namespace tiltaim

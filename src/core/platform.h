@@ -19,6 +19,7 @@ class TextMeasurer;
 class Window;
 class ScreenLayout;
 class Physics3D;
+class QrEncoder;
 
 struct Platform {
   Preferences* prefs = nullptr;
@@ -37,6 +38,7 @@ struct Platform {
   TextMeasurer* text_measurer = nullptr;
   ScreenLayout* screen_layout = nullptr;
   Physics3D* physics_3d = nullptr;  // the break-up fragments' rigid bodies
+  QrEncoder* qr_encoder = nullptr;  // desktop: for its page's address; nullptr: no codes shown
 };
 
 // The services of this process; all nullptr until installed.

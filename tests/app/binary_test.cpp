@@ -28,6 +28,10 @@ class Binary : public ::testing::Test {
         std::find(args.begin(), args.end(), "--port") == args.end())
       args.insert(args.end(), {"--port", ports.game, "--discovery-port", ports.discovery,
                                "--broadcast-address", "127.255.255.255"});
+    // No page for browsers, whose fixed default port concurrent tests would share.
+    if (!args.empty() && args[0] == "desktop" &&
+        std::find(args.begin(), args.end(), "--web-port") == args.end())
+      args.insert(args.end(), {"--web-port", "0"});
     ChildProcess p(test::tiltaim_binary(), args, dir / "out.txt");
     const auto code = p.wait_exit(20s);
     if (output) *output = p.output();

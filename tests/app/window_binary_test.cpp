@@ -34,7 +34,9 @@ class WindowBinary : public ::testing::Test {
                                     "--discovery-port",
                                     ports.discovery,
                                     "--broadcast-address",
-                                    "127.255.255.255"};
+                                    "127.255.255.255",
+                                    "--web-port",
+                                    "0"};
     if (role == "desktop") all.insert(all.end(), {"--injector", "none"});
     if (role == "phone") all.insert(all.end(), {"--orientation", "emulated"});
     all.insert(all.end(), args.begin(), args.end());

@@ -78,6 +78,8 @@ class DesktopScreenshots : public DesktopApp {
             ports.discovery,
             "--broadcast-address",
             "127.255.255.255",
+            "--web-port",
+            "0",
             "--injector",
             "none",
             "--script",

@@ -282,7 +282,10 @@ std::vector<std::string> instance_args(const char* role, const std::filesystem::
           "--discovery-port",
           ports.discovery,
           "--broadcast-address",
-          "127.255.255.255"};
+          "127.255.255.255",
+          // No page for browsers: tests that serve one give their own port.
+          "--web-port",
+          "0"};
 }
 
 Result<std::string> instance_fingerprint(const char* role,

@@ -133,7 +133,8 @@ Result<ServingDesktop> start_serving_desktop(
     std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // The options every instance of an end-to-end test gets: headless, verbose, its log file and
-// preference file, the pair's ports, and broadcasts kept on the loopback network.
+// preference file, the pair's ports, broadcasts kept on the loopback network, and no page for
+// browsers (whose fixed default port concurrent tests would share).
 std::vector<std::string> instance_args(const char* role, const std::filesystem::path& log_file,
                                        const std::filesystem::path& prefs_file,
                                        const LanPorts& ports);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "https_get.h"
 #include "net_side.h"
 #include "platform/enet/enet_transport.h"
 #include "platform/posix/joined_transport.h"
@@ -152,62 +153,20 @@ TEST_F(WebSocketTransportTest, APhoneOverTheLimitIsRefusedAndTheOthersStay) {
   EXPECT_EQ(server_events_.disconnected.size(), 0u) << "a rejected phone raises no event";
 }
 
-// One HTTPS request with OpenSSL, as a browser would make it; returns the whole answer.
-std::string https_get(std::uint16_t port, const std::string& path,
-                      const std::function<void()>& serve) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
-  SSL_CTX* context = SSL_CTX_new(TLS_client_method());
-  SSL* ssl = SSL_new(context);
-  SSL_set_fd(ssl, fd);
-  SSL_set_connect_state(ssl);
-  // Non-blocking steps, so the server in this same thread can answer in between.
-  const std::string request =
-      "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-  std::string answer;
-  bool sent = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  fcntl(fd, F_SETFL, O_NONBLOCK);
-  while (std::chrono::steady_clock::now() < deadline) {
-    serve();
-    if (!sent) {
-      const int n = SSL_write(ssl, request.data(), static_cast<int>(request.size()));
-      if (n > 0) sent = true;
-      continue;
-    }
-    char buffer[4096];
-    const int n = SSL_read(ssl, buffer, sizeof buffer);
-    if (n > 0) {
-      answer.append(buffer, static_cast<std::size_t>(n));
-    } else {
-      const int error = SSL_get_error(ssl, n);
-      if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) break;
-    }
-  }
-  SSL_free(ssl);
-  SSL_CTX_free(context);
-  ::close(fd);
-  return answer;
-}
-
 TEST_F(WebSocketTransportTest, ThePageIsServedOverHttpsWithTheTypesABrowserNeeds) {
   const auto serve = [&] { server_->service(0.001, server_events_); };
-  const std::string page = https_get(server_->local_port(), "/", serve);
+  const std::string page = test::https_get(server_->local_port(), "/", serve);
   EXPECT_EQ(page.rfind("HTTP/1.1 200", 0), 0u) << page;
   EXPECT_NE(page.find("<title>tiltaim</title>"), std::string::npos);
-  const std::string wasm = https_get(server_->local_port(), "/phone.wasm", serve);
+  const std::string wasm = test::https_get(server_->local_port(), "/phone.wasm", serve);
   EXPECT_NE(wasm.find("application/wasm"), std::string::npos) << wasm;
-  const std::string announcement = https_get(server_->local_port(), "/announcement", serve);
+  const std::string announcement = test::https_get(server_->local_port(), "/announcement", serve);
   EXPECT_EQ(announcement.rfind("HTTP/1.1 200", 0), 0u) << announcement;
   EXPECT_EQ(announcement.substr(announcement.size() - 4), std::string("\x3D\xA1\x17\x74"));
   EXPECT_NE(announcement.find("no-store"), std::string::npos);
-  const std::string missing = https_get(server_->local_port(), "/announcement/x", serve);
+  const std::string missing = test::https_get(server_->local_port(), "/announcement/x", serve);
   EXPECT_EQ(missing.rfind("HTTP/1.1 404", 0), 0u) << missing;
-  const std::string outside = https_get(server_->local_port(), "/../../etc/passwd", serve);
+  const std::string outside = test::https_get(server_->local_port(), "/../../etc/passwd", serve);
   EXPECT_EQ(outside.find("root:"), std::string::npos) << "nothing outside the page's folder";
   EXPECT_TRUE(server_events_.connected.empty()) << "page requests are not phones";
 }

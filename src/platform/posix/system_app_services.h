@@ -32,12 +32,18 @@ class SystemAppServices : public AppServices {
   std::vector<std::string> local_addresses() const override {
     return addresses_ ? addresses_() : std::vector<std::string>();
   }
+  // `page` answers web_page(); without one there is none.
+  void set_web_page(std::function<std::optional<WebPage>()> page) { web_page_ = std::move(page); }
+  std::optional<WebPage> web_page() const override {
+    return web_page_ ? web_page_() : std::nullopt;
+  }
 
  private:
   void reap_openers();
 
   std::function<bool()> reachable_;
   std::function<std::vector<std::string>()> addresses_;
+  std::function<std::optional<WebPage>()> web_page_;
   std::string opener_;
   std::vector<pid_t> openers_;  // started openers not yet reaped
 };

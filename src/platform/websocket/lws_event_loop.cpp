@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
+#include "core/log.h"
 #include "core/monotonic_clock.h"
 
 namespace tiltaim {
@@ -16,7 +18,22 @@ struct LwsEventLoop::Uv {
   uv_loop_t loop{};
 };
 
+namespace {
+
+// libwebsockets' own log lines go to ours, warnings and errors only.
+void log_emit(int level, const char* line) {
+  std::string text(line);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (level & LLL_ERR)
+    log_warning("web listener: " + text);
+  else
+    log_info("web listener: " + text);
+}
+
+}  // namespace
+
 LwsEventLoop::LwsEventLoop() : uv_(std::make_unique<Uv>()) {
+  lws_set_log_level(LLL_ERR | LLL_WARN, log_emit);
   started_ = uv_loop_init(&uv_->loop) == 0;
   foreign_loops_[0] = &uv_->loop;
 }

@@ -233,8 +233,13 @@ std::string WebSocketClientTransport::peer_address(PeerId peer) const {
 
 void WebSocketClientTransport::close(double flush_timeout_s) {
   if (!held_) return;
+  // What is queued goes first, then a close frame, so the desktop sees a close, not a loss.
   const double deadline = monotonic_now_s() + std::max(0.0, flush_timeout_s);
-  while (connected_ && !outgoing_.empty() && monotonic_now_s() < deadline)
+  if (connected_ && wsi_ && flush_timeout_s > 0.0) {
+    closing_ = true;
+    lws_callback_on_writable(wsi_);
+  }
+  while (wsi_ && closing_ && monotonic_now_s() < deadline)
     held_->events.wait_and_run(deadline - monotonic_now_s());
   connected_ = false;
   held_->events.destroy_context();

@@ -50,16 +50,6 @@ int http_callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, s
   return self->on_http(wsi, static_cast<int>(reason), user, in, len);
 }
 
-// libwebsockets' own log lines go to ours, warnings and errors only.
-void log_emit(int level, const char* line) {
-  std::string text(line);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  if (level & LLL_ERR)
-    log_warning("web listener: " + text);
-  else
-    log_info("web listener: " + text);
-}
-
 std::string address_of(lws* wsi) {
   sockaddr_in address{};
   socklen_t size = sizeof address;
@@ -86,7 +76,6 @@ VoidResult WebSocketServerTransport::connect(const ConnectSettings&) {
 
 VoidResult WebSocketServerTransport::listen(const ListenSettings& settings) {
   if (context_) return Error{"the web listener is already open"};
-  lws_set_log_level(LLL_ERR | LLL_WARN, log_emit);
   loop_ = std::make_unique<Loop>();
   if (!loop_->events.ok()) {
     loop_.reset();
