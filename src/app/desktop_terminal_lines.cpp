@@ -49,7 +49,10 @@ std::string DesktopTerminalLines::WebPageLines(const std::vector<std::string>& a
       "certificate; it is the one whose fingerprint starts " +
       short_fingerprint(page->certificate_fingerprint);
   if (const QrEncoder* encoder = platform().qr_encoder) {
-    if (Result<QrCode> code = encoder->encode(address)) lines += "\n" + qr_terminal_text(*code);
+    if (Result<QrCode> code = encoder->encode(address)) {
+      lines += '\n';
+      lines += qr_terminal_text(*code);
+    }
   }
   while (!lines.empty() && lines.back() == '\n') lines.pop_back();
   return lines;

@@ -196,6 +196,44 @@ TEST(WebSocketPhone, APhoneJoinsTheDesktopThroughTheNetworkingLayerOverAWebSocke
   EXPECT_TRUE(both([&] { return desktop.players().empty(); }));
 }
 
+TEST(WebSocketPhone, ATakenWebPortLeavesTheGamePortServingAndSaysWhatToDo) {
+  // Another program holds a TCP port.
+  const int holder = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(holder, 1), 0);
+  getsockname(holder, reinterpret_cast<sockaddr*>(&address), &size);
+  WebSocketServerConfig server_config;
+  server_config.certificate = certificate();
+  SecondListen web;
+  web.port = ntohs(address.sin_port);
+  web.what = "phones in a browser";
+  LogCapture log;
+  auto joined = std::make_unique<JoinedTransport>(
+      std::make_unique<EnetTransport>(), std::make_unique<WebSocketServerTransport>(server_config),
+      web);
+  JoinedTransport* listener = joined.get();
+  test::NetSide desktop(std::move(joined));
+  ASSERT_TRUE(desktop.layer().start_server());
+  EXPECT_EQ(listener->second_port(), 0);
+  EXPECT_EQ(log.count_containing(LogLevel::Warning, "phones in a browser cannot join"), 1);
+  EXPECT_EQ(log.count_containing(LogLevel::Warning, "choose another port with --web-port"), 1);
+  // The game port serves on.
+  test::NetSide native(std::make_unique<EnetTransport>());
+  native.layer().set_network_address("127.0.0.1:" + std::to_string(desktop.layer().server_port()));
+  ASSERT_TRUE(native.layer().start_client());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!native.local_player() && std::chrono::steady_clock::now() < deadline) {
+    desktop.frame(0.002);
+    native.frame(0.002);
+  }
+  EXPECT_NE(native.local_player(), nullptr);
+  ::close(holder);
+}
+
 TEST(WebSocketPhone, APhoneOverEitherTransportIsAPlayerOfTheSameDesktop) {
   LogCapture log;
   WebSocketServerConfig server_config;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/log.h"
 #include "core/monotonic_clock.h"
@@ -41,19 +42,22 @@ LwsEventLoop::LwsEventLoop() : uv_(std::make_unique<Uv>()) {
 LwsEventLoop::~LwsEventLoop() {
   destroy_context();
   if (!started_) return;
-  // Whatever is left is closed and the loop let go; a loop that will not close is left behind
-  // rather than freed under its handles.
-  uv_walk(
-      &uv_->loop,
-      [](uv_handle_t* handle, void*) {
-        if (!uv_is_closing(handle)) uv_close(handle, nullptr);
-      },
-      nullptr);
-  uv_run(&uv_->loop, UV_RUN_NOWAIT);
+  if (tainted_) {
+    // A context that failed to start can leave handles on the loop that point into memory
+    // libwebsockets already freed: neither closed nor run, such a loop is kept aside for the
+    // rest of the process (a few hundred bytes, once per failed start).
+    static std::vector<std::unique_ptr<Uv>> kept_aside;
+    kept_aside.push_back(std::move(uv_));
+    return;
+  }
+  // libwebsockets closed its handles with its context; a few turns let their close callbacks run.
+  for (int turn = 0; turn < 8 && uv_loop_alive(&uv_->loop); ++turn)
+    uv_run(&uv_->loop, UV_RUN_NOWAIT);
   if (uv_loop_close(&uv_->loop) != 0) (void)uv_.release();
 }
 
 void LwsEventLoop::adopt(lws_context* context) {
+  if (!context) tainted_ = true;
   context_ = context;
   alive_ = context;
 }
@@ -61,6 +65,12 @@ void LwsEventLoop::adopt(lws_context* context) {
 void LwsEventLoop::destroy_context() {
   if (!context_) return;
   lws_context_destroy(context_);
+  if (tainted_) {
+    // Its loop is not run again (see the destructor); what it still holds stays with it.
+    context_ = nullptr;
+    alive_ = nullptr;
+    return;
+  }
   // Its handles close on the loop's next turns; then (in this libwebsockets) a second call
   // frees what is left and says so through the marker. A context that is already gone has
   // cleared the marker, so the second call never reaches freed memory.

@@ -22,10 +22,14 @@ class LwsEventLoop {
   // For lws_context_creation_info::foreign_loops and ::pcontext.
   void** foreign_loops() { return foreign_loops_; }
   lws_context** alive_marker() { return &alive_; }
-  // The context made on this loop; destroyed (and waited for) by destroy_context().
+  // The context made on this loop (nullptr: its creation failed); destroyed (and waited for) by
+  // destroy_context().
   void adopt(lws_context* context);
   lws_context* context() const { return context_; }
   void destroy_context();
+  // The context did not start as asked (libwebsockets made it, but without its listener): its
+  // loop may hold handles into memory libwebsockets frees, so it is never run again.
+  void taint() { tainted_ = true; }
 
   void run_once();
   // Sleeps until the loop has news or at most max_s, then handles it.
@@ -40,6 +44,7 @@ class LwsEventLoop {
   void* foreign_loops_[1] = {nullptr};
   lws_context* context_ = nullptr;
   lws_context* alive_ = nullptr;  // libwebsockets writes nullptr here once destroyed
+  bool tainted_ = false;          // a context failed to start on it
 };
 
 }  // namespace tiltaim

@@ -4,6 +4,7 @@
 #include <libwebsockets.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -50,6 +51,22 @@ int http_callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, s
   return self->on_http(wsi, static_cast<int>(reason), user, in, len);
 }
 
+bool port_is_free(const std::string& bind_address, std::uint16_t port) {
+  if (port == 0) return true;
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return true;  // nothing to learn here; libwebsockets will say
+  const int one = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);  // as libwebsockets binds
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  if (inet_pton(AF_INET, bind_address.c_str(), &address.sin_addr) != 1)
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+  const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return free;
+}
+
 std::string address_of(lws* wsi) {
   sockaddr_in address{};
   socklen_t size = sizeof address;
@@ -76,6 +93,12 @@ VoidResult WebSocketServerTransport::connect(const ConnectSettings&) {
 
 VoidResult WebSocketServerTransport::listen(const ListenSettings& settings) {
   if (context_) return Error{"the web listener is already open"};
+  // A port that is taken is found here, before libwebsockets, which handles a failed listen
+  // poorly on a loop it did not make (it leaves handles behind). Another program may still take
+  // the port in between; libwebsockets' own failure is then the answer.
+  if (!port_is_free(settings.bind_address, settings.port))
+    return Error{"cannot listen for browser phones on TCP port " + std::to_string(settings.port) +
+                 ": another program uses it; close it or choose another port with --web-port"};
   loop_ = std::make_unique<Loop>();
   if (!loop_->events.ok()) {
     loop_.reset();
@@ -142,6 +165,7 @@ VoidResult WebSocketServerTransport::listen(const ListenSettings& settings) {
   vhost_ = lws_get_vhost_by_name(context_, "tiltaim");
   const int bound = vhost_ ? lws_get_vhost_listen_port(vhost_) : -1;
   if (bound <= 0) {
+    loop_->events.taint();
     close(0.0);
     return Error{"cannot listen for browser phones on TCP port " + std::to_string(settings.port) +
                  ": another program may use it; close it or choose another port with --web-port"};
