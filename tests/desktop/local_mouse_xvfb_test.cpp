@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "link/desktop_fixture.h"
@@ -15,6 +16,16 @@
 
 // Xlib's macro would hide PointerHold::None; this file names no X resource.
 #undef None
+
+namespace tiltaim {
+
+// A pointer position in a failure message, found by gtest next to PointerAt.
+void PrintTo(const PointerAt& at, std::ostream* out);
+void PrintTo(const PointerAt& at, std::ostream* out) {
+  *out << at.x << "," << at.y;
+}
+
+}  // namespace tiltaim
 
 namespace tiltaim::test {
 namespace {

@@ -2,18 +2,18 @@
 // The X11 injector (`--injector xtest`): fake input through the X server's XTEST extension.
 // Supports: absolute moves in root-window pixels of the default screen (the server keeps the
 // pointer on the screen, so out-of-display coordinates end at the edge); presses and releases
-// of the left, right and middle buttons (X buttons 1, 3 and 2). Every call is flushed to the
-// server before it returns. It also tells the screen layout: RandR's active monitors with their
-// places in the X screen and the primary one (the whole X screen without RandR 1.5), and a
-// change of it (RandR's notifications, or a new configuration of the root window). It watches
-// the pointer for moves it did not make (see LocalPointerWatch): XInput2 raw motion of any device
-// but the server's XTEST ones (a mouse, a touchpad: the person at the computer), and the pointer
-// found away from where its own last move left it (another program's XTEST move or warp, such as
-// xdotool's). Its connection's descriptor joins the frame loop's wait, so those events are read
-// as they come and an idle desktop still sleeps.
-// Does not support: the wheel; the pointer of native Wayland applications (use uinput there);
-// surviving the loss of the X connection (Xlib ends the process then, as it does for every X
-// client).
+// of the left, right and middle buttons (X buttons 1, 3 and 2). Every press and release is
+// flushed to the server before it returns; every move waits for the server's answer to a query
+// of where the pointer went (about 25 us on a local Xvfb). It also tells the screen layout: RandR's
+// active monitors with their places in the X screen and the primary one (the whole X screen without
+// RandR 1.5), and a change of it (RandR's notifications, or a new configuration of the root
+// window). It watches the pointer for moves it did not make (see LocalPointerWatch): XInput2 raw
+// motion of any device but the server's XTEST ones (a mouse, a touchpad: the person at the
+// computer), and the pointer found away from where its own last move left it (another program's
+// XTEST move or warp, such as xdotool's). Its connection's descriptor joins the frame loop's wait,
+// so those events are read as they come and an idle desktop still sleeps. Does not support: the
+// wheel; the pointer of native Wayland applications (use uinput there); surviving the loss of the X
+// connection (Xlib ends the process then, as it does for every X client).
 
 #include <memory>
 #include <optional>
