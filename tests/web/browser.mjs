@@ -159,6 +159,30 @@ export class Page {
     return Promise.race([done, failed]);
   }
 
+  // Taps the page's Start button when it shows one (a real input event: the browser asks for
+  // the orientation only from one).
+  async tapStartButton(timeout_ms = 20000) {
+    const deadline = Date.now() + timeout_ms;
+    for (;;) {
+      const state = await this.evaluate(`(() => {
+        const b = document.getElementById('start');
+        if (!b) return null;
+        if (b.hidden) return window.Module && window.Module.arguments.length > 1 ? 'started' : null;
+        const r = b.getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2];
+      })()`);
+      if (state === 'started') return false;
+      if (Array.isArray(state)) {
+        const [x, y] = state;
+        for (const type of ['mousePressed', 'mouseReleased'])
+          await this.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+        return true;
+      }
+      if (Date.now() > deadline) throw new Error('the page showed no Start button and did not start');
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
+
   async screenshot(path) {
     const { data } = await this.send('Page.captureScreenshot', { format: 'png' });
     const { writeFileSync } = await import('node:fs');

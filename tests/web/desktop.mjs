@@ -49,12 +49,12 @@ export class Desktop {
                   '--web-root', pageDir, '--injector', `log:${files.injector}`,
                   '--display', '1920x1080', '--run-for', '240', '--script', files.script,
                   ...extraArgs];
-    const child = spawn(desktopBinary().path, args, { stdio: ['pipe', 'pipe', 'pipe'] });
+    const child = spawn(process.env.TILTAIM_BINARY, args, { stdio: ['pipe', 'pipe', 'pipe'] });
     let output = '';
     child.stdout.on('data', (d) => (output += d));
     child.stderr.on('data', (d) => (output += d));
     const desktop = new Desktop(child, dir, ports, files, () => output);
-    await desktop.waitForLog('web', 20000);
+    await desktop.waitForLog('server started', 20000);
     return desktop;
   }
 

@@ -41,7 +41,11 @@ test('a browser phone pairs with the real desktop, aims and clicks', { skip: mis
   // Held like a remote control, flat, top edge forward.
   await page.send('DeviceOrientation.setDeviceOrientationOverride', { alpha: 0, beta: 0, gamma: 0 });
   const loadStart = Date.now();
+  await browser.send('Browser.grantPermissions', { permissions: ['sensors'] });
   await page.send('Page.navigate', { url: `${desktop.url}?verbose` });
+  // Where the browser asks for the orientation from a tap (iOS, and Chromium now), the page
+  // shows its Start button first.
+  await page.tapStartButton();
   await page.runScript('wait 30 guide ServerFound\n', 40000);
   const loadToLobbyMs = Date.now() - loadStart;
   if (shots) await page.screenshot(`${shots}/web_lobby_desktop.png`);
@@ -52,18 +56,19 @@ test('a browser phone pairs with the real desktop, aims and clicks', { skip: mis
   await page.runScript('pref TutorialGameDone int 1\n' +
                        'call UINetworkScrollView.ButtonConnectToSelected\n' +
                        'wait 30 log pairing: waiting for the desktop\n', 40000);
-  if (shots) await page.screenshot(`${shots}/web_pairing.png`);
   const phoneCode = page.console.find((l) => l.includes('pairing: waiting')).match(/code (\d{6})/)[1];
   const desktopLine = await desktop.waitForLog('the pairing code of');
   assert.equal(desktopLine.match(/is (\d{6})/)[1], phoneCode);
+  // A first connection shows the calibration: held straight at the screen's centre, calibrate.
   await page.runScript('wait 30 scene Game\n', 40000);
-  await page.runScript('wait 10 log client connected\n').catch(() => {});
+  if (shots) await page.screenshot(`${shots}/web_calibration.png`);
+  await page.runScript('call UICalibration.ButtonCalibrate\n');
 
   // Turning the phone moves the pointer.
   const before = positions(desktop.injected());
   for (let i = 0; i < 10; ++i) {
     await page.send('DeviceOrientation.setDeviceOrientationOverride',
-                    { alpha: (i % 2 ? -1 : 1) * 5, beta: 2 * i, gamma: 0 });
+                    { alpha: i % 2 ? 355 : 5, beta: 2 * i, gamma: 0 });
     await new Promise((r) => setTimeout(r, 100));
   }
   await desktop.waitFor('pointer moves', () => positions(desktop.injected()) > before + 3, 20000);
@@ -90,7 +95,7 @@ test('a browser phone pairs with the real desktop, aims and clicks', { skip: mis
   const wallStart = Date.now();
   for (let i = 0; Date.now() - wallStart < 3000; ++i) {
     await page.send('DeviceOrientation.setDeviceOrientationOverride',
-                    { alpha: 10 * Math.sin(i / 10), beta: 5 * Math.cos(i / 10), gamma: 0 });
+                    { alpha: (360 + 10 * Math.sin(i / 10)) % 360, beta: 5 * Math.cos(i / 10), gamma: 0 });
     await new Promise((r) => setTimeout(r, 20));
   }
   const cpu = (await taskSeconds() - cpuStart) / ((Date.now() - wallStart) / 1000);
