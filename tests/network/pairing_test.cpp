@@ -432,5 +432,73 @@ TEST_F(Pairing, PairingClosesWhenItsTimeRunsOutAndTheRequestsWaitingAreTold) {
   EXPECT_EQ(log_.count_containing(LogLevel::Info, "pairing closed: phones"), 1);
 }
 
+// Pairing that cannot be held hostage: strangers at 10 addresses ask again the moment they are
+// sent away, each time with a new key, so the list is always full of them; the person's own
+// phone, at an address of its own, tries again whenever it is refused for a passing reason, as
+// phones do. The person at the desktop pairs a listed request only when its code is the one on
+// their phone, and refuses the others. Their phone pairs while pairing is open, and no stranger
+// is ever trusted.
+TEST_F(Pairing, StrangersAtTenAddressesCannotKeepARealPhoneFromPairingInTheWindow) {
+  double now_s = monotonic_now_s();
+  desk().config().clock_s = [&] { return now_s; };
+  desk().open_pairing(120.0);
+  const double opened_s = now_s;
+  std::vector<ListTrust> stranger_trust(10);
+  std::vector<std::unique_ptr<NetSide>> strangers(10);
+  int stranger_requests = 0;
+  const auto ask_again = [&](size_t i) {
+    NetworkConfig config = test_network_config();
+    config.source_address = "10.0.1." + std::to_string(i + 1);
+    with_test_security(config, &stranger_trust[i], "Ann's phone");  // a fresh key each time
+    strangers[i] = make_side(config);
+    strangers[i]->layer().set_network_address("127.0.0.1:" + std::to_string(desk().server_port()));
+    EXPECT_TRUE(strangers[i]->layer().start_client());
+    ++stranger_requests;
+  };
+  for (size_t i = 0; i < strangers.size(); ++i) ask_again(i);
+  const auto serve = [&] {
+    desktop_->frame(0.0);
+    for (size_t i = 0; i < strangers.size(); ++i) {
+      strangers[i]->frame(0.0);
+      if (!strangers[i]->layer().active()) ask_again(i);
+    }
+    for (auto& p : phones_) p->frame(0.0);
+  };
+  for (int i = 0; i < 10; ++i) serve();
+  ASSERT_EQ(desk().pairing_requests().size(), 4u) << "the strangers fill the list";
+
+  ListTrust own_trust;
+  NetSide& own = connect_phone(own_trust, "Ann's phone", "10.0.0.99");
+  int own_attempts = 1, rounds = 0;
+  while (!own.layer().is_client_connected() && desk().pairing_open() && rounds < 200) {
+    ++rounds;
+    now_s += 0.5;  // the person reads the list and compares the codes
+    for (int i = 0; i < 4; ++i) serve();
+    if (!own.layer().active() && is_passing(own.layer().last_client_stop())) {
+      ASSERT_TRUE(own.layer().start_client());
+      ++own_attempts;
+      for (int i = 0; i < 4; ++i) serve();
+    }
+    const std::string own_code = own.layer().pairing_code();  // what the person's phone shows
+    for (const PairingRequest& request : desk().pairing_requests()) {
+      if (!own_code.empty() && request.code == own_code)
+        ASSERT_TRUE(desk().accept_pairing(request.connection));
+      else
+        desk().refuse_pairing(request.connection);
+    }
+    for (int i = 0; i < 4; ++i) serve();
+  }
+  ASSERT_TRUE(own.layer().is_client_connected())
+      << rounds << " rounds, pairing open: " << desk().pairing_open();
+  EXPECT_LT(now_s - opened_s, 120.0) << "within the window";
+  ASSERT_EQ(desktop_trust_.known.size(), 1u) << "no stranger is trusted";
+  EXPECT_EQ(desktop_trust_.known.begin()->first, fingerprint_of(own.layer().config()));
+  EXPECT_EQ(desktop_->players().size(), 1u);
+  std::printf(
+      "strangers at 10 addresses made %d requests; the phone paired after %d rounds of "
+      "the person's answers, %.1f s of the window, %d attempts of its own\n",
+      stranger_requests, rounds, now_s - opened_s, own_attempts);
+}
+
 }  // namespace
 }  // namespace tiltaim::test
