@@ -1,9 +1,11 @@
 #include "app/trust_commands.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "core/net/fingerprint.h"
 
@@ -53,6 +55,27 @@ Result<std::string> read_trust_file(const std::string& path) {
   return text.str();
 }
 
+// The stored entries `which` names: by name, by whole fingerprint, or by the first digits of one
+// (at least 4 hexadecimal digits, spaces allowed, as short fingerprints are printed). "all" is
+// left to TrustedDevices::forget.
+std::vector<TrustedDevice> matches_for_forget(const TrustedDevices& trusted,
+                                              const std::string& which) {
+  std::vector<TrustedDevice> found;
+  if (which == "all") return found;
+  std::string digits;
+  bool hexadecimal = true;
+  for (const char c : which) {
+    if (c == ' ') continue;
+    if (!std::isxdigit(static_cast<unsigned char>(c))) hexadecimal = false;
+    digits += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  const bool prefix = hexadecimal && digits.size() >= 4;
+  for (const TrustedDevice& d : trusted.entries()) {
+    if (d.name == which || (prefix && d.fingerprint.starts_with(digits))) found.push_back(d);
+  }
+  return found;
+}
+
 }  // namespace
 
 VoidResult trust_from_command_line(const Options& options, TrustedDevices& trusted) {
@@ -88,7 +111,21 @@ std::optional<int> run_trust_command(const Options& options, const Crypto& crypt
     return 0;
   }
   if (!options.forget.empty()) {
-    const int removed = trusted.forget(options.forget);
+    const char* kind = desktop ? "trusted phones" : "paired desktops";
+    // A name or the first digits of a fingerprint that several stored entries share would forget
+    // them all: one of them was meant, so nothing is forgotten and they are listed to choose.
+    const std::vector<TrustedDevice> matching = matches_for_forget(trusted, options.forget);
+    if (matching.size() > 1) {
+      std::fprintf(out,
+                   "%zu %s match \"%s\"; nothing was forgotten. Give the fingerprint of the "
+                   "one to forget (its first digits are enough):\n",
+                   matching.size(), kind, options.forget.c_str());
+      for (const TrustedDevice& d : matching)
+        std::fprintf(out, "  %s  %s\n", short_fingerprint(d.fingerprint).c_str(), d.name.c_str());
+      return 1;
+    }
+    const int removed =
+        trusted.forget(matching.size() == 1 ? matching.front().fingerprint : options.forget);
     if (removed == 0) {
       std::fprintf(out,
                    "no %s is called or has the fingerprint \"%s\"; --list-trusted shows them\n",

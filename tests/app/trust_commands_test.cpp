@@ -77,6 +77,33 @@ TEST_F(TrustCommands, PrintListAndForget) {
   EXPECT_EQ(trusted_.check("Ann's phone", ann_), TrustVerdict::Unknown) << "asks again";
 }
 
+// Two phones of one name: --forget with the name forgets neither and lists both by fingerprint;
+// the first digits of one fingerprint forget that one alone.
+TEST_F(TrustCommands, ForgetAskForAFingerprintWhenSeveralMatch) {
+  const std::string other = "ab" + std::string(62, 'c');
+  trusted_.remember("vm", ann_);
+  trusted_.remember("vm", other);
+  for (const std::string& which : {std::string("vm"), std::string("a")}) {
+    options_.forget = which;
+    auto [code, said] = run();
+    if (which == "vm") {
+      EXPECT_EQ(code, 1);
+      EXPECT_NE(said.find("2 trusted phones match \"vm\"; nothing was forgotten"),
+                std::string::npos)
+          << said;
+      EXPECT_NE(said.find(short_fingerprint(ann_) + "  vm"), std::string::npos) << said;
+      EXPECT_NE(said.find(short_fingerprint(other) + "  vm"), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(code, 1) << "one digit names nothing: " << said;
+    }
+    EXPECT_EQ(trusted_.entries().size(), 2u);
+  }
+  options_.forget = "aaaa aaaa";  // as --list-trusted and the dialog group them
+  EXPECT_EQ(run().first, 0);
+  ASSERT_EQ(trusted_.entries().size(), 1u);
+  EXPECT_EQ(trusted_.entries()[0].fingerprint, other);
+}
+
 TEST_F(TrustCommands, TrustForThisRunIsNeverStored) {
   test::TempDir dir;
   options_.trust = {ann_};
