@@ -10,6 +10,7 @@
 #include "app/desktop_widgets.h"
 #include "app/pairing_dialog_part.h"
 #include "core/game_object.h"
+#include "core/ui/button.h"
 #include "core/ui/rect_transform.h"
 #include "core/ui/text.h"
 #include "pc_ui/ui_pairing_dialog.h"
@@ -86,7 +87,8 @@ void add_pairing_dialog(GameObject& canvas) {
               .anchor = {0.5f, 0.0f},
               .offset_px = {0.0f, 64.0f},
               .size_px = {360.0f, 80.0f}},
-             dialog, [&dialog] { dialog.ButtonClose(); });
+             dialog, [&dialog] { dialog.ButtonClose(); })
+      .cancels_dialog = true;
   dialog._dialog = Ref<GameObject>(&modal);
   dialog._textStatus = Ref<Text>(&status);
   dialog._textEmpty = Ref<Text>(&empty);

@@ -48,6 +48,17 @@ TEST_F(DesktopKeys, TabStaysInTheDialogEscapeClosesItThenF11AndEscapeGoInAndOutO
   EXPECT_FALSE(display_.full_screen());
 }
 
+TEST_F(DesktopKeys, EscapeStopsPairingAndClosesItsDialog) {
+  script(
+      "2.0 call UIPairingDialog.ButtonPairAPhone\n"
+      "2.2 key Escape\n");
+  ASSERT_NO_FATAL_FAILURE(boot_desktop());
+  run_until(2.1);
+  ASSERT_TRUE(shown("PairingDialog"));
+  run_until(2.3);
+  EXPECT_FALSE(shown("PairingDialog")) << "Escape pressed Stop pairing";
+}
+
 TEST_F(DesktopKeys, ReturnPressesTheFocusedControlLikeAClick) {
   script(
       "2.0 call UIServerMenu.ButtonStartCubezap\n"
