@@ -44,6 +44,7 @@
 #include "pc_ui/ui_server_menu.h"
 #include "pc_ui/ui_server_status.h"
 #include "pc_ui/ui_short_options_server.h"
+#include "pc_ui/ui_web_page_code.h"
 
 namespace tiltaim {
 namespace {
@@ -133,6 +134,30 @@ GameObject& add_guide_panel(GameObject& guide, const char* name, const char* tex
   return panel;
 }
 
+// The page for phones in a browser: its QR code at the right end of the guide's row, which gives
+// that column up, and the certificate's short fingerprint under the code.
+void add_web_page_code(GameObject& card, GameObject& guide_row) {
+  constexpr float kColumnPx = 184.0f;
+  constexpr float kCaptionPx = 56.0f;  // two small lines
+  if (auto* rect = guide_row.get_component<RectTransform>()) {
+    rect->size_delta.x -= kColumnPx + kLook.padding_px;
+    rect->anchored_position.x -= (kColumnPx + kLook.padding_px) * 0.5f;
+  }
+  GameObject& code = card.create_child("WebPageCode");
+  RectTransform& code_rect =
+      place(code, {1.0f, 1.0f}, {1.0f, 1.0f}, {kColumnPx, kColumnPx - kCaptionPx});
+  code_rect.pivot = {1.0f, 1.0f};
+  code_rect.anchored_position = {-kLook.padding_px, -144.0f};
+  auto& web_page = code.add_component<UIWebPageCode>();
+  GameObject& certificate = card.create_child("WebPageCertificate");
+  RectTransform& certificate_rect =
+      place(certificate, {1.0f, 1.0f}, {1.0f, 1.0f}, {kColumnPx + kLook.padding_px, kCaptionPx});
+  certificate_rect.pivot = {1.0f, 1.0f};
+  certificate_rect.anchored_position = {-kLook.padding_px * 0.5f, -144.0f - kColumnPx + kCaptionPx};
+  web_page._textCertificate = Ref<Text>(
+      &add_text(certificate, "", kLook.font_small_px, Alignment::UpperCentre, theme::kTextMuted));
+}
+
 // Rows from the card's top edge, canvas pixels: the card is 704 high. First what the user does
 // now (the stage, on up to two lines since it names the driving phone, and the guide or the
 // hint), then how to reach this computer. The error box takes the place of the guide while the
@@ -172,7 +197,9 @@ void add_connection_card(GameObject& canvas, Vec2 anchor_min, Vec2 anchor_max) {
   error.set_active(false);
 
   // Room for a computer on several networks (a docker bridge, a VPN): the addresses wrap.
-  status._textConnectTo = Ref<Text>(&add_text_row(card, "ConnectTo", "", 448.0f, 156.0f));
+  Text& connect_to = add_text_row(card, "ConnectTo", "", 448.0f, 156.0f);
+  status._textConnectTo = Ref<Text>(&connect_to);
+  add_web_page_code(card, guide);
   status._textServerState = Ref<Text>(&add_text_row(card, "ServerState", "", 612.0f, 64.0f,
                                                     kLook.font_small_px, theme::kTextMuted));
   add_pair_a_phone_button(status._textServerState->game_object(), status);

@@ -8,6 +8,7 @@
 #include "core/platform.h"
 #include "core/runtime.h"
 #include "core/ui/text.h"
+#include "core/web_page.h"
 #include "desktop/pointer_gate.h"
 #include "desktop/server_cursor_select.h"
 #include "pc_ui/desktop_phones.h"
@@ -89,6 +90,12 @@ std::string UIServerStatus::ConnectToText() const {
   }
   if (const NetworkLayer* network = platform().network)
     text += "\nPort: " + std::to_string(game_port(*network)) + " (UDP)";
+  // Phones without the app open the page (the code beside this text holds the same address).
+  if (const std::optional<WebPage> page = app ? app->web_page() : std::nullopt;
+      page && !addresses_.empty()) {
+    text += "\nIn a browser: ";
+    text += web_page_address(addresses_.front(), page->port);
+  }
   return text;
 }
 

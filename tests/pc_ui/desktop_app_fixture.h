@@ -53,6 +53,8 @@ class DesktopServices final : public AppServices {
   std::string device_name() const override { return name; }
   bool local_network_reachable() const override { return reachable; }
   std::vector<std::string> local_addresses() const override { return addresses; }
+  std::optional<WebPage> page;  // the page for phones in a browser; none unless a test serves it
+  std::optional<WebPage> web_page() const override { return page; }
 };
 
 class DesktopApp : public ::testing::Test {

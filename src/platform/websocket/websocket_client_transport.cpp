@@ -158,10 +158,15 @@ int WebSocketClientTransport::on_callback(lws* wsi, int reason_value, void* in, 
             static_cast<int>(size))
           return -1;
         outgoing_.pop_front();
+        // Even the last one: a close in this same turn could drop what TLS still buffers.
+        if (!outgoing_.empty() || closing_) lws_callback_on_writable(wsi);
+        return 0;
       }
-      if (!outgoing_.empty()) {
-        lws_callback_on_writable(wsi);
-      } else if (closing_) {
+      if (closing_) {
+        if (lws_partial_buffered(wsi)) {
+          lws_callback_on_writable(wsi);
+          return 0;
+        }
         lws_close_reason(wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
         return -1;
       }

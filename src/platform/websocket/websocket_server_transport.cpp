@@ -224,10 +224,15 @@ int WebSocketServerTransport::on_callback(lws* wsi, int reason_value, void* user
             static_cast<int>(size))
           return -1;
         peer.outgoing.pop_front();
+        // Even the last one: a close in this same turn could drop what TLS still buffers.
+        if (!peer.outgoing.empty() || peer.closing) lws_callback_on_writable(wsi);
+        return 0;
       }
-      if (!peer.outgoing.empty()) {
-        lws_callback_on_writable(wsi);
-      } else if (peer.closing) {
+      if (peer.closing) {
+        if (lws_partial_buffered(wsi)) {
+          lws_callback_on_writable(wsi);
+          return 0;
+        }
         lws_close_reason(wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
         return -1;
       }
