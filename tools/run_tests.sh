@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: the Release build's tests, the portable parts' tests built for
 # WebAssembly, the same suite under AddressSanitizer and UndefinedBehaviourSanitizer, and the
-# bounded fuzz runs. (The Windows cross-compile check is a ctest test of the release suite.)
+# bounded fuzz runs, and the Windows cross build. (The Windows injector's run under Wine is a ctest
+# test of the release suite.)
 # Packages are installed by ./run.sh test before this runs. The builds run here; every test stage
 # runs in a network namespace whose only interface is loopback (tools/in_loopback_namespace.sh),
 # so a test cannot send a packet off this machine even when it forgets its loopback options.
@@ -66,6 +67,29 @@ step "libsodium for WebAssembly"
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 WEB_SODIUM=$(tools/build_web_libsodium.sh)
 echo "$WEB_SODIUM"
+
+# The Windows desktop's libraries come from Debian's source packages over the network, so they are
+# built (or found in their cache) before any stage runs in its loopback-only namespace.
+windows_deps=""
+step "the Windows libraries, cross-built from Debian's source packages (cached)"
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  windows_deps=$(tools/build_windows_deps.sh) || { echo "FAILED: the Windows libraries did not build"; status=1; failed=$((failed + 1)); windows_deps=""; }
+elif [ "${CI:-}" = "true" ]; then
+  echo "FAILED: the cross compiler is missing (apt-get install g++-mingw-w64-x86-64)"
+  status=1; failed=$((failed + 1))
+else
+  echo "skipped: no mingw-w64 cross compiler (apt-get install g++-mingw-w64-x86-64)"
+fi
+if [ -n "$windows_deps" ]; then
+  step "Windows cross build"
+  if cmake -S "$ROOT" -B build-windows -G Ninja --toolchain "$ROOT/cmake/mingw-w64-x86_64.cmake" \
+      -DCMAKE_BUILD_TYPE=Release -DTILTAIM_WINDOWS_DEPS="$windows_deps" >/dev/null &&
+    cmake --build build-windows -j "$JOBS"; then
+    passed=$((passed + 1))
+  else
+    echo "FAILED: the Windows cross build"; status=1; failed=$((failed + 1))
+  fi
+fi
 
 step "release build and tests"
 build build -DCMAKE_BUILD_TYPE=Release
