@@ -26,3 +26,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ENV{PKG_CONFIG_LIBDIR} ${TILTAIM_WINDOWS_DEPS}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
+
+# The compiler's own runtime (libstdc++, libgcc, winpthread) linked in, so a program needs no DLL
+# beside it but the libraries' own.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

@@ -86,6 +86,16 @@ if [ -n "$windows_deps" ]; then
       -DCMAKE_BUILD_TYPE=Release -DTILTAIM_WINDOWS_DEPS="$windows_deps" >/dev/null &&
     cmake --build build-windows -j "$JOBS"; then
     passed=$((passed + 1))
+    step "the Windows backends' checks under Wine"
+    set +e
+    tools/in_loopback_namespace.sh tools/run_windows_checks.sh build-windows
+    code=$?
+    set -e
+    case $code in
+      0) passed=$((passed + 1)) ;;
+      77) ;;
+      *) status=1; failed=$((failed + 1)) ;;
+    esac
   else
     echo "FAILED: the Windows cross build"; status=1; failed=$((failed + 1))
   fi
