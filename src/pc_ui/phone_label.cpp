@@ -1,8 +1,11 @@
 #include "pc_ui/phone_label.h"
 
+#include <vector>
+
 #include "connection/network_player_manager.h"
 #include "core/game_object.h"
 #include "core/net/network.h"
+#include "core/net/phone_label.h"
 #include "core/platform.h"
 
 namespace tiltaim {
@@ -17,6 +20,18 @@ std::string host_of(const std::string& address) {
 }  // namespace
 
 std::string phone_label(Runtime& runtime, const GameObject& player) {
+  // The phone's own name, as the pairing dialog shows it, with its fingerprint's first digits
+  // where another connected phone has the same name.
+  if (const NetworkLayer* network = platform().network) {
+    const NetworkConnection* mine = nullptr;
+    std::vector<NamedPhone> in_view;
+    for (const auto& slot : network->connection_slots()) {
+      if (!slot || slot->name.empty() || slot->fingerprint.empty()) continue;
+      in_view.push_back({slot->name, slot->fingerprint});
+      if (slot->player.get() == &player) mine = &*slot;
+    }
+    if (mine) return tiltaim::phone_label(NamedPhone{mine->name, mine->fingerprint}, in_view);
+  }
   const auto& players = NetworkPlayerManager::GetAllPlayerGameObject(runtime);
   // Counted among the phones still connected (one whose connection ended stays registered until
   // the frame's end).

@@ -1,8 +1,10 @@
 #pragma once
 // How the desktop names a connected phone to its user, in its window and on its terminal alike:
-// "Phone N (HOST)", N its place among the connected phones in connection order (so two phones
-// behind one address are still told apart) and HOST the address it connects from. Every text
-// that names a phone asks here, so that one name is shown everywhere.
+// the name the phone gave itself, as the pairing dialog shows it, with its fingerprint's first
+// digits where another connected phone has the same name (core/net/phone_label.h); a phone that
+// gave no name is "Phone N (HOST)", N its place among the connected phones in connection order
+// and HOST the address it connects from. Every text that names a phone asks here, so that one
+// name is shown everywhere.
 
 #include <string>
 

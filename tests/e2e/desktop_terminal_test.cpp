@@ -1,6 +1,7 @@
 // What `tiltaim desktop` prints without --verbose while a phone connects, aims and leaves: the
 // start line with the port, then one line for each of these, and nothing else.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <sstream>
@@ -61,9 +62,13 @@ TEST_F(PointerRoad, ADesktopRunSaysWhereToConnectAndEachPhoneThatComesAimsAndLea
   ASSERT_EQ(lines.size(), 4u) << desktop->output();
   EXPECT_EQ(lines[0].rfind("Desktop \"", 0), 0u) << lines[0];
   EXPECT_NE(lines[0].find(start_line), std::string::npos) << lines[0];
-  EXPECT_EQ(lines[1], "Phone 1 (127.0.0.1) connected and drives the pointer");
-  EXPECT_EQ(lines[2], "Phone 1 (127.0.0.1) is aiming: the pointer follows it");
-  EXPECT_EQ(lines[3], "Phone 1 (127.0.0.1) left; no phone connected");
+  // The phone is named as it names itself: this machine's host name.
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  const std::string phone = host;
+  EXPECT_EQ(lines[1], phone + " connected and drives the pointer");
+  EXPECT_EQ(lines[2], phone + " is aiming: the pointer follows it");
+  EXPECT_EQ(lines[3], phone + " left; no phone connected");
   EXPECT_EQ(read_file(dir_ / "desktop.log"), desktop->output()) << "the log file has them too";
 }
 

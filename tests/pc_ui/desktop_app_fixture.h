@@ -125,8 +125,11 @@ class DesktopApp : public ::testing::Test {
     return holder;
   }
 
+  // The phones are called "Phone 1", "Phone 2"... in the order they were made.
   FakePhone& connect_phone() {
-    phones_.push_back(std::make_unique<FakePhone>(wire_, network_.server_port()));
+    phones_.push_back(std::make_unique<FakePhone>(wire_, network_.server_port(), nullptr,
+                                                  std::string(),
+                                                  "Phone " + std::to_string(++phones_made_)));
     FakePhone& p = *phones_.back();
     for (int i = 0; i < 10 && !p.progress(); ++i) frame();
     EXPECT_NE(p.own, 0u) << "the desktop did not send the phone its player object";
@@ -208,6 +211,7 @@ class DesktopApp : public ::testing::Test {
   MemoryPreferences prefs_;
   Input input_;
   DesktopServices app_;
+  int phones_made_ = 0;
   HeadlessDisplay display_{{1920, 1080}};
   FakeDiscovery discovery_;
   RecordingInjector injector_;

@@ -118,14 +118,14 @@ TEST_F(DesktopScreens, TheConnectionCardTellsHowToConnectAndFollowsThePhones) {
   frame();
   EXPECT_EQ(desktop_guide().CurrentTutorialState(), TutorialState::Connected);
   EXPECT_TRUE(shown("Connected"));
-  EXPECT_EQ(text_of("Phones"), "Also connected: Phone 1 (loopback)");
+  EXPECT_EQ(text_of("Phones"), "Also connected: Phone 1");
   EXPECT_TRUE(text_enabled("StatusConnected"));
   EXPECT_FALSE(text_enabled("StatusDisconnected"));
   EXPECT_TRUE(pause_button().interactable);
 
   second.leave();
   frames(3);
-  EXPECT_EQ(text_of("StatusConnected"), "1 phone connected: Phone 1 (loopback) drives");
+  EXPECT_EQ(text_of("StatusConnected"), "1 phone connected: Phone 1 drives");
   first.leave();
   frames(3);
   EXPECT_EQ(desktop_guide().CurrentTutorialState(), TutorialState::LookingForServer);
@@ -281,7 +281,7 @@ TEST_F(DesktopScreens, TheDeveloperPanelErasesEverySettingAndGoesBackToTheLobbyW
   EXPECT_EQ(runtime().active_scene(), kSceneLobby);
   EXPECT_TRUE(network_.is_server()) << "the server keeps running";
   EXPECT_TRUE(shown("DesktopCanvas"));
-  EXPECT_EQ(text_of("ConnectionCard/Title"), "Phone 1 (loopback) is connected")
+  EXPECT_EQ(text_of("ConnectionCard/Title"), "Phone 1 is connected")
       << "the lobby's card still shows the phone";
   EXPECT_EQ(desktop_guide().CurrentTutorialState(), TutorialState::Connected);
   (void)phone;
