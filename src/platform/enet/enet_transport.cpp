@@ -1,7 +1,9 @@
 #include "platform/enet/enet_transport.h"
 
 #include <enet/enet.h>
+#ifndef _WIN32
 #include <poll.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -328,6 +330,13 @@ bool EnetTransport::awaiting_acknowledgements() const {
 }
 
 void EnetTransport::wait_readable(double seconds) const {
+#ifdef _WIN32
+  // Winsock's poll counts whole milliseconds; rounded up, so a short wait still sleeps.
+  WSAPOLLFD descriptor{};
+  descriptor.fd = host_->socket;
+  descriptor.events = POLLRDNORM;
+  (void)WSAPoll(&descriptor, 1, static_cast<INT>(std::ceil(seconds * 1000.0)));
+#else
   pollfd descriptor{};
   descriptor.fd = host_->socket;
   descriptor.events = POLLIN;
@@ -335,6 +344,7 @@ void EnetTransport::wait_readable(double seconds) const {
   timeout.tv_sec = static_cast<time_t>(seconds);
   timeout.tv_nsec = static_cast<long>((seconds - static_cast<double>(timeout.tv_sec)) * 1e9);
   (void)ppoll(&descriptor, 1, &timeout, nullptr);
+#endif
 }
 
 int EnetTransport::wait_descriptor() const {
