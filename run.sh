@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tiltaim's one entry point: ./run.sh desktop|phone|demo|test|bench|build [ARGS...]
+# tiltaim's one entry point: ./run.sh desktop|phone|demo|test|bench|build|package [ARGS...]
 # Each verb first makes sure the Debian packages it needs are installed, then configures and builds
 # (Release, into build/), then runs.
 set -euo pipefail
@@ -15,6 +15,8 @@ TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xdotool xinput x11-util
                nftables iproute2 clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine64 emscripten
                dpkg-dev autoconf automake libtool chromium)
 BENCH_PACKAGES=(libbenchmark-dev)
+# The Debian package: its man page, PNG icons and dependency list, and the checks of its test.
+PACKAGE_PACKAGES=(help2man librsvg2-bin dpkg-dev lintian desktop-file-utils appstream debootstrap)
 
 need_packages() {
   local missing=()
@@ -63,8 +65,16 @@ case "$verb" in
     configure_build build
     ;;
   test)
-    need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+    need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" \
+      "${PACKAGE_PACKAGES[@]}"
     exec "$ROOT/tools/run_tests.sh" "$@"
+    ;;
+  package)
+    # Into dist/: the Debian package, with the phone's page when build-web/page was built.
+    need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]:0:3}" "${BENCH_PACKAGES[@]}" \
+      "${PACKAGE_PACKAGES[@]:0:3}"
+    configure_build build
+    cpack --config build/CPackConfig.cmake
     ;;
   bench)
     # xvfb: the window benchmarks draw on a private X server when there is no DISPLAY.
@@ -73,7 +83,7 @@ case "$verb" in
     exec "$ROOT/tools/run_benchmarks.sh" "$@"
     ;;
   *)
-    echo "usage: ./run.sh desktop|phone [tiltaim options] | demo [demo options] | test | bench | build" >&2
+    echo "usage: ./run.sh desktop|phone [tiltaim options] | demo [demo options] | test | bench | build | package" >&2
     exit 2
     ;;
 esac

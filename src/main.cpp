@@ -78,6 +78,10 @@ int main(int argc, char** argv) {
     std::fputs(usage_text().c_str(), stdout);
     return 0;
   }
+  if (parsed->show_version) {
+    std::printf("tiltaim %s\n", TILTAIM_VERSION_TEXT);
+    return 0;
+  }
   const Options& options = parsed->options;
 
   set_log_verbose(options.verbose);

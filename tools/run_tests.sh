@@ -103,6 +103,26 @@ fi
 
 step "release build and tests"
 build build -DCMAKE_BUILD_TYPE=Release
+
+# The Debian package's test needs a fresh Debian 12 tree and the package's dependencies from the
+# archive: both are fetched here, before any stage enters the loopback-only namespace. Its tools
+# are optional on a workstation; in CI a missing one fails the run.
+package_tools=(lintian desktop-file-validate appstreamcli debootstrap help2man rsvg-convert cpack)
+package_missing=()
+for t in "${package_tools[@]}"; do command -v "$t" >/dev/null || package_missing+=("$t"); done
+DEBIAN_ROOT=
+if [ ${#package_missing[@]} -eq 0 ] && [ "$(id -u)" -eq 0 ]; then
+  step "the Debian package's dependencies and a fresh Debian 12 tree"
+  cpack --config build/CPackConfig.cmake >/dev/null
+  if DEBIAN_ROOT=$(tools/prepare_debian_root.sh dist/tiltaim_"$(cat VERSION)"_amd64.deb); then :; else
+    echo "could not prepare the Debian 12 tree"; DEBIAN_ROOT=; failed=$((failed + 1)); status=1
+  fi
+elif [ "${CI:-}" = true ]; then
+  echo "the Debian package's test needs ${package_missing[*]:-root}"; failed=$((failed + 1)); status=1
+else
+  echo "skipping the Debian package's test: it needs ${package_missing[*]:-root}"
+fi
+
 run_ctest release build --timeout 300
 
 step "the phone's portable parts built for WebAssembly, tests under Node"
@@ -118,6 +138,18 @@ step "the phone's page in headless Chromium"
 # the page comes from build-web/page, the desktop from build/.
 run_node_tests web-page tests/web TILTAIM_PAGE_DIR="$ROOT/build-web/page" \
   TILTAIM_BINARY="$ROOT/build/tiltaim"
+
+if [ -n "$DEBIAN_ROOT" ]; then
+  step "the Debian package (with the phone's page) in a fresh Debian 12 tree"
+  cmake -S "$ROOT" -B build >/dev/null
+  cpack --config build/CPackConfig.cmake >/dev/null
+  if tools/in_loopback_namespace.sh tools/test_debian_package.sh \
+    dist/tiltaim_"$(cat VERSION)"_amd64.deb "$DEBIAN_ROOT"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1)); status=1
+  fi
+fi
 
 step "sanitizer build (address, undefined) and tests"
 build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILTAIM_SANITIZE=address,undefined \

@@ -93,6 +93,7 @@ Options:
   --trust-file FILE        trust the devices of FILE for this run: one "FINGERPRINT [NAME]"
                            per line, '#' comments (repeatable)
   --help                   show this text
+  --version                print the version and exit
 )";
 }
 
@@ -102,6 +103,11 @@ Result<CommandLine> parse_command_line(const std::vector<std::string>& args) {
   Options o;
   size_t i = 0;
   if (i < args.size() && (args[i] == "--help" || args[i] == "-h")) return help;
+  if (i < args.size() && args[i] == "--version") {
+    CommandLine version;
+    version.show_version = true;
+    return version;
+  }
   if (i >= args.size()) return Error{"missing role: give desktop or phone (see tiltaim --help)"};
   if (args[i] == "desktop") {
     o.role = BuildRole::Desktop;

@@ -58,7 +58,8 @@ struct Options {
 };
 
 struct CommandLine {
-  bool show_help = false;  // --help: print usage_text() and exit 0; `options` is not set then
+  bool show_help = false;     // --help: print usage_text() and exit 0; `options` is not set then
+  bool show_version = false;  // --version (in place of the role): print the version, exit 0
   Options options;
 };
 

@@ -49,6 +49,12 @@ TEST(CommandLine, HelpWinsAnywhere) {
   EXPECT_NE(usage_text().find("--run-for SECONDS"), std::string::npos);
 }
 
+TEST(CommandLine, VersionStandsInForTheRole) {
+  EXPECT_TRUE(parse_command_line({"--version"})->show_version);
+  EXPECT_FALSE(parse_command_line({"--version"})->show_help);
+  EXPECT_FALSE(parse_command_line({"desktop"})->show_version);
+}
+
 TEST(CommandLine, BadInputNamesTheOption) {
   struct Case {
     std::vector<std::string> args;
