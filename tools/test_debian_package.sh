@@ -44,4 +44,8 @@ chroot "$work/root" tiltaim --help | grep -q '^Usage: tiltaim desktop|phone' ||
 got=$(chroot "$work/root" tiltaim --version)
 [ "$got" = "tiltaim $version" ] || fail "tiltaim --version says '$got', VERSION says $version"
 [ -f "$work/root/usr/share/applications/tiltaim.desktop" ] || fail "no desktop entry installed"
+if [ -f "$work/root/usr/share/tiltaim/web/index.html" ]; then
+  chroot "$work/root" test -s /usr/share/tiltaim/web/DejaVuSans.ttf ||
+    fail "the phone's page has no font: its link to fonts-dejavu-core does not resolve"
+fi
 echo "PASS: the package installs and runs in Debian 12 ($(stat -c %s "$deb") bytes)"
