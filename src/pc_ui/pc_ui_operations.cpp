@@ -32,7 +32,7 @@ void register_pc_ui_operations() {
   for (const auto& [name, handler] : {std::pair{"ButtonAccept", &UIPairingDialog::ButtonAccept},
                                       std::pair{"ButtonRefuse", &UIPairingDialog::ButtonRefuse}})
     Operations::instance().add_with_arg<UIPairingDialog>(
-        name, [handler](UIPairingDialog& dialog, const OperationArg& arg) -> VoidResult {
+        name, [handler = handler](UIPairingDialog& dialog, const OperationArg& arg) -> VoidResult {
           const Result<int> row = arg ? arg_int(arg) : Result<int>(1);
           if (!row || *row < 1 || *row > UIPairingDialog::kRows)
             return Error{"expects the row, 1 to " + std::to_string(UIPairingDialog::kRows)};

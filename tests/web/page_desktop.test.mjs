@@ -28,6 +28,7 @@ test('a browser phone pairs with the real desktop, aims and clicks', { skip: mis
   const desktop = await Desktop.start({
     pageDir,
     script: 'wait 60 log pairing request from\ncall Pairing.Accept\n',
+    extraArgs: ['--pairing-window', '300'],
   });
   const browser = await Browser.launch();
   t.after(async () => {
@@ -46,6 +47,7 @@ test('a browser phone pairs with the real desktop, aims and clicks', { skip: mis
   // Where the browser asks for the orientation from a tap (iOS, and Chromium now), the page
   // shows its Start button first.
   await page.tapStartButton();
+  await page.send('DeviceOrientation.setDeviceOrientationOverride', { alpha: 0, beta: 0, gamma: 0.1 });
   await page.runScript('wait 30 guide ServerFound\n', 40000);
   const loadToLobbyMs = Date.now() - loadStart;
   if (shots) await page.screenshot(`${shots}/web_lobby_desktop.png`);
@@ -56,9 +58,13 @@ test('a browser phone pairs with the real desktop, aims and clicks', { skip: mis
   await page.runScript('pref TutorialGameDone int 1\n' +
                        'call UINetworkScrollView.ButtonConnectToSelected\n' +
                        'wait 30 log pairing: waiting for the desktop\n', 40000);
-  const phoneCode = page.console.find((l) => l.includes('pairing: waiting')).match(/code (\d{6})/)[1];
-  const desktopLine = await desktop.waitForLog('the pairing code of');
-  assert.equal(desktopLine.match(/is (\d{6})/)[1], phoneCode);
+  const waiting = page.console.find((l) => l.includes('pairing: waiting'));
+  const phoneCode = waiting.match(/code (\d{3} ?\d{3})/)[1].replace(' ', '');
+  const desktopCode = await desktop.waitFor('the pairing code', () => {
+    const found = desktop.log().match(/the pairing code of .* is (\d{3} ?\d{3})/);
+    return found && found[1].replace(' ', '');
+  }, 20000);
+  assert.equal(desktopCode, phoneCode);
   // A first connection shows the calibration: held straight at the screen's centre, calibrate.
   await page.runScript('wait 30 scene Game\n', 40000);
   if (shots) await page.screenshot(`${shots}/web_calibration.png`);

@@ -35,6 +35,7 @@
     },
     onRuntimeInitialized: function () {
       running = true;
+      if (lastOrientation && web()) web().orientation = lastOrientation;
       pendingScripts.forEach(runScript);
       pendingScripts = [];
     },
@@ -131,10 +132,13 @@
     if (document.fullscreenElement && screen.orientation && screen.orientation.lock)
       screen.orientation.lock('portrait').catch(function () {});
   });
+  // The newest angles, kept from the start: a browser may send one event only until they change.
+  var lastOrientation = null;
   window.addEventListener('deviceorientation', function (e) {
+    if (e.alpha === null || e.beta === null || e.gamma === null) return;
+    lastOrientation = [e.alpha, e.beta, e.gamma];
     var w = web();
-    if (w && e.alpha !== null && e.beta !== null && e.gamma !== null)
-      w.orientation = [e.alpha, e.beta, e.gamma];
+    if (w) w.orientation = lastOrientation;
   });
 
   // --- orientation: whether the browser gives one ---
@@ -150,6 +154,7 @@
       if (e.alpha !== null && e.beta !== null && e.gamma !== null) finish(true);
     }
     if (!('DeviceOrientationEvent' in window) || !window.isSecureContext) return finish(false);
+    if (lastOrientation) return finish(true);
     window.addEventListener('deviceorientation', listen);
     setTimeout(function () {
       finish(false);
@@ -195,7 +200,11 @@
     start.addEventListener('click', function () {
       start.hidden = true;
       DeviceOrientationEvent.requestPermission().then(function (answer) {
-        startProgram(answer === 'granted' ? 'motion' : 'emulated');
+        // A desktop browser may allow it and still have no sensor to give.
+        if (answer !== 'granted') return startProgram('emulated');
+        probeOrientation(function (found) {
+          startProgram(found ? 'motion' : 'emulated');
+        });
       }).catch(function () {
         startProgram('emulated');
       });
