@@ -66,13 +66,13 @@ class StreamProbe : public NetworkBehaviour {
 
  protected:
   // A phone that had to connect again streams from its start again: the figures are those of
-  // the last connection.
-  void on_start_server() override {
-    latency_ms.clear();
-    arrival_s.clear();
-    presses = releases = violations = 0;
-    last_button_seq = 0;
-  }
+  // the last connection. A new connection gets a new player object, or, when the desktop kept
+  // the phone's place after a loss, the same object back: then the stream starts over with the
+  // first message this object hears after it lost its owner. (The mark stays on the object, not
+  // in the figures, because a phone may come back on a new object before the desktop notices the
+  // old connection's loss.)
+  void on_start_server() override { reset_figures(); }
+  void on_owner_lost() override { stream_over_ = true; }
   void declare_remote_calls(RemoteCallTable& calls) override {
     calls.command("CmdPosition", &StreamProbe::on_position, Delivery::UnreliableSequenced);
     calls.command("CmdPress", &StreamProbe::on_press);
@@ -96,12 +96,25 @@ class StreamProbe : public NetworkBehaviour {
   }
 
  private:
+  static void reset_figures() {
+    latency_ms.clear();
+    arrival_s.clear();
+    presses = releases = violations = 0;
+    last_button_seq = 0;
+  }
+  void heard() {
+    if (!stream_over_) return;
+    stream_over_ = false;
+    reset_figures();
+  }
   void on_position(std::uint32_t seq, std::uint32_t sent_us, float, float) {
+    heard();
     latency_ms.push_back(static_cast<double>(monotonic_us() - sent_us) / 1000.0);
     arrival_s.push_back(monotonic_now_s());
     if (seq < last_button_seq) ++violations;  // a position overtaken by a later press
   }
   void on_button(std::uint32_t seq, bool press) {
+    heard();
     if (seq < last_button_seq || press != (presses == releases)) ++violations;
     last_button_seq = seq;
     (press ? presses : releases)++;
@@ -118,6 +131,7 @@ class StreamProbe : public NetworkBehaviour {
   int frame_ = 0;
   std::uint32_t seq_ = 0;
   std::uint32_t sent_ = 0;
+  bool stream_over_ = false;  // desktop: the owner was lost; the next message starts a new stream
 };
 
 bool run(const std::string& command) {
