@@ -99,6 +99,7 @@ Result<std::vector<ScriptAction>> parse_script(const std::string& text,
     a.step = std::move(*step);
     a.wait = type->name == "wait";
     a.reads_log = a.wait && args.words.size() > 1 && args.words[1] == "log";
+    a.shows_frame = type->name == "screenshot";
     a.text = rest_after_words(line, action_word);
     previous_at_s = a.wait ? 0.0 : a.at_s;
     actions.push_back(std::move(a));
@@ -141,8 +142,11 @@ bool ScriptRunner::take_log_line_containing(const std::string& part) {
 
 void ScriptRunner::run_due(Runtime& runtime) {
   const double now_s = runtime.time().unscaled_time_s;
+  bool ran_one = false;  // in this frame
   while (next_ < actions_.size()) {
     ScriptAction& action = actions_[next_];
+    if (action.shows_frame && ran_one) return;
+    ran_one = true;
     if (action_start_s_ < 0.0) {
       if (now_s < segment_start_s_ + action.at_s) return;
       action_start_s_ = now_s;

@@ -63,8 +63,11 @@ struct ScriptAction {
   double at_s = 0.0;       // unscaled seconds after its segment began
   bool wait = false;       // ends its segment
   bool reads_log = false;  // takes log lines (ScriptRunner::take_log_line_containing)
-  std::string text;        // the action as written, for messages
-  ScriptStepFn step;       // called once per frame from when it is due until it is done
+  // Pictures the last frame drawn, so it runs in a frame after the one where the line above ran
+  // (a late frame would otherwise run both at once, and the picture miss that line's effect).
+  bool shows_frame = false;
+  std::string text;   // the action as written, for messages
+  ScriptStepFn step;  // called once per frame from when it is due until it is done
 };
 
 // The words of a line after its action word.

@@ -9,6 +9,7 @@
 #include "core/operations.h"
 #include "core/platform.h"
 #include "core/runtime.h"
+#include "core/window.h"
 #include "platform/prefs/memory_preferences.h"
 #include "support/process.h"
 
@@ -155,6 +156,47 @@ TEST_F(ScriptTest, TimedLinesRunInTimeOrderOnceTheirTimeHasCome) {
   EXPECT_TRUE(input_.key_down(Key::Escape));
   runtime_.step(0.1f);
   EXPECT_FALSE(input_.key_down(Key::Escape)) << "a key goes down for one frame";
+  EXPECT_TRUE(runner_->finished());
+}
+
+// Notes, for each picture taken, the frame it was taken in and the pokes made before it.
+class PictureWindow final : public Window {
+ public:
+  explicit PictureWindow(const Runtime& runtime, const Target& target)
+      : runtime_(runtime), target_(target) {}
+  Resolution size_px() const override { return {1280, 720}; }
+  float dpi_scale() const override { return 1.0f; }
+  bool full_screen() const override { return false; }
+  void set_full_screen(FullScreen) override {}
+  bool close_requested() const override { return false; }
+  bool has_focus() const override { return true; }
+  void set_title(std::string_view) override {}
+  VoidResult save_screenshot(const std::string&) override {
+    pictures.push_back({runtime_.time().frame_count, target_.calls.size()});
+    return {};
+  }
+  std::vector<std::pair<std::int64_t, size_t>> pictures;  // frame, pokes before it
+
+ private:
+  const Runtime& runtime_;
+  const Target& target_;
+};
+
+TEST_F(ScriptTest, AScreenshotIsTakenInAFrameAfterTheLinesAboveItEvenWhenAFrameIsLate) {
+  PictureWindow window(runtime_, *target_);
+  Platform with_window = services(input_, prefs_);
+  with_window.window = &window;
+  ScopedPlatform scoped(with_window);
+  // The second frame comes 1 s late: every line is due in it.
+  run_script("0.2 call Target.Poke a\n0.5 screenshot one.png\n0.5 screenshot two.png\n");
+  runtime_.step(0.1f);
+  runtime_.step(1.0f);
+  EXPECT_EQ(target_->calls, std::vector<std::string>{"a"});
+  EXPECT_TRUE(window.pictures.empty()) << "the frame that ran the call has not been drawn yet";
+  runtime_.run_frames(3, 0.1f);
+  using Picture = std::pair<std::int64_t, size_t>;
+  EXPECT_EQ(window.pictures, (std::vector<Picture>{{3, 1}, {4, 1}}))
+      << "each picture in a frame of its own, after the frame of the call";
   EXPECT_TRUE(runner_->finished());
 }
 
