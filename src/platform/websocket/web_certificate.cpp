@@ -11,6 +11,8 @@
 #include <cctype>
 #include <memory>
 
+#include "platform/websocket/certificate_digest.h"
+
 namespace tiltaim {
 namespace {
 
@@ -155,16 +157,9 @@ VoidResult check_web_certificate(const WebCertificate& stored, std::chrono::seco
 Result<std::string> web_certificate_fingerprint(const std::string& certificate_pem) {
   const Certificate certificate = read_certificate(certificate_pem);
   if (!certificate) return Error{"the certificate cannot be read (" + openssl_reason() + ")"};
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (X509_digest(certificate.get(), EVP_sha256(), digest, &length) != 1)
+  std::string text = certificate_sha256_text(certificate.get());
+  if (text.empty())
     return Error{"the certificate's fingerprint cannot be worked out (" + openssl_reason() + ")"};
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned int i = 0; i < length; ++i) {
-    text += kDigits[digest[i] >> 4];
-    text += kDigits[digest[i] & 0x0F];
-  }
   return text;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/log.h"
 #include "core/monotonic_clock.h"
+#include "platform/websocket/certificate_digest.h"
 #include "platform/websocket/lws_event_loop.h"
 
 namespace tiltaim {
@@ -32,18 +33,8 @@ int callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t
 std::string certificate_sha256(lws* wsi) {
   SSL* ssl = lws_get_ssl(wsi);
   X509* certificate = ssl ? SSL_get1_peer_certificate(ssl) : nullptr;
-  if (!certificate) return {};
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  const bool ok = X509_digest(certificate, EVP_sha256(), digest, &length) == 1;
+  std::string text = certificate_sha256_text(certificate);
   X509_free(certificate);
-  if (!ok) return {};
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned int i = 0; i < length; ++i) {
-    text += kDigits[digest[i] >> 4];
-    text += kDigits[digest[i] & 0x0F];
-  }
   return text;
 }
 
