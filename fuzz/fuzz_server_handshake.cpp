@@ -60,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NetworkLayer server(std::make_unique<LoopbackTransport>(wire), config);
   server.attach(runtime);
   if (!server.start_server()) return 0;
+  // A phone the desktop does not know asks to pair only while its user has opened pairing.
+  if (reached == Reached::PendingPairing) server.open_pairing();
   std::vector<std::unique_ptr<fuzz::SessionPeer>> silent;
   if (reached == Reached::OverCap)
     for (int i = 0; i < config.max_unverified_per_address; ++i) {
