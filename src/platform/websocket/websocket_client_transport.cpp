@@ -142,26 +142,7 @@ int WebSocketClientTransport::on_callback(lws* wsi, int reason_value, void* in, 
       return 0;
     }
     case LWS_CALLBACK_CLIENT_WRITEABLE: {
-      if (!outgoing_.empty()) {
-        std::vector<std::uint8_t>& message = outgoing_.front();
-        const std::size_t size = message.size() - LWS_PRE;
-        if (lws_write(wsi, message.data() + LWS_PRE, size, LWS_WRITE_BINARY) <
-            static_cast<int>(size))
-          return -1;
-        outgoing_.pop_front();
-        // Even the last one: a close in this same turn could drop what TLS still buffers.
-        if (!outgoing_.empty() || closing_) lws_callback_on_writable(wsi);
-        return 0;
-      }
-      if (closing_) {
-        if (lws_partial_buffered(wsi)) {
-          lws_callback_on_writable(wsi);
-          return 0;
-        }
-        lws_close_reason(wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
-        return -1;
-      }
-      return 0;
+      return outgoing_.on_writable(wsi, closing_);
     }
     case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE:
       server_closed_ = true;
@@ -185,10 +166,7 @@ void WebSocketClientTransport::report_disconnect(DisconnectCause cause) {
 bool WebSocketClientTransport::send(PeerId peer, std::span<const std::uint8_t> bytes, Delivery,
                                     std::uint8_t) {
   if (peer != kServer || !connected_ || closing_ || !wsi_) return false;
-  std::vector<std::uint8_t> message(LWS_PRE + bytes.size());
-  std::copy(bytes.begin(), bytes.end(), message.begin() + LWS_PRE);
-  outgoing_.push_back(std::move(message));
-  lws_callback_on_writable(wsi_);
+  outgoing_.push(wsi_, bytes);
   return true;
 }
 

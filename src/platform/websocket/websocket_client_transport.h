@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/net/transport.h"
+#include "platform/websocket/outgoing_messages.h"
 #include "platform/websocket/transport_event_queue.h"
 
 struct lws;
@@ -70,7 +71,7 @@ class WebSocketClientTransport final : public Transport {
   bool closing_ = false;
   bool server_closed_ = false;
   std::string address_;
-  std::deque<std::vector<std::uint8_t>> outgoing_;
+  OutgoingMessages outgoing_;
   std::vector<std::uint8_t> incoming_;
   TransportEventQueue queue_;
 };

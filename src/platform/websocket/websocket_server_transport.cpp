@@ -217,26 +217,7 @@ int WebSocketServerTransport::on_callback(lws* wsi, int reason_value, void* user
       auto it = peers_.find(session->peer);
       if (it == peers_.end()) return -1;
       Peer& peer = it->second;
-      if (!peer.outgoing.empty()) {
-        std::vector<std::uint8_t>& message = peer.outgoing.front();
-        const std::size_t size = message.size() - LWS_PRE;
-        if (lws_write(wsi, message.data() + LWS_PRE, size, LWS_WRITE_BINARY) <
-            static_cast<int>(size))
-          return -1;
-        peer.outgoing.pop_front();
-        // Even the last one: a close in this same turn could drop what TLS still buffers.
-        if (!peer.outgoing.empty() || peer.closing) lws_callback_on_writable(wsi);
-        return 0;
-      }
-      if (peer.closing) {
-        if (lws_partial_buffered(wsi)) {
-          lws_callback_on_writable(wsi);
-          return 0;
-        }
-        lws_close_reason(wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
-        return -1;
-      }
-      return 0;
+      return peer.outgoing.on_writable(wsi, peer.closing);
     }
     case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE: {
       if (auto it = peers_.find(session->peer); it != peers_.end()) it->second.peer_closed = true;
@@ -311,10 +292,7 @@ bool WebSocketServerTransport::send(PeerId peer, std::span<const std::uint8_t> b
                                     std::uint8_t) {
   auto it = peers_.find(peer);
   if (it == peers_.end() || it->second.closing || it->second.silent) return false;
-  std::vector<std::uint8_t> message(LWS_PRE + bytes.size());
-  std::copy(bytes.begin(), bytes.end(), message.begin() + LWS_PRE);
-  it->second.outgoing.push_back(std::move(message));
-  lws_callback_on_writable(it->second.wsi);
+  it->second.outgoing.push(it->second.wsi, bytes);
   return true;
 }
 

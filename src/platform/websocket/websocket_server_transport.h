@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/net/transport.h"
+#include "platform/websocket/outgoing_messages.h"
 #include "platform/websocket/transport_event_queue.h"
 #include "platform/websocket/web_certificate.h"
 
@@ -73,12 +74,12 @@ class WebSocketServerTransport final : public Transport {
  private:
   struct Peer {
     lws* wsi = nullptr;
-    std::string address;                             // "ip:port"
-    std::deque<std::vector<std::uint8_t>> outgoing;  // each with libwebsockets' headroom
-    std::vector<std::uint8_t> incoming;              // a message arriving in fragments
-    bool closing = false;                            // disconnect(): close once `outgoing` is sent
-    bool silent = false;                             // reject() or close(): no event when it goes
-    bool peer_closed = false;                        // the other side sent a close frame
+    std::string address;  // "ip:port"
+    OutgoingMessages outgoing;
+    std::vector<std::uint8_t> incoming;  // a message arriving in fragments
+    bool closing = false;                // disconnect(): close once `outgoing` is sent
+    bool silent = false;                 // reject() or close(): no event when it goes
+    bool peer_closed = false;            // the other side sent a close frame
   };
   struct Loop;
 
