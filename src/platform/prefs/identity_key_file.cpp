@@ -1,7 +1,5 @@
 #include "platform/prefs/identity_key_file.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <optional>
 #include <sstream>
@@ -105,10 +103,8 @@ Result<LoadedIdentity> load_or_create_identity(const std::filesystem::path& path
     return Error{"cannot read this device's identity key " + path.string() + ": " + read.problem +
                  "; it must be a regular file that this user can read (and others cannot)" +
                  what_to_do(path)};
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 077) != 0)
-    return Error{"this device's identity key " + path.string() +
-                 " can be read by other users; make it private with: chmod 600 " + path.string()};
+  if (const std::optional<std::string> exposed = readable_by_others(path))
+    return Error{"this device's identity key " + path.string() + " " + *exposed};
   std::string text = read.contents;
   Result<SecretKey> secret = parse_identity(text);
   wipe_bytes({reinterpret_cast<std::uint8_t*>(text.data()), text.size()});

@@ -269,6 +269,12 @@ std::optional<WriteFailure> write_preference_file(const std::filesystem::path& n
   return std::nullopt;
 }
 
+std::optional<std::string> readable_by_others(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || (info.st_mode & 077) == 0) return std::nullopt;
+  return "can be read by other users; make it private with: chmod 600 " + path.string();
+}
+
 std::string describe(const WriteFailure& failure, const std::filesystem::path& path) {
   const std::string reason = errno_text(failure.error_number);
   switch (failure.step) {

@@ -1,7 +1,8 @@
 #pragma once
-// Whole-file reading and crash-safe replacing of a preference file (POSIX).
-// Supports: local file systems with rename(2) that replaces atomically; several processes
-// saving the same file (each save is whole; the last one wins).
+// Whole-file reading and crash-safe replacing of a preference file: preference_file_io.cpp on
+// POSIX, preference_file_io_windows.cpp on Windows.
+// Supports: local file systems whose rename replaces atomically (rename(2); NTFS's rename by
+// handle); several processes saving the same file (each save is whole; the last one wins).
 // A symbolic link (or a chain of them) is followed to the regular file it leads to: that file
 // is read, replaced and moved aside, and the link stays as it was. A link that leads nowhere is
 // neither followed nor replaced.
@@ -63,14 +64,25 @@ enum class WriteStep {
 
 struct WriteFailure {
   WriteStep step;
-  int error_number = 0;  // errno of the failed call; 0 for Busy
+  // errno of the failed call on POSIX, its GetLastError() on Windows; 0 for Busy.
+  int error_number = 0;
 };
 
 // Who may read a file written by write_preference_file.
 enum class FileAccess {
-  Default,    // as the process's umask allows (preferences)
-  OwnerOnly,  // mode 0600 from the moment it exists (secret keys)
+  Default,  // as the process's umask (POSIX) or the folder's inherited access list allows
+  // From the moment it exists: mode 0600 (POSIX); on Windows an access list of its own that
+  // grants the current user alone and inherits nothing from the folder (secret keys).
+  OwnerOnly,
 };
+
+// Why accounts other than the file's owner can read `path`, and the command that makes it
+// private ("can be read by other users; make it private with: chmod 600 /x/desktop.key"), to
+// follow the file's name in a message; nullopt when it is private or cannot be looked at (the
+// read that follows reports that). POSIX looks at the group and other mode bits; Windows at the
+// file's owner and access list, where the system account and the administrators count as
+// private, as root does on POSIX: they can take any file anyway.
+std::optional<std::string> readable_by_others(const std::filesystem::path& path);
 
 // Replaces `path` with `contents` so that, whatever the moment the process dies or the machine
 // loses power, `path` holds either its old or its new contents in full. Writes `<path>.tmp`

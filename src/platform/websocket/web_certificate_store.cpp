@@ -1,7 +1,5 @@
 #include "platform/websocket/web_certificate_store.h"
 
-#include <sys/stat.h>
-
 #include "platform/prefs/preference_file_io.h"
 
 namespace tiltaim {
@@ -48,11 +46,8 @@ Result<LoadedWebCertificate> load_or_create_web_certificate(const WebCertificate
     return create(paths, names, {});
   if (key.status != ReadStatus::Ok) return unreadable(paths.key, key);
   if (certificate.status != ReadStatus::Ok) return unreadable(paths.certificate, certificate);
-  struct stat info {};
-  if (::stat(paths.key.c_str(), &info) == 0 && (info.st_mode & 077) != 0)
-    return Error{"the web page's TLS key " + paths.key.string() +
-                 " can be read by other users; make it private with: chmod 600 " +
-                 paths.key.string()};
+  if (const std::optional<std::string> exposed = readable_by_others(paths.key))
+    return Error{"the web page's TLS key " + paths.key.string() + " " + *exposed};
   WebCertificate stored{key.contents, certificate.contents};
   if (const VoidResult usable = check_web_certificate(stored); !usable)
     return create(paths, names, usable.error().message);
