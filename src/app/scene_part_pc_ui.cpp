@@ -39,6 +39,7 @@
 #include "core/ui/text.h"
 #include "pc_ui/long_press.h"
 #include "pc_ui/network_auto_hide.h"
+#include "pc_ui/page_code_text.h"
 #include "pc_ui/screen_size_check.h"
 #include "pc_ui/ui_ask_full_screen.h"
 #include "pc_ui/ui_server_menu.h"
@@ -136,7 +137,7 @@ GameObject& add_guide_panel(GameObject& guide, const char* name, const char* tex
 
 // The page for phones in a browser: its QR code at the right end of the guide's row, which gives
 // that column up, and the certificate's short fingerprint under the code.
-void add_web_page_code(GameObject& card, GameObject& guide_row) {
+UIWebPageCode& add_web_page_code(GameObject& card, GameObject& guide_row) {
   constexpr float kColumnPx = 184.0f;
   constexpr float kCaptionPx = 56.0f;  // two small lines
   if (auto* rect = guide_row.get_component<RectTransform>()) {
@@ -156,6 +157,17 @@ void add_web_page_code(GameObject& card, GameObject& guide_row) {
   certificate_rect.anchored_position = {-kLook.padding_px * 0.5f, -144.0f - kColumnPx + kCaptionPx};
   web_page._textCertificate = Ref<Text>(
       &add_text(certificate, "", kLook.font_small_px, Alignment::UpperCentre, theme::kTextMuted));
+  return web_page;
+}
+
+// Words for a newcomer that fit what the card shows: scanning its code, or the installed program.
+void say_by_page_code(GameObject& object, UIWebPageCode& code, const char* with_code,
+                      const char* without_code) {
+  auto& words = object.add_component<PageCodeText>();
+  words._code = Ref<UIWebPageCode>(&code);
+  words._text = Ref<Text>(object.get_component<Text>());
+  words._withCode = with_code;
+  words._withoutCode = without_code;
 }
 
 // Rows from the card's top edge, canvas pixels: the card is 704 high. First what the user does
@@ -177,10 +189,11 @@ void add_connection_card(GameObject& canvas, Vec2 anchor_min, Vec2 anchor_max) {
       &add_guide_panel(guide, "NoNetwork",
                        "This computer is on no local network: join the Wi-Fi network your "
                        "phone uses."));
-  view._tutorialPanelLookingForServer = Ref<GameObject>(
-      &add_guide_panel(guide, "LookingForServer",
-                       "Waiting for a phone: open tiltaim on it, on the same Wi-Fi network, "
-                       "and tap this computer's name."));
+  constexpr const char* kWaitingInstalled =
+      "Waiting for a phone: open tiltaim on it, on the same Wi-Fi network, and tap this "
+      "computer's name.";
+  GameObject& waiting = add_guide_panel(guide, "LookingForServer", kWaitingInstalled);
+  view._tutorialPanelLookingForServer = Ref<GameObject>(&waiting);
   GameObject& connected = add_guide_panel(guide, "Connected", "");
   view._tutorialPanelConnected = Ref<GameObject>(&connected);
   status._textHint = Ref<Text>(connected.get_component<Text>());
@@ -199,7 +212,11 @@ void add_connection_card(GameObject& canvas, Vec2 anchor_min, Vec2 anchor_max) {
   // Room for a computer on several networks (a docker bridge, a VPN): the addresses wrap.
   Text& connect_to = add_text_row(card, "ConnectTo", "", 448.0f, 156.0f);
   status._textConnectTo = Ref<Text>(&connect_to);
-  add_web_page_code(card, guide);
+  UIWebPageCode& code = add_web_page_code(card, guide);
+  say_by_page_code(waiting, code,
+                   "Waiting for a phone: on the same Wi-Fi network, scan this code with its "
+                   "camera and tap this computer's name on the page.",
+                   kWaitingInstalled);
   status._textServerState = Ref<Text>(&add_text_row(card, "ServerState", "", 612.0f, 64.0f,
                                                     kLook.font_small_px, theme::kTextMuted));
   add_pair_a_phone_button(status._textServerState->game_object(), status);
@@ -288,14 +305,26 @@ GameObject& add_developer_panel(GameObject& canvas) {
 void add_main_menu(GameObject& canvas) {
   GameObject& card = add_card(canvas, "MenuCard", {0.5125f, kCardBottom}, {0.975f, kCardTop});
   auto& menu = card.add_component<UIServerMenu>();
-  menu._firstStartPanel =
-      Ref<GameObject>(&add_menu_panel(card, "FirstStartPanel", "Welcome to tiltaim",
-                                      "Your phone becomes this computer's pointer.\n"
-                                      "1. Install tiltaim on your phone.\n"
-                                      "2. Join the Wi-Fi network this computer is on.\n"
-                                      "3. Open tiltaim there and tap this computer.\n"
-                                      "4. Point at the screen and calibrate.",
-                                      "Got it", menu, [&menu] { menu.ButtonPlayPro(); }));
+  constexpr const char* kStepsInstalled =
+      "Your phone becomes this computer's pointer.\n"
+      "1. Install tiltaim on your phone.\n"
+      "2. Join the Wi-Fi network this computer is on.\n"
+      "3. Open tiltaim there and tap this computer.\n"
+      "4. Point at the screen and calibrate.";
+  GameObject& first_start =
+      add_menu_panel(card, "FirstStartPanel", "Welcome to tiltaim", kStepsInstalled, "Got it", menu,
+                     [&menu] { menu.ButtonPlayPro(); });
+  menu._firstStartPanel = Ref<GameObject>(&first_start);
+  // The connection card, built first, holds the page's code.
+  if (GameObject* code = canvas.find_descendant("WebPageCode"))
+    if (auto* drawn = code->get_component<UIWebPageCode>())
+      say_by_page_code(*first_start.find_descendant("Text"), *drawn,
+                       "Your phone becomes this computer's pointer.\n"
+                       "1. Join the Wi-Fi network this computer is on.\n"
+                       "2. Scan the code on this screen with your phone.\n"
+                       "3. On the page that opens, tap this computer.\n"
+                       "4. Point at the screen and calibrate.",
+                       kStepsInstalled);
   menu._normalPanel = Ref<GameObject>(
       &add_menu_panel(card, "NormalPanel", "tiltaim",
                       "Aim with your phone: the pointer follows it and a tap clicks.\n"

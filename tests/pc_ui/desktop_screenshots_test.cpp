@@ -2,7 +2,8 @@
 // SDL's offscreen driver: the lobby with a taken port, the first-start and normal menus with a
 // phone connected, aiming and paused, the full-screen question, the developer panel (opened by a
 // held touch), the exit banner, the pairing dialog for a phone it does not know and the mini-game's
-// bar. A few pixels are checked against the theme.
+// bar, and the first start on a local network with the QR code of the page for phones in a
+// browser. A few pixels are checked against the theme.
 //
 // The pictures go to a temporary folder, or to $TILTAIM_SCREENS_DIR when it is set
 // (tools/update_screens.sh sets it to docs/screens/).
@@ -12,12 +13,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/ui/theme.h"
+#include "discovery/network_lab.h"
 #include "pc_ui/desktop_app_fixture.h"
 #include "pc_ui/ui_server_menu.h"
 #include "support/picture.h"
@@ -273,6 +276,40 @@ TEST_F(DesktopScreenshots, EveryScreenOfTheDesktop) {
   Picture cubezap(shot("desktop_cubezap.png"));
   ASSERT_TRUE(cubezap.ok());
   expect_near(cubezap.at(cubezap.width() / 2, 10), theme::kPanel, "the mini-game's bar");
+}
+
+// On a local network, with the page for phones in a browser served, the connection card shows the
+// page's QR code and the welcome speaks of scanning it instead of installing anything. The
+// desktop runs in a namespace LAN's host, the only way to give it a local address here.
+TEST_F(DesktopScreenshots, FirstStartWithThePageCode) {
+  std::string why_not;
+  const auto lab = NetworkLab::create(1, why_not);
+  if (!lab) GTEST_SKIP() << "namespace LAN not available: " << why_not;
+  const auto page = dir_ / "page";
+  std::filesystem::create_directories(page);
+  dir_.write("page/index.html", "<!doctype html><title>the phone's page</title>");
+  const auto script =
+      write_script("page_code.txt", {
+                                        "wait 10 scene Game",
+                                        "1.5 screenshot " + shot("desktop_first_start_code.png"),
+                                        "1.6 quit",
+                                    });
+  const LanPorts ports = LanPorts::pick();
+  auto args = desktop_args(ports, ports.game, script);
+  // The namespace is this test's own, so the default web port is free in it.
+  const auto web = std::find(args.begin(), args.end(), "--web-port");
+  args.erase(web, web + 2);
+  *(std::find(args.begin(), args.end(), "--broadcast-address") + 1) = lab->broadcast_address();
+  args.insert(args.end(), {"--web-root", page.string()});
+  ChildProcess desktop(lab->ip_program(), lab->exec_args(1, tiltaim_binary(), args),
+                       dir_ / "page_code.out");
+  ASSERT_EQ(desktop.wait_exit(30s), 0)
+      << desktop.output() << read_file(dir_ / "desktop.log") << lab->log();
+  Picture picture(shot("desktop_first_start_code.png"));
+  ASSERT_TRUE(picture.ok());
+  // The corner of the quiet zone round the code, at the card's top right.
+  const Pixel quiet_zone = picture.at(510, 192);
+  EXPECT_GT(quiet_zone.r + quiet_zone.g + quiet_zone.b, 3 * 240) << "the code's light square";
 }
 
 }  // namespace
