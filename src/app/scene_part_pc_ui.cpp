@@ -136,7 +136,8 @@ GameObject& add_guide_panel(GameObject& guide, const char* name, const char* tex
 }
 
 // The page for phones in a browser: its QR code at the right end of the guide's row, which gives
-// that column up, and the certificate's short fingerprint under the code.
+// that column up, and the certificate's short fingerprint under the code, above the addresses'
+// row (448 px down). As large as that room allows: a camera reads bigger modules from further.
 UIWebPageCode& add_web_page_code(GameObject& card, GameObject& guide_row) {
   constexpr float kColumnPx = 184.0f;
   constexpr float kCaptionPx = 56.0f;  // two small lines
@@ -145,8 +146,7 @@ UIWebPageCode& add_web_page_code(GameObject& card, GameObject& guide_row) {
     rect->anchored_position.x -= (kColumnPx + kLook.padding_px) * 0.5f;
   }
   GameObject& code = card.create_child("WebPageCode");
-  RectTransform& code_rect =
-      place(code, {1.0f, 1.0f}, {1.0f, 1.0f}, {kColumnPx, kColumnPx - kCaptionPx});
+  RectTransform& code_rect = place(code, {1.0f, 1.0f}, {1.0f, 1.0f}, {kColumnPx, kColumnPx});
   code_rect.pivot = {1.0f, 1.0f};
   code_rect.anchored_position = {-kLook.padding_px, -144.0f};
   auto& web_page = code.add_component<UIWebPageCode>();
@@ -154,7 +154,7 @@ UIWebPageCode& add_web_page_code(GameObject& card, GameObject& guide_row) {
   RectTransform& certificate_rect =
       place(certificate, {1.0f, 1.0f}, {1.0f, 1.0f}, {kColumnPx + kLook.padding_px, kCaptionPx});
   certificate_rect.pivot = {1.0f, 1.0f};
-  certificate_rect.anchored_position = {-kLook.padding_px * 0.5f, -144.0f - kColumnPx + kCaptionPx};
+  certificate_rect.anchored_position = {-kLook.padding_px * 0.5f, -144.0f - kColumnPx};
   web_page._textCertificate = Ref<Text>(
       &add_text(certificate, "", kLook.font_small_px, Alignment::UpperCentre, theme::kTextMuted));
   return web_page;
