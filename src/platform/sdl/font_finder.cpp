@@ -1,19 +1,42 @@
 #include "platform/sdl/font_finder.h"
 
+#include <SDL.h>
+
+#ifndef _WIN32
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <filesystem>
 #include <string_view>
+#include <system_error>
+
+#include "platform/sdl/utf8_path.h"
 
 namespace tiltaim {
 namespace {
 
-constexpr const char* kKnownPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
 bool readable_file(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
+  return std::filesystem::is_regular_file(path_from_utf8(path), ec);
 }
+
+#ifdef _WIN32
+
+// fonts\DejaVuSans.ttf in the program's folder (SDL_GetBasePath: GetModuleFileNameW's folder, in
+// UTF-8, with its trailing backslash).
+Result<std::string> shipped_font() {
+  char* base = SDL_GetBasePath();
+  const std::string folder = base ? base : "";
+  SDL_free(base);
+  const std::string path = folder + "fonts\\DejaVuSans.ttf";
+  if (readable_file(path)) return path;
+  return Error{"no font for the window's text: " + path +
+               " is missing; install tiltaim again, or give a font file with --font FILE"};
+}
+
+#else
+
+constexpr const char* kKnownPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Fontconfig's match for the family, when the match really is that family (fontconfig answers
 // with some other font rather than none).
@@ -41,6 +64,17 @@ std::string fontconfig_match(const char* family) {
   return path;
 }
 
+Result<std::string> system_font() {
+  if (std::string path = fontconfig_match("DejaVu Sans"); !path.empty() && readable_file(path))
+    return path;
+  if (readable_file(kKnownPath)) return std::string(kKnownPath);
+  return Error{
+      "no font for the window's text: install the Debian package fonts-dejavu-core "
+      "(apt-get install fonts-dejavu-core)"};
+}
+
+#endif
+
 }  // namespace
 
 Result<std::string> find_font_file(const std::string& wanted) {
@@ -48,12 +82,11 @@ Result<std::string> find_font_file(const std::string& wanted) {
     if (readable_file(wanted)) return wanted;
     return Error{"font file " + wanted + " does not exist or is not a file"};
   }
-  if (std::string path = fontconfig_match("DejaVu Sans"); !path.empty() && readable_file(path))
-    return path;
-  if (readable_file(kKnownPath)) return std::string(kKnownPath);
-  return Error{
-      "no font for the window's text: install the Debian package fonts-dejavu-core "
-      "(apt-get install fonts-dejavu-core)"};
+#ifdef _WIN32
+  return shipped_font();
+#else
+  return system_font();
+#endif
 }
 
 }  // namespace tiltaim

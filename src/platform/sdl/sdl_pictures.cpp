@@ -11,6 +11,7 @@
 
 #include "core/log.h"
 #include "core/ui/pictures.h"
+#include "platform/sdl/utf8_path.h"
 
 namespace tiltaim {
 namespace {
@@ -129,7 +130,7 @@ const SdlPictures::Picture* SdlPictures::get(const std::string& name) {
   // Only plain names: a picture name never reaches outside the assets folder.
   const bool plain = name.find('/') == std::string::npos && name.find("..") == std::string::npos;
   if (!surface && plain && !assets_dir_.empty())
-    surface = IMG_Load((std::filesystem::path(assets_dir_) / (name + ".png")).c_str());
+    surface = IMG_Load(utf8_of(path_from_utf8(assets_dir_) / (name + ".png")).c_str());
   if (!surface) {
     log_warning("picture '" + name + "' not found (no built-in shape, no " + name +
                 ".png in the assets folder '" + assets_dir_ + "'): drawn as a plain rectangle");
@@ -152,10 +153,10 @@ std::string find_assets_dir() {
   if (const char* env = std::getenv("TILTAIM_ASSETS"); env && *env) return env;
   char* base = SDL_GetBasePath();
   if (!base) return {};
-  const std::filesystem::path exe_dir(base);
+  const std::filesystem::path exe_dir = path_from_utf8(base);
   SDL_free(base);
   for (const auto& candidate : {exe_dir / "assets", exe_dir.parent_path().parent_path() / "assets"})
-    if (is_dir(candidate)) return candidate.string();
+    if (is_dir(candidate)) return utf8_of(candidate);
   return {};
 }
 

@@ -3,7 +3,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_syswm.h>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <poll.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -149,6 +154,27 @@ Resolution x11_usable(const X11Screen& x11, float scale) {
   return usable_area({monitor.w, monitor.h}, work, x11.window_manager, scale);
 }
 
+// Windows leaves the scale to a program that declares itself per-monitor DPI aware (its
+// manifest): the window opens at the scale of the monitor it opens on, the user's own setting
+// (120 dpi is 125 %), within that monitor's work area (the taskbar left free).
+Resolution windows_window_size(Resolution wanted, std::optional<WindowPosition> position) {
+  int display = 0;
+  if (position) {
+    const SDL_Point corner{position->x, position->y};
+    display = std::max(0, SDL_GetPointDisplayIndex(&corner));
+  }
+  float dpi = 0.0f;
+  const float scale =
+      SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) == 0 && dpi > 0.0f ? dpi / 96.0f : 1.0f;
+  SDL_Rect monitor{};
+  SDL_Rect work{};
+  if (SDL_GetDisplayBounds(display, &monitor) != 0) return fit_window_size(wanted, scale, {});
+  std::optional<Resolution> work_area;
+  if (SDL_GetDisplayUsableBounds(display, &work) == 0) work_area = Resolution{work.w, work.h};
+  return fit_window_size(wanted, scale,
+                         usable_area({monitor.w, monitor.h}, work_area, true, scale));
+}
+
 bool on_a_phone_system() {
   const std::string platform = SDL_GetPlatform();
   return platform == "Android" || platform == "iOS";
@@ -168,6 +194,8 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::open(const SdlWindowConfig& config
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // What the program's manifest declares, for a program that carries none (the tests' own).
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
 
   Result<std::string> drivers = video_drivers();
   if (!drivers) return drivers.error();
@@ -187,7 +215,9 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::open(const SdlWindowConfig& config
   std::optional<WindowPosition> position = config.position;
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   std::optional<X11Screen> x11;
+#ifndef _WIN32
   if (driver == "x11") x11 = read_x11_screen();
+#endif
   if (x11) {
     w->resource_dpi_ = x11->resource_dpi;
     const float scale = desktop_scale(x11->resource_dpi, x11->monitor_dpi);
@@ -202,8 +232,10 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::open(const SdlWindowConfig& config
       position = WindowPosition{area->x + std::max(0, (area->w - size.width_px) / 2),
                                 area->y + std::max(0, (area->h - title - size.height_px) / 2)};
     }
+  } else if (driver == "windows") {
+    size = windows_window_size(config.size, position);
   } else if (driver != "offscreen" && driver != "dummy") {
-    // Wayland, Windows and macOS scale windows themselves.
+    // Wayland and macOS scale windows themselves.
     SDL_Rect usable{};
     Resolution limit{};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) limit = {usable.w, usable.h};
@@ -254,10 +286,12 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::open(const SdlWindowConfig& config
       w->renderer_, config.assets_dir.empty() ? find_assets_dir() : config.assets_dir);
   w->drawer_ = std::make_unique<SdlDrawListRenderer>(w->renderer_, *w->text_, *w->pictures_);
 
+#ifdef SDL_VIDEO_DRIVER_X11
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(w->window_, &info) && info.subsystem == SDL_SYSWM_X11)
     w->x11_descriptor_ = ConnectionNumber(info.info.x11.display);
+#endif
   return w;
 }
 
@@ -451,8 +485,13 @@ void SdlWindow::draw_after_each_frame(Runtime& runtime, const WaitSource* urgent
   runtime.add_post_update_hook([this, &runtime, urgent] {
     if (urgent && deferred_frames_ < kMaxDeferredFrames) {
       if (const int fd = urgent->wait_descriptor(); fd >= 0) {
+#ifdef _WIN32
+        WSAPOLLFD p{static_cast<SOCKET>(fd), POLLRDNORM, 0};
+        if (::WSAPoll(&p, 1, 0) > 0) {
+#else
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 0) > 0) {
+#endif
           ++deferred_frames_;
           return;
         }
