@@ -1,5 +1,27 @@
 #include "desktop_web_page.h"
 
+#ifdef _WIN32
+
+#include "core/log.h"
+#include "platform/enet/enet_transport.h"
+
+namespace tiltaim {
+
+// The web listener has no Windows side yet: the game port alone, which phones with the app use.
+Result<DesktopTransport> make_desktop_transport(const Options& options, const DesktopWebSetup&) {
+  if (options.web_port != 0)
+    log_warning(
+        "phones in a browser cannot join this desktop: the Windows build has no web listener "
+        "yet; phones with the app join as usual");
+  DesktopTransport made;
+  made.transport = std::make_unique<EnetTransport>();
+  return made;
+}
+
+}  // namespace tiltaim
+
+#else
+
 #include <unistd.h>
 
 #include <system_error>
@@ -113,3 +135,5 @@ Result<DesktopTransport> make_desktop_transport(const Options& options,
 }
 
 }  // namespace tiltaim
+
+#endif

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -42,32 +41,21 @@
 #include "platform/lan/ipv4_interfaces.h"
 #include "platform/lan/lan_discovery.h"
 #include "platform/lan/reachability_cache.h"
-#include "platform/posix/descriptor_wait.h"
-#include "platform/posix/system_app_services.h"
 #include "platform/prefs/default_preferences_path.h"
 #include "platform/prefs/file_preferences.h"
 #include "platform/prefs/identity_key_file.h"
-#include "platform/qrencode/qrencode_encoder.h"
 #include "platform/sdl/sdl_motion_reader.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sensors/head_tracking_factory.h"
 #include "platform/sodium/sodium_crypto.h"
+#include "program_system.h"
 
 using namespace tiltaim;
 
-namespace {
-
-// Ctrl-C or a polite kill ends the loop at the next frame, so pending preferences are saved and
-// connections are closed cleanly.
-volatile std::sig_atomic_t g_stop_requested = 0;
-
-void request_stop(int) {
-  g_stop_requested = 1;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
+  // Made first and ended last: a console closing on Windows waits for everything to be saved.
+  const StopRequests stop;
+  ProgramConsole console;
   const std::vector<std::string> args(argv + 1, argv + argc);
   const Result<CommandLine> parsed = parse_command_line(args);
   if (!parsed) {
@@ -135,7 +123,7 @@ int main(int argc, char** argv) {
 
   Input input;
   ReachabilityCache reachability;
-  SystemAppServices app([&reachability] { return reachability.reachable(); });
+  HostAppServices app([&reachability] { return reachability.reachable(); });
   app.set_local_addresses([] { return local_network_addresses(ipv4_interfaces()); });
   LanDiscoveryConfig discovery_config;
   discovery_config.port = static_cast<std::uint16_t>(options.discovery_port);
@@ -169,6 +157,7 @@ int main(int argc, char** argv) {
     else
       std::fprintf(stderr, "tiltaim: %s; running headless\n", opened.error().message.c_str());
   }
+  if (sdl_window) console.leave_if_own();
   Window& window = sdl_window ? static_cast<Window&>(*sdl_window) : headless_window;
   display.attach_window(&window);
 
@@ -277,26 +266,24 @@ int main(int argc, char** argv) {
   services.head_tracking = head_tracking.get();
   services.physics = &physics_2d;
   services.physics_3d = &physics_3d;
-  QrencodeEncoder qr_encoder;
-  if (options.role == BuildRole::Desktop) services.qr_encoder = &qr_encoder;
+  const std::unique_ptr<QrEncoder> qr_encoder = make_qr_encoder();
+  if (options.role == BuildRole::Desktop) services.qr_encoder = qr_encoder.get();
   ScopedPlatform scoped(services);
 
   ApplicationHooks hooks;
-  hooks.on_runtime_ready = [&network, &window, &sdl_window](Runtime& runtime) {
+  hooks.on_runtime_ready = [&network, &window, &sdl_window, &stop](Runtime& runtime) {
     network.attach(runtime);
     runtime.set_physics_step(step_physics);
     // Closing the window quits like Ctrl-C: preferences saved, connections closed.
-    runtime.add_pre_frame_hook([&runtime, &window] {
-      if (g_stop_requested || window.close_requested()) runtime.request_quit(0);
+    runtime.add_pre_frame_hook([&runtime, &window, &stop] {
+      if (stop.requested() || window.close_requested()) runtime.request_quit(0);
     });
     // Drawn after the network's flush, so a frame's messages never wait for its drawing.
     if (sdl_window) sdl_window->draw_after_each_frame(runtime, &network);
   };
-  std::signal(SIGINT, request_stop);
-  std::signal(SIGTERM, request_stop);
   // The frame loop waits for the next frame on every source at once: network messages are
   // handled as they arrive, whatever else is waited on, and an idle process sleeps in the kernel.
-  DescriptorWait wait;
+  FrameWait wait;
   wait.add(network);
   // The injector's own events (the local mouse's moves) are read as they come.
   if (auto* injector_events = dynamic_cast<WaitSource*>(injector.injector.get()))

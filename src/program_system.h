@@ -1,0 +1,70 @@
+#pragma once
+// The operating system's side of the program, beside main: the frame loop's wait, the application
+// services, the console, the requests to stop and the QR encoder, each the one this system has.
+// Part of the program's choice of backends; every other backend main picks itself.
+//   POSIX:   DescriptorWait (ppoll), SystemAppServices, SIGINT and SIGTERM, libqrencode.
+//   Windows: MessageWait (sockets and window messages in one wait), WindowsAppServices, the
+//            console's Ctrl-C, Ctrl-Break and close, UTF-8 console output, no QR encoder (the
+//            build has no libqrencode: the desktop's card and terminal show the address alone).
+
+#include <memory>
+
+#include "core/qr_code.h"
+
+#ifdef _WIN32
+#include "platform/windows/message_wait.h"
+#include "platform/windows/windows_app_services.h"
+#else
+#include "platform/posix/descriptor_wait.h"
+#include "platform/posix/system_app_services.h"
+#endif
+
+namespace tiltaim {
+
+#ifdef _WIN32
+using FrameWait = MessageWait;
+using HostAppServices = WindowsAppServices;
+#else
+using FrameWait = DescriptorWait;
+using HostAppServices = SystemAppServices;
+#endif
+
+// The console the program prints to, from before the first line to the end. On Windows its output
+// code page is UTF-8 while the program runs (the program's strings are UTF-8) and given back at
+// the end, as the console is its parent's too.
+class ProgramConsole {
+ public:
+  ProgramConsole();
+  ~ProgramConsole();
+  ProgramConsole(const ProgramConsole&) = delete;
+  ProgramConsole& operator=(const ProgramConsole&) = delete;
+
+  // Once the window is open: a console the system made for this process alone (a start from the
+  // Start menu or Explorer, not from a command prompt or a script) is let go of, so no empty
+  // console window stays beside the program's. Nothing elsewhere.
+  void leave_if_own();
+
+ private:
+  unsigned saved_code_page_ = 0;  // Windows: the console's output code page before; 0: none
+};
+
+// Ctrl-C, a polite kill (SIGTERM) or the console window's close ask the program to stop at its
+// next frame, so pending preferences are saved and connections are closed cleanly. One per
+// process.
+class StopRequests {
+ public:
+  StopRequests();
+  // On Windows the system ends a process soon after its console closes: the close waits (a few
+  // seconds at most) until this is destroyed, so make it before and end it after everything that
+  // saves.
+  ~StopRequests();
+  StopRequests(const StopRequests&) = delete;
+  StopRequests& operator=(const StopRequests&) = delete;
+
+  bool requested() const;
+};
+
+// The QR encoder of this build, or nullptr where it has none.
+std::unique_ptr<QrEncoder> make_qr_encoder();
+
+}  // namespace tiltaim

@@ -1,0 +1,36 @@
+#include <csignal>
+
+#include "platform/qrencode/qrencode_encoder.h"
+#include "program_system.h"
+
+namespace tiltaim {
+namespace {
+
+volatile std::sig_atomic_t g_stop_requested = 0;
+
+void request_stop(int) {
+  g_stop_requested = 1;
+}
+
+}  // namespace
+
+ProgramConsole::ProgramConsole() = default;
+ProgramConsole::~ProgramConsole() = default;
+void ProgramConsole::leave_if_own() {}
+
+StopRequests::StopRequests() {
+  std::signal(SIGINT, request_stop);
+  std::signal(SIGTERM, request_stop);
+}
+
+StopRequests::~StopRequests() = default;
+
+bool StopRequests::requested() const {
+  return g_stop_requested != 0;
+}
+
+std::unique_ptr<QrEncoder> make_qr_encoder() {
+  return std::make_unique<QrencodeEncoder>();
+}
+
+}  // namespace tiltaim
