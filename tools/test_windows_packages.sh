@@ -22,13 +22,13 @@ OBJDUMP=x86_64-w64-mingw32-objdump
 
 WINE=$(command -v wine64 || command -v wine || true)
 missing=()
-[ -n "$WINE" ] || missing+=("wine (apt-get install wine64)")
-command -v wineserver >/dev/null || missing+=("wineserver (apt-get install wine64)")
+{ [ -n "$WINE" ] && command -v wineserver >/dev/null; } || missing+=("wine (apt-get install wine64)")
 command -v unzip >/dev/null || missing+=("unzip (apt-get install unzip)")
 command -v "$OBJDUMP" >/dev/null || missing+=("$OBJDUMP (apt-get install binutils-mingw-w64-x86-64)")
 if [ ${#missing[@]} -gt 0 ]; then
-  if [ "${CI:-}" = "true" ]; then echo "FAILED: the Windows packages' test needs ${missing[*]}"; exit 1; fi
-  echo "skipped: the Windows packages' test needs ${missing[*]}"
+  needs=$(printf '%s, ' "${missing[@]}")
+  if [ "${CI:-}" = "true" ]; then echo "FAILED: the Windows packages' test needs ${needs%, }"; exit 1; fi
+  echo "skipped: the Windows packages' test needs ${needs%, }"
   exit 77
 fi
 for f in "$ZIP" "$SETUP"; do
