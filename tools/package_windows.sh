@@ -7,7 +7,8 @@
 #   BUILD_DIR    the Windows build (cmake --toolchain cmake/mingw-w64-x86_64.cmake), with tiltaim.exe
 #   DEPS_PREFIX  the prefix tools/build_windows_deps.sh printed; its cache keeps the libraries'
 #                Debian source packages, whose debian/copyright files are the licences shipped
-# Needs: makensis (nsis), zip, x86_64-w64-mingw32-objdump (binutils-mingw-w64-x86-64).
+# Needs: makensis (nsis), zip, x86_64-w64-mingw32-objdump (binutils-mingw-w64-x86-64),
+# rsvg-convert (librsvg2-bin) and icotool (icoutils) for the icon.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -eq 3 ] || { echo "usage: tools/package_windows.sh BUILD_DIR DEPS_PREFIX OUT_DIR" >&2; exit 2; }
@@ -25,8 +26,9 @@ RUNTIME_DIRS=(/usr/$HOST/lib /usr/lib/gcc/$HOST/*-posix)
 SOURCES=$(cd "$DEPS/../.." && pwd)/sources
 
 fail() { echo "package_windows: $*" >&2; exit 1; }
-for tool in makensis zip "$OBJDUMP"; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (apt-get install nsis zip binutils-mingw-w64-x86-64)"
+for tool in makensis zip "$OBJDUMP" rsvg-convert icotool; do
+  command -v "$tool" >/dev/null ||
+    fail "$tool is missing (apt-get install nsis zip binutils-mingw-w64-x86-64 librsvg2-bin icoutils)"
 done
 EXE="$BUILD/tiltaim.exe"
 [ -f "$EXE" ] || fail "$EXE is missing: build the Windows program first (cmake --build $BUILD)"
@@ -53,6 +55,7 @@ find_dll() {
 
 # The program and, transitively, every DLL it needs that Windows does not have.
 cp "$EXE" "$STAGE/"
+$HOST-strip "$STAGE/tiltaim.exe"
 pending=("$STAGE/tiltaim.exe")
 while [ ${#pending[@]} -gt 0 ]; do
   pe=${pending[0]}
@@ -67,6 +70,14 @@ while [ ${#pending[@]} -gt 0 ]; do
     pending+=("$STAGE/$(basename "$file")")
   done
 done
+
+# The icon of the Start-menu entry, the installer and Apps & features, from the one SVG: the sizes
+# Explorer asks for, the largest PNG-compressed as Windows Vista and later read it.
+mkdir -p "$WORK/icon"
+for size in 16 24 32 48 64 256; do
+  rsvg-convert -w $size -h $size -o "$WORK/icon/$size.png" "$ROOT/packaging/linux/tiltaim.svg"
+done
+icotool -c -o "$STAGE/tiltaim.ico" "$WORK"/icon/{16,24,32,48,64}.png --raw="$WORK/icon/256.png"
 
 # The fonts the Windows build puts beside its program; DejaVu Sans when it puts none.
 mkdir -p "$STAGE/fonts"
@@ -120,7 +131,7 @@ echo 'SetOutPath "$INSTDIR"' >>"$LIST.install.nsh"
 done
 
 SETUP="$OUT/tiltaim-$VERSION-setup-x64.exe"
-makensis -V2 -NOCD -DVERSION="$VERSION" -DOUTFILE="$SETUP" -DSTAGE_LIST="$LIST" \
+makensis -V2 -NOCD -DVERSION="$VERSION" -DOUTFILE="$SETUP" -DSTAGE_LIST="$LIST" -DICON="$STAGE/tiltaim.ico" \
   -DSIZE_KB="$(du -sk "$STAGE" | cut -f1)" "$ROOT/packaging/windows/tiltaim.nsi" >&2
 echo "$ZIP"
 echo "$SETUP"

@@ -1,5 +1,7 @@
 ; The Windows installer, tiltaim-<version>-setup-x64.exe, made by tools/package_windows.sh:
-;   makensis -DVERSION=0.1.0 -DSTAGE=<folder of the zip's files> -DOUTFILE=<setup.exe> tiltaim.nsi
+;   makensis -DVERSION=0.1.0 -DSTAGE_LIST=<file lists> -DICON=<tiltaim.ico> -DSIZE_KB=<size>
+;            -DOUTFILE=<setup.exe> tiltaim.nsi
+; STAGE_LIST.install.nsh installs the zip's files, STAGE_LIST.uninstall.nsh deletes them again.
 ; It installs for every user of the machine into Program Files\tiltaim, adds a Start-menu entry
 ; that opens the desktop, lets the phones' traffic through Windows Firewall, and registers its
 ; uninstaller in Apps & features. /S installs or uninstalls without a window.
@@ -39,8 +41,8 @@ VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "FileDescription" "tiltaim installer"
 VIAddVersionKey "LegalCopyright" "The tiltaim developers"
 
-!define MUI_ICON "${NSISDIR}\Contrib\Graphics\Icons\modern-install.ico"
-!define MUI_UNICON "${NSISDIR}\Contrib\Graphics\Icons\modern-uninstall.ico"
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -85,13 +87,13 @@ Section "tiltaim"
   !include "${STAGE_LIST}.install.nsh"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
-  CreateShortcut "$SMPROGRAMS\tiltaim.lnk" "$INSTDIR\tiltaim.exe" "desktop" "$INSTDIR\tiltaim.exe" 0 \
+  CreateShortcut "$SMPROGRAMS\tiltaim.lnk" "$INSTDIR\tiltaim.exe" "desktop" "$INSTDIR\tiltaim.ico" 0 \
     SW_SHOWNORMAL "" "Aim and click this computer's mouse with a phone"
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "tiltaim"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "The tiltaim developers"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\tiltaim.exe"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\tiltaim.ico"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
