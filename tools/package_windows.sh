@@ -33,6 +33,13 @@ done
 EXE="$BUILD/tiltaim.exe"
 [ -f "$EXE" ] || fail "$EXE is missing: build the Windows program first (cmake --build $BUILD)"
 
+# One time for every file and PE header, so that the same sources make the same packages: the
+# last commit's unless SOURCE_DATE_EPOCH says otherwise (strip and makensis read it too).
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null || stat -c %Y "$ROOT/VERSION")
+fi
+export SOURCE_DATE_EPOCH
+
 NAME=tiltaim-$VERSION-windows-x64
 WORK="$BUILD/package-windows"
 STAGE="$WORK/$NAME"
@@ -104,10 +111,12 @@ done
 # Notepad and the like read these; Windows' own line ends keep them readable everywhere.
 sed "s/@VERSION@/$VERSION/g; s/\$/\r/" "$ROOT/packaging/windows/README.txt.in" >"$STAGE/README.txt"
 
+find "$STAGE" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+
 # The zip: one folder, named after the package, with the files in a fixed order.
 ZIP="$OUT/$NAME.zip"
 rm -f "$ZIP"
-(cd "$WORK" && find "$NAME" -type f | LC_ALL=C sort | zip -q -X -9 "$ZIP" -@)
+(cd "$WORK" && find "$NAME" | LC_ALL=C sort | TZ=UTC zip -q -X -9 "$ZIP" -@)
 
 # The installer's file lists: what it installs, and exactly that again for its uninstaller,
 # deepest folders last.

@@ -6,7 +6,8 @@
 # - under Wine, in a fresh prefix, the installer installs silently (/S) with exit code 0: the
 #   zip's files are in Program Files\tiltaim and the program runs --help, the Start-menu shortcut
 #   and the Apps & features (uninstall) key are there, and netsh was asked for the three firewall
-#   rules; the uninstaller (/S) then leaves none of them and asks netsh to delete the rules.
+#   rules; a second install over the first succeeds; the uninstaller (/S) then leaves none of them
+#   and asks netsh to delete the rules.
 # Wine's netsh (8.0) is a stub that takes any command, does nothing and exits 0, so the rules
 # themselves cannot be seen: the test checks the commands the installer gave it, which Wine's
 # "stub" debug line spells out.
@@ -130,6 +131,14 @@ else
   echo "FAILED: Wine's netsh printed no stub line: if it now keeps firewall rules, check them with \"netsh advfirewall firewall show rule\""
   status=1
 fi
+
+echo "--- the installer again, over the first (a reinstall, or an upgrade)"
+code=0
+run_wine "$SETUP" /S 2>/dev/null || code=$?
+wineserver -w
+check "the second install exits with 0 (it exited with $code)" test "$code" -eq 0
+check "one copy of the zip's files in Program Files\\tiltaim" \
+  test "$( (installed_files "$UNPACKED"; echo ./uninstall.exe) | LC_ALL=C sort)" = "$(installed_files "$DIR" 2>/dev/null)"
 
 echo "--- the uninstaller, silently"
 UNINSTALL_LOG="$WORK/uninstall.log"

@@ -83,6 +83,17 @@ Function un.onInit
 FunctionEnd
 
 Section "tiltaim"
+  ; An installed tiltaim, of this version or another, is uninstalled first: only its own
+  ; uninstaller knows the files it installed. It runs in place (_?=) so that this waits for it.
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 != ""
+  ${AndIf} ${FileExists} "$0\uninstall.exe"
+    DetailPrint "Uninstalling the tiltaim in $0 first"
+    ExecWait '"$0\uninstall.exe" /S _?=$0'
+    Delete "$0\uninstall.exe"
+    RMDir "$0"
+  ${EndIf}
+
   SetOutPath "$INSTDIR"
   !include "${STAGE_LIST}.install.nsh"
   WriteUninstaller "$INSTDIR\uninstall.exe"
