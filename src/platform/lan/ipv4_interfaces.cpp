@@ -1,3 +1,4 @@
+// The POSIX listing of the interfaces, through getifaddrs.
 #include "platform/lan/ipv4_interfaces.h"
 
 #include <arpa/inet.h>
@@ -5,7 +6,6 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -53,41 +53,6 @@ std::vector<Ipv4Interface> ipv4_interfaces() {
   }
   freeifaddrs(list);
   return result;
-}
-
-std::vector<std::string> default_broadcast_addresses(std::span<const Ipv4Interface> interfaces) {
-  std::vector<std::string> result{"255.255.255.255"};
-  for (const auto& i : interfaces) {
-    if (i.state != LinkState::Up || i.kind == LinkKind::Loopback || !i.broadcast) continue;
-    if (std::find(result.begin(), result.end(), *i.broadcast) == result.end()) {
-      result.push_back(*i.broadcast);
-    }
-  }
-  return result;
-}
-
-namespace {
-
-bool on_local_network(const Ipv4Interface& i) {
-  return i.state == LinkState::Up && i.kind == LinkKind::Network && !i.address.empty();
-}
-
-}  // namespace
-
-bool local_network_reachable(std::span<const Ipv4Interface> interfaces) {
-  return std::any_of(interfaces.begin(), interfaces.end(), on_local_network);
-}
-
-std::vector<std::string> local_network_addresses(std::span<const Ipv4Interface> interfaces) {
-  std::vector<std::string> result;
-  for (const auto& i : interfaces)
-    if (on_local_network(i) && std::find(result.begin(), result.end(), i.address) == result.end())
-      result.push_back(i.address);
-  return result;
-}
-
-bool local_network_reachable() {
-  return local_network_reachable(ipv4_interfaces());
 }
 
 }  // namespace tiltaim

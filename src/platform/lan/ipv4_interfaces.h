@@ -1,10 +1,10 @@
 #pragma once
-// The host's IPv4 interfaces as the system reports them (getifaddrs), and the two answers
-// discovery needs from them: where to broadcast by default, and whether the host is on a
-// local-area network at all.
-// Supports: Linux and other POSIX systems with getifaddrs. Does not support: IPv6 (discovery and
-// the game link are IPv4 only); telling Wi-Fi or wired apart from a mobile carrier's network
-// (every up, non-loopback interface with an IPv4 address counts as local).
+// The host's IPv4 interfaces as the system reports them (getifaddrs on POSIX,
+// GetAdaptersAddresses on Windows), and the two answers discovery needs from them: where to
+// broadcast by default, and whether the host is on a local-area network at all.
+// Supports: Linux and other POSIX systems with getifaddrs; Windows. Does not support: IPv6
+// (discovery and the game link are IPv4 only); telling Wi-Fi or wired apart from a mobile carrier's
+// network (every up, non-loopback interface with an IPv4 address counts as local).
 
 #include <optional>
 #include <span>
@@ -17,7 +17,7 @@ enum class LinkState { Up, Down };
 enum class LinkKind { Loopback, Network };
 
 struct Ipv4Interface {
-  std::string name;     // "eth0"
+  std::string name;     // "eth0"; on Windows the adapter's name in the settings, "Wi-Fi"
   std::string address;  // dotted IPv4, "192.168.1.20"
   // The directed broadcast address ("192.168.1.255"); absent on point-to-point links and on
   // interfaces that cannot broadcast.

@@ -188,7 +188,7 @@ void LanDiscovery::receive_pending() {
       ++counters_.own;
       continue;
     }
-    const std::string address = ipv4_to_text(received->sender.sin_addr);
+    const std::string address = ipv4_to_text(received->sender);
     const std::string fingerprint = fingerprint_text(decoded.announcement.identity_fingerprint);
     switch (table_->record(address, decoded.announcement.data, fingerprint, now)) {
       case AnnouncementTable::Record::Full:
@@ -238,7 +238,7 @@ void LanDiscovery::announce() {
       ++counters_.announcements_sent;
     } else {
       ++counters_.send_failures;
-      failures.push_back(text + ": " + std::strerror(error));
+      failures.push_back(text + ": " + socket_error_text(error));
     }
   }
   if (failures.empty()) return;

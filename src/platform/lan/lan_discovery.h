@@ -99,6 +99,9 @@ class LanDiscovery final : public Discovery {
   // The port the socket is bound to while running (the listener's is the configured port), 0
   // while stopped.
   std::uint16_t local_port() const { return socket_.local_port(); }
+  // The socket, for a frame-loop wait (a file descriptor; on Windows a SOCKET, as MessageWait
+  // takes it); -1 while stopped.
+  int wait_descriptor() const { return socket_.descriptor(); }
   // The datagram this side announces now, as broadcast (the web listener hands the same bytes to
   // a page, which cannot hear broadcasts); empty while the data is too long to announce.
   std::vector<std::uint8_t> announcement_datagram() const;

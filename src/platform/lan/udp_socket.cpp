@@ -8,41 +8,39 @@
 #include <cstring>
 #include <utility>
 
-#include "core/ipv4_text.h"
-
 namespace tiltaim {
 
-std::optional<in_addr> parse_ipv4(std::string_view text) {
-  const auto bytes = parse_dotted_ipv4(text);
-  if (!bytes) return std::nullopt;
-  in_addr address{};
-  std::memcpy(&address.s_addr, bytes->data(), bytes->size());  // network order: as written
-  return address;
+namespace {
+
+in_addr to_in_addr(const Ipv4Address& address) {
+  in_addr in{};
+  std::memcpy(&in.s_addr, address.data(), address.size());  // network order: as written
+  return in;
 }
 
-std::string ipv4_to_text(in_addr address) {
-  char text[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &address, text, sizeof text);
-  return text;
+}  // namespace
+
+std::string socket_error_text(int error) {
+  return std::strerror(error);
 }
 
 UdpSocket::~UdpSocket() {
   close();
 }
 
-UdpSocket::UdpSocket(UdpSocket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+UdpSocket::UdpSocket(UdpSocket&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
 
 UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
   if (this != &other) {
     close();
-    fd_ = std::exchange(other.fd_, -1);
+    handle_ = std::exchange(other.handle_, -1);
   }
   return *this;
 }
 
 void UdpSocket::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+  handle_ = -1;
 }
 
 namespace {
@@ -91,7 +89,7 @@ Result<UdpSocket> UdpSocket::listener(std::uint16_t port) {
   return socket;
 }
 
-Result<UdpSocket> UdpSocket::broadcaster(in_addr source) {
+Result<UdpSocket> UdpSocket::broadcaster(const Ipv4Address& source) {
   const int fd = new_udp_socket();
   if (fd < 0) {
     return Error{"cannot open a UDP socket (" + errno_text(errno) + ")"};
@@ -102,7 +100,7 @@ Result<UdpSocket> UdpSocket::broadcaster(in_addr source) {
   }
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_addr = source;
+  address.sin_addr = to_in_addr(source);
   address.sin_port = 0;
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     return Error{"cannot send from " + ipv4_to_text(source) + " (" + errno_text(errno) +
@@ -112,34 +110,38 @@ Result<UdpSocket> UdpSocket::broadcaster(in_addr source) {
 }
 
 std::uint16_t UdpSocket::local_port() const {
-  if (fd_ < 0) return 0;
+  if (handle_ < 0) return 0;
   sockaddr_in address{};
   socklen_t length = sizeof address;
-  if (getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+  if (getsockname(descriptor(), reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
   return ntohs(address.sin_port);
 }
 
-int UdpSocket::send_to(std::span<const std::uint8_t> datagram, in_addr address,
+int UdpSocket::send_to(std::span<const std::uint8_t> datagram, const Ipv4Address& address,
                        std::uint16_t port) const {
   sockaddr_in target{};
   target.sin_family = AF_INET;
-  target.sin_addr = address;
+  target.sin_addr = to_in_addr(address);
   target.sin_port = htons(port);
-  const ssize_t sent = ::sendto(fd_, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
-                                reinterpret_cast<const sockaddr*>(&target), sizeof target);
+  const ssize_t sent =
+      ::sendto(descriptor(), datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+               reinterpret_cast<const sockaddr*>(&target), sizeof target);
   if (sent < 0) return errno;
   return static_cast<std::size_t>(sent) == datagram.size() ? 0 : EMSGSIZE;
 }
 
 std::optional<UdpSocket::Received> UdpSocket::receive(std::span<std::uint8_t> buffer) const {
-  if (fd_ < 0) return std::nullopt;
+  if (handle_ < 0) return std::nullopt;
   Received received;
-  socklen_t length = sizeof received.sender;
+  sockaddr_in sender{};
+  socklen_t length = sizeof sender;
   // MSG_TRUNC makes recvfrom report the datagram's real length, so an oversized one is seen as
   // such instead of passing as a shorter, plausible one.
-  const ssize_t n = ::recvfrom(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC,
-                               reinterpret_cast<sockaddr*>(&received.sender), &length);
+  const ssize_t n = ::recvfrom(descriptor(), buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC,
+                               reinterpret_cast<sockaddr*>(&sender), &length);
   if (n < 0) return std::nullopt;
+  std::memcpy(received.sender.data(), &sender.sin_addr.s_addr, received.sender.size());
+  received.sender_port = ntohs(sender.sin_port);
   received.length = static_cast<std::size_t>(n);
   received.cut = received.length > buffer.size();
   return received;
