@@ -1,8 +1,5 @@
 #include "platform/headless/terminal_pairing_prompt.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cmath>
 
@@ -32,7 +29,7 @@ std::string host_of(const std::string& address) {
 }  // namespace
 
 TerminalPairingPrompt::TerminalPairingPrompt(NetworkLayer& network, int input_fd, std::FILE* out)
-    : network_(network), input_fd_(input_fd), out_(out) {}
+    : network_(network), input_(input_fd), out_(out) {}
 
 void TerminalPairingPrompt::poll() {
   // Lines typed so far were typed for the requests shown so far: answered before anything new
@@ -72,21 +69,13 @@ void TerminalPairingPrompt::show(const std::vector<PairingRequest>& requests, bo
 
 void TerminalPairingPrompt::read_lines() {
   if (input_closed_) return;
-  for (;;) {
-    pollfd descriptor{input_fd_, POLLIN, 0};
-    if (::poll(&descriptor, 1, 0) <= 0 || !(descriptor.revents & (POLLIN | POLLHUP))) return;
-    char buffer[256];
-    const ssize_t n = ::read(input_fd_, buffer, sizeof buffer);
-    if (n <= 0) {
-      input_closed_ = true;  // nobody is there to answer; requests time out
-      return;
-    }
-    typed_.append(buffer, static_cast<std::size_t>(n));
-    for (auto end = typed_.find('\n'); end != std::string::npos; end = typed_.find('\n')) {
-      const std::string line = typed_.substr(0, end);
-      typed_.erase(0, end + 1);
-      answer(line);
-    }
+  // Once the input ends nobody is there to answer; requests time out. A last line without its
+  // end is never answered.
+  if (!input_.read_available(typed_)) input_closed_ = true;
+  for (auto end = typed_.find('\n'); end != std::string::npos; end = typed_.find('\n')) {
+    const std::string line = typed_.substr(0, end);
+    typed_.erase(0, end + 1);
+    answer(line);
   }
 }
 

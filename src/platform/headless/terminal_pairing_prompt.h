@@ -12,14 +12,16 @@
 // one still waits; a request that took the place of one listed is shown afresh, and an answer
 // to the one before is dropped with a line that says so. A code typed for the phone the person
 // holds never matches another phone's request.
-// Supports: standard input that is a terminal, a pipe or a file, read without blocking; an
-// answer that comes after the request went away (it is ignored, with one line).
+// Supports: standard input that is a terminal (a Windows console), a pipe or a file, read
+// without blocking (terminal_input.h); an answer that comes after the request went away (it is
+// ignored, with one line).
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/net/network_config.h"
+#include "platform/headless/terminal_input.h"
 
 namespace tiltaim {
 
@@ -44,7 +46,7 @@ class TerminalPairingPrompt {
   bool waiting(const PairingRequest& request) const;
 
   NetworkLayer& network_;
-  int input_fd_;
+  TerminalInput input_;
   std::FILE* out_;
   bool input_closed_ = false;
   bool open_ = false;                  // pairing was open at the last poll
