@@ -5,6 +5,8 @@
 // (a terminal reports none), so an arrow counts as held while its auto-repeat keeps coming and is
 // released `release_after_s` after the last repeat, and every other key is a tap (down and up in
 // one frame, so two quick presses of Escape are two presses); the mouse.
+// On Windows (terminal_keys_windows.cpp) the keys come from the console's key events, whose
+// releases end a held arrow at once; standard input that is not a console leaves it inactive.
 
 #include <chrono>
 #include <optional>

@@ -33,13 +33,13 @@ bool start_winsock() {
 
 Result<SOCKET> new_udp_socket() {
   if (!start_winsock())
-    return Error{"cannot start Winsock (" + windows_error_text(WSAGetLastError()) +
+    return Error{"cannot start Winsock (" + socket_error_text(WSAGetLastError()) +
                  "); the network stack of this Windows does not answer"};
   const SOCKET s = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
   if (s == INVALID_SOCKET) {
     const int error = WSAGetLastError();
     WSACleanup();
-    return Error{"cannot open a UDP socket (" + windows_error_text(error) + ")"};
+    return Error{"cannot open a UDP socket (" + socket_error_text(error) + ")"};
   }
   // Winsock has no SOCK_NONBLOCK: every call on the socket returns at once from here on.
   u_long non_blocking = 1;
@@ -55,7 +55,23 @@ bool set_flag(SOCKET s, int option) {
 }  // namespace
 
 std::string socket_error_text(int error) {
-  return windows_error_text(static_cast<DWORD>(error));
+  // Wine has no message text for Winsock's codes; the ones a send meets get words here.
+  const std::string text = windows_error_text(static_cast<DWORD>(error));
+  if (text.rfind("error ", 0) != 0) return text;
+  switch (error) {
+    case WSAENETUNREACH:
+      return "the network cannot be reached";
+    case WSAEHOSTUNREACH:
+      return "the host cannot be reached";
+    case WSAEADDRNOTAVAIL:
+      return "the address is not available";
+    case WSAENETDOWN:
+      return "the network is down";
+    case WSAEACCES:
+      return "permission denied";
+    default:
+      return text;
+  }
 }
 
 UdpSocket::~UdpSocket() {
@@ -87,15 +103,15 @@ Result<UdpSocket> UdpSocket::listener(std::uint16_t port) {
   // broadcast; there is no SO_REUSEPORT.
   if (!set_flag(*made, SO_REUSEADDR))
     return Error{"cannot share UDP port " + std::to_string(port) + " (" +
-                 windows_error_text(WSAGetLastError()) + ")"};
+                 socket_error_text(WSAGetLastError()) + ")"};
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_ANY);
   address.sin_port = htons(port);
   if (::bind(*made, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     const int error = WSAGetLastError();
-    std::string why = "cannot listen on UDP port " + std::to_string(port) + " (" +
-                      windows_error_text(error) + ")";
+    std::string why =
+        "cannot listen on UDP port " + std::to_string(port) + " (" + socket_error_text(error) + ")";
     if (error == WSAEADDRINUSE) {
       why +=
           ": another program holds the port without sharing it; close that program or choose "
@@ -118,14 +134,14 @@ Result<UdpSocket> UdpSocket::broadcaster(const Ipv4Address& source) {
   UdpSocket socket(static_cast<std::intptr_t>(*made));
   if (!set_flag(*made, SO_BROADCAST))
     return Error{"cannot enable broadcasts on a UDP socket (" +
-                 windows_error_text(WSAGetLastError()) + ")"};
+                 socket_error_text(WSAGetLastError()) + ")"};
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr = to_in_addr(source);
   address.sin_port = 0;
   if (::bind(*made, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
     return Error{"cannot send from " + ipv4_to_text(source) + " (" +
-                 windows_error_text(WSAGetLastError()) +
+                 socket_error_text(WSAGetLastError()) +
                  "); give an address of this host, or 0.0.0.0"};
   return socket;
 }
