@@ -58,7 +58,7 @@ add_custom_target(tiltaim_package_files ALL DEPENDS ${package_outputs})
 set(TILTAIM_WEB_PAGE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/build-web/page
     CACHE PATH "The web build's page folder to install into share/tiltaim/web")
 install(DIRECTORY ${TILTAIM_WEB_PAGE_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tiltaim/web
-        OPTIONAL FILES_MATCHING PATTERN "*.html" PATTERN "*.js" PATTERN "*.wasm")
+        OPTIONAL FILES_MATCHING PATTERN "*.html" PATTERN "*.js" PATTERN "*.wasm" PATTERN "*.gz")
 # The page's font is Debian's own DejaVu Sans (a dependency), linked rather than copied.
 install(CODE "
   set(web \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/tiltaim/web\")

@@ -12,7 +12,7 @@
 namespace tiltaim::test {
 
 std::string https_get(std::uint16_t port, const std::string& path,
-                      const std::function<void()>& serve) {
+                      const std::function<void()>& serve, const std::string& headers) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -28,7 +28,7 @@ std::string https_get(std::uint16_t port, const std::string& path,
   SSL_set_connect_state(ssl);
   // Non-blocking steps, so the server in this same thread can answer in between.
   const std::string request =
-      "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+      "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + headers + "\r\n";
   std::string answer;
   bool sent = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

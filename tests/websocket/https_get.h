@@ -10,7 +10,9 @@
 namespace tiltaim::test {
 
 // The whole answer (status line, headers and body), or empty when no connection was made.
+// `headers`: more request header lines, each ending in "\r\n".
 std::string https_get(
-    std::uint16_t port, const std::string& path, const std::function<void()>& serve = [] {});
+    std::uint16_t port, const std::string& path, const std::function<void()>& serve = [] {},
+    const std::string& headers = {});
 
 }  // namespace tiltaim::test

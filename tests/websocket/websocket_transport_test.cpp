@@ -171,6 +171,33 @@ TEST_F(WebSocketTransportTest, ThePageIsServedOverHttpsWithTheTypesABrowserNeeds
   EXPECT_TRUE(server_events_.connected.empty()) << "page requests are not phones";
 }
 
+TEST_F(WebSocketTransportTest, ABrowserThatTakesGzipGetsTheCompressedFileWhereThereIsOne) {
+  // Not real gzip: the listener passes the file on as it is and only labels it.
+  page_.write("phone.wasm.gz", "the wasm, compressed");
+  const auto serve = [&] { server_->service(0.001, server_events_); };
+  const std::string takes_gzip = "Accept-Encoding: gzip, deflate, br\r\n";
+  const struct {
+    const char* path;
+    std::string headers;
+    bool compressed;
+  } cases[] = {
+      {"/phone.wasm", takes_gzip, true},
+      {"/phone.wasm", "", false},
+      {"/phone.wasm", "Accept-Encoding: br\r\n", false},
+      {"/index.html", takes_gzip, false},  // no .gz beside it
+  };
+  for (const auto& c : cases) {
+    const std::string answer = test::https_get(server_->local_port(), c.path, serve, c.headers);
+    SCOPED_TRACE(std::string(c.path) + " with \"" + c.headers + "\"");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    EXPECT_EQ(answer.find("content-encoding: gzip") != std::string::npos, c.compressed) << answer;
+    EXPECT_EQ(answer.find("the wasm, compressed") != std::string::npos, c.compressed) << answer;
+    if (std::string_view(c.path) == "/phone.wasm") {
+      EXPECT_NE(answer.find("application/wasm"), std::string::npos) << "the type of the file asked";
+    }
+  }
+}
+
 TEST(WebSocketPhone, APhoneJoinsTheDesktopThroughTheNetworkingLayerOverAWebSocket) {
   WebSocketServerConfig server_config;
   server_config.certificate = certificate();

@@ -13,6 +13,7 @@
 #include "core/log.h"
 #include "core/monotonic_clock.h"
 #include "platform/websocket/lws_event_loop.h"
+#include "platform/websocket/precompressed_files.h"
 
 namespace tiltaim {
 
@@ -29,6 +30,7 @@ struct WebSocketServerTransport::Loop {
   lws_http_mount mount{};
   lws_http_mount announcement_mount{};
   lws_retry_bo_t retry{};
+  PrecompressedFiles files;
 };
 
 namespace {
@@ -157,6 +159,7 @@ VoidResult WebSocketServerTransport::listen(const ListenSettings& settings) {
 
   context_ = lws_create_context(&info);
   loop_->events.adopt(context_);
+  if (context_) held.files.install(context_);
   if (!context_) {
     loop_.reset();
     return Error{"cannot listen for browser phones on TCP port " + std::to_string(settings.port) +
