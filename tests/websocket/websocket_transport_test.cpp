@@ -171,6 +171,18 @@ TEST_F(WebSocketTransportTest, ThePageIsServedOverHttpsWithTheTypesABrowserNeeds
   EXPECT_TRUE(server_events_.connected.empty()) << "page requests are not phones";
 }
 
+TEST_F(WebSocketTransportTest, ABrowserKeepsThePageAndAsksAgainWhetherItChanged) {
+  const auto serve = [&] { server_->service(0.001, server_events_); };
+  const std::string first = test::https_get(server_->local_port(), "/phone.wasm", serve);
+  EXPECT_NE(first.find("cache-control: must-revalidate, private"), std::string::npos) << first;
+  const std::size_t at = first.find("etag: ");
+  ASSERT_NE(at, std::string::npos) << first;
+  const std::string etag = first.substr(at + 6, first.find("\r\n", at) - at - 6);
+  const std::string again = test::https_get(server_->local_port(), "/phone.wasm", serve,
+                                            "If-None-Match: " + etag + "\r\n");
+  EXPECT_EQ(again.rfind("HTTP/1.1 304", 0), 0u) << again;
+}
+
 TEST_F(WebSocketTransportTest, ABrowserThatTakesGzipGetsTheCompressedFileWhereThereIsOne) {
   // Not real gzip: the listener passes the file on as it is and only labels it.
   page_.write("phone.wasm.gz", "the wasm, compressed");

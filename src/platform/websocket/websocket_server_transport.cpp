@@ -123,6 +123,13 @@ VoidResult WebSocketServerTransport::listen(const ListenSettings& settings) {
   held.mount.def = "index.html";
   held.mount.origin_protocol = LWSMPRO_FILE;
   held.mount.extra_mimetypes = &held.script_type;
+  // A phone opens the page again each time it aims: its browser keeps the files and asks whether
+  // they changed (a 304 without the megabyte), so a desktop updated in between still serves its
+  // own page. Private: the page is for this desktop's phones.
+  held.mount.cache_max_age = 1;
+  held.mount.cache_reusable = 1;
+  held.mount.cache_revalidate = 1;
+  held.mount.cache_intermediaries = 0;
   // The announcement is worked out per request, by the page protocol's own callback.
   held.announcement_mount.mountpoint = "/announcement";
   held.announcement_mount.mountpoint_len = 13;
