@@ -43,6 +43,16 @@ bool parse_display(const std::string& text, int& w, int& h) {
   return parse_int(text.substr(0, x), 1, 65535, w) && parse_int(text.substr(x + 1), 1, 65535, h);
 }
 
+// Where the preference file is by default (platform/prefs/default_preferences_path.h).
+#ifdef _WIN32
+constexpr const char* kDefaultPrefsHelp =
+    "  --prefs FILE             preference file (default %APPDATA%\\tiltaim\\<role>.prefs)\n";
+#else
+constexpr const char* kDefaultPrefsHelp =
+    "  --prefs FILE             preference file (default $XDG_CONFIG_HOME/tiltaim/<role>.prefs,\n"
+    "                           else ~/.config/tiltaim/<role>.prefs)\n";
+#endif
+
 }  // namespace
 
 std::string usage_text() {
@@ -54,9 +64,8 @@ Roles:
 
 Options:
   --headless               no window (runs on the headless backends)
-  --prefs FILE             preference file (default $XDG_CONFIG_HOME/tiltaim/<role>.prefs,
-                           else ~/.config/tiltaim/<role>.prefs)
-  --fps N                  frames per second of the loop (default 60)
+)" + std::string(kDefaultPrefsHelp) +
+         R"(  --fps N                  frames per second of the loop (default 60)
   --run-for SECONDS        quit after that much real time
   --log-file FILE          also append the log to FILE
   --verbose                also log info lines (scene loads, network events)

@@ -7,8 +7,8 @@
 //   # This device's secret key: whoever has it can pose as this device. Never share it.
 //   secret 64 HEXADECIMAL DIGITS
 //
-// A missing file is a first run: a new key pair is made and saved (mode 0600, crash-safe like
-// the preferences). A symbolic link to the key file is followed. A file that exists but cannot
+// A missing file is a first run: a new key pair is made and saved (mode 0600; on Windows an
+// access list of its own granting the user alone; crash-safe like the preferences). A symbolic link to the key file is followed. A file that exists but cannot
 // be read, is damaged, or can be read by other users, and a link that leads nowhere, are errors
 // that say what to do; they never give way to a new identity, which would silently undo every
 // pairing.
