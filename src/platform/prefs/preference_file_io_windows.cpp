@@ -73,6 +73,9 @@ bool write_all(HANDLE file, std::string_view data) {
 // is the save's lock, and a rename by name would need a second open that the lock refuses). Unlike
 // ReplaceFileW, the file keeps its own access list instead of taking over the replaced file's, so
 // an owner-only key stays owner-only.
+// FIXME: the rename fails (access denied) while another program holds `target` open without
+// sharing it for deletion (a virus scanner, an editor); the store retries at its next write
+// interval, but a save at exit is then lost, with a logged line.
 bool rename_over(HANDLE file, const std::filesystem::path& target) {
   const std::wstring name = std::filesystem::absolute(target).wstring();
   std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
