@@ -13,10 +13,14 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev lib
                 libssl-dev libqrencode-dev)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xdotool xinput x11-utils x11-xserver-utils openbox zbar-tools
                nftables iproute2 clang libclang-rt-14-dev g++-mingw-w64-x86-64 wine64 emscripten
-               dpkg-dev autoconf automake libtool chromium)
+               dpkg-dev autoconf automake libtool chromium unzip)
 BENCH_PACKAGES=(libbenchmark-dev)
 # The Debian package: its man page, PNG icons and dependency list, and the checks of its test.
 PACKAGE_PACKAGES=(help2man librsvg2-bin dpkg-dev lintian desktop-file-utils appstream debootstrap)
+# The Windows packages: the cross compiler, what tools/build_windows_deps.sh builds the libraries
+# with, the installer's compiler, the zip, and the tools that make the icon.
+WINDOWS_PACKAGE_PACKAGES=(g++-mingw-w64-x86-64 dpkg-dev autoconf automake libtool nsis zip librsvg2-bin
+                          icoutils)
 
 need_packages() {
   local missing=()
@@ -66,15 +70,21 @@ case "$verb" in
     ;;
   test)
     need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" \
-      "${PACKAGE_PACKAGES[@]}"
+      "${PACKAGE_PACKAGES[@]}" "${WINDOWS_PACKAGE_PACKAGES[@]}"
     exec "$ROOT/tools/run_tests.sh" "$@"
     ;;
   package)
-    # Into dist/: the Debian package, with the phone's page when build-web/page was built.
+    # Into dist/: the Debian package, with the phone's page when build-web/page was built; the
+    # Windows zip and installer, from the mingw-w64 cross build (build-windows/) against the
+    # libraries built from Debian's sources (fetched once, then cached).
     need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]:0:3}" "${BENCH_PACKAGES[@]}" \
-      "${PACKAGE_PACKAGES[@]:0:3}"
+      "${PACKAGE_PACKAGES[@]:0:3}" "${WINDOWS_PACKAGE_PACKAGES[@]}"
     configure_build build
     cpack --config build/CPackConfig.cmake
+    windows_deps=$("$ROOT/tools/build_windows_deps.sh")
+    configure_build build-windows --toolchain "$ROOT/cmake/mingw-w64-x86_64.cmake" \
+      -DTILTAIM_WINDOWS_DEPS="$windows_deps"
+    "$ROOT/tools/package_windows.sh" build-windows "$windows_deps" dist
     ;;
   bench)
     # xvfb: the window benchmarks draw on a private X server when there is no DISPLAY.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: the Release build's tests, the portable parts' tests built for
 # WebAssembly, the same suite under AddressSanitizer and UndefinedBehaviourSanitizer, and the
-# bounded fuzz runs, and the Windows cross build. (The Windows injector's run under Wine is a ctest
-# test of the release suite.)
+# bounded fuzz runs, and the Windows cross build with its packages. (The Windows injector's run
+# under Wine is a ctest test of the release suite.)
 # Packages are installed by ./run.sh test before this runs. The builds run here; every test stage
 # runs in a network namespace whose only interface is loopback (tools/in_loopback_namespace.sh),
 # so a test cannot send a packet off this machine even when it forgets its loopback options.
@@ -96,6 +96,31 @@ if [ -n "$windows_deps" ]; then
       77) ;;
       *) status=1; failed=$((failed + 1)) ;;
     esac
+    step "the Windows zip and installer, installed and uninstalled under Wine"
+    windows_package_missing=()
+    for t in makensis zip rsvg-convert icotool; do
+      command -v "$t" >/dev/null || windows_package_missing+=("$t")
+    done
+    if [ ${#windows_package_missing[@]} -gt 0 ]; then
+      why="the Windows packages need ${windows_package_missing[*]} (apt-get install nsis zip librsvg2-bin icoutils)"
+      if [ "${CI:-}" = "true" ]; then
+        echo "FAILED: $why"; status=1; failed=$((failed + 1))
+      else
+        echo "skipped: $why"
+      fi
+    elif tools/package_windows.sh build-windows "$windows_deps" dist >/dev/null; then
+      set +e
+      tools/in_loopback_namespace.sh tools/test_windows_packages.sh dist
+      code=$?
+      set -e
+      case $code in
+        0) passed=$((passed + 1)) ;;
+        77) ;;
+        *) status=1; failed=$((failed + 1)) ;;
+      esac
+    else
+      echo "FAILED: the Windows packages"; status=1; failed=$((failed + 1))
+    fi
   else
     echo "FAILED: the Windows cross build"; status=1; failed=$((failed + 1))
   fi
