@@ -34,7 +34,7 @@ EXE="$BUILD/tiltaim.exe"
 [ -f "$EXE" ] || fail "$EXE is missing: build the Windows program first (cmake --build $BUILD)"
 
 # One time for every file and PE header, so that the same sources make the same packages: the
-# last commit's unless SOURCE_DATE_EPOCH says otherwise (strip and makensis read it too).
+# last commit's unless SOURCE_DATE_EPOCH says otherwise (strip writes it into the PE headers).
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null || stat -c %Y "$ROOT/VERSION")
 fi
