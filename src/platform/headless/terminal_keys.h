@@ -42,6 +42,11 @@ class TerminalKeys {
   // Feeds the bytes of one read: exposed for tests.
   void feed(const char* bytes, int count, double now_s, Input& input);
   void release_stale(double now_s, Input& input);
+#ifdef _WIN32
+  // Feeds one key event of the Windows console (its virtual-key code, pressed or released,
+  // Shift held): exposed for tests.
+  void feed_console_key(int virtual_key, bool down, bool shift, double now_s, Input& input);
+#endif
 
  private:
   void press(Key key, double now_s, Input& input);

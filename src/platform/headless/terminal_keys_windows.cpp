@@ -41,63 +41,69 @@ void TerminalKeys::poll(Input& input) {
     for (DWORD i = 0; i < read; ++i) {
       if (records[i].EventType != KEY_EVENT) continue;
       const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
-      std::optional<Key> arrow;
-      switch (key.wVirtualKeyCode) {
-        case VK_UP:
-          arrow = Key::Up;
-          break;
-        case VK_DOWN:
-          arrow = Key::Down;
-          break;
-        case VK_LEFT:
-          arrow = Key::Left;
-          break;
-        case VK_RIGHT:
-          arrow = Key::Right;
-          break;
-        default:
-          break;
-      }
-      if (arrow) {
-        if (key.bKeyDown) {
-          if (key.dwControlKeyState & SHIFT_PRESSED) press(Key::Shift, t, input);
-          press(*arrow, t, input);
-        } else {
-          for (const Key released : {*arrow, Key::Shift}) {
-            Held& h = held_[static_cast<int>(released)];
-            if (!h.held) continue;
-            h.held = false;
-            input.release_key(released);
-          }
-        }
-        continue;
-      }
-      if (!key.bKeyDown) continue;
-      switch (key.wVirtualKeyCode) {
-        case VK_HOME:
-          tap(Key::Home, input);
-          break;
-        case VK_ESCAPE:
-          tap(Key::Escape, input);
-          break;
-        case VK_SPACE:
-          tap(Key::Space, input);
-          break;
-        case VK_RETURN:
-          tap(Key::Return, input);
-          break;
-        case 'R':
-          tap(Key::R, input);
-          break;
-        case 'F':
-          tap(Key::F, input);
-          break;
-        default:
-          break;
-      }
+      feed_console_key(key.wVirtualKeyCode, key.bKeyDown,
+                       (key.dwControlKeyState & SHIFT_PRESSED) != 0, t, input);
     }
   }
   release_stale(t, input);
+}
+
+void TerminalKeys::feed_console_key(int virtual_key, bool down, bool shift, double t,
+                                    Input& input) {
+  std::optional<Key> arrow;
+  switch (virtual_key) {
+    case VK_UP:
+      arrow = Key::Up;
+      break;
+    case VK_DOWN:
+      arrow = Key::Down;
+      break;
+    case VK_LEFT:
+      arrow = Key::Left;
+      break;
+    case VK_RIGHT:
+      arrow = Key::Right;
+      break;
+    default:
+      break;
+  }
+  if (arrow) {
+    if (down) {
+      if (shift) press(Key::Shift, t, input);
+      press(*arrow, t, input);
+      return;
+    }
+    for (const Key released : {*arrow, Key::Shift}) {
+      Held& h = held_[static_cast<int>(released)];
+      if (!h.held) continue;
+      h.held = false;
+      input.release_key(released);
+    }
+    return;
+  }
+  if (!down) return;
+  switch (virtual_key) {
+    case VK_HOME:
+      tap(Key::Home, input);
+      break;
+    case VK_ESCAPE:
+      tap(Key::Escape, input);
+      break;
+    case VK_SPACE:
+      tap(Key::Space, input);
+      break;
+    case VK_RETURN:
+      tap(Key::Return, input);
+      break;
+    case 'R':
+      tap(Key::R, input);
+      break;
+    case 'F':
+      tap(Key::F, input);
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace tiltaim
