@@ -34,7 +34,8 @@ std::unique_ptr<FilePreferences> open_store(const std::filesystem::path& path) {
 }
 
 void saves_replace_the_file(const checks::ScratchFolder& folder) {
-  const auto path = folder / "sub" / "desktop.prefs";
+  // A folder named in more than ASCII, as a user profile often is (C:\Users\Zoë\AppData).
+  const auto path = folder.path() / u8"Zoë" / "desktop.prefs";
   {
     auto store = open_store(path);
     check(store != nullptr, "a missing preference file opens with defaults");
@@ -161,7 +162,7 @@ bool let_everyone_read(const std::filesystem::path& path) {
 
 void the_identity_key_is_the_owners_alone(const checks::ScratchFolder& folder,
                                           const Crypto& crypto) {
-  const auto path = folder / "desktop.key";
+  const auto path = folder.path() / u8"Zoë" / "desktop.key";
   Result<LoadedIdentity> made = load_or_create_identity(path, crypto);
   check(made && made->created, "a first run makes the identity key file");
   if (!made) {
