@@ -238,7 +238,7 @@ LanPorts LanPorts::pick() {
 Result<ServingDesktop> start_serving_desktop(
     const std::function<std::vector<std::string>(const LanPorts&)>& args,
     const std::filesystem::path& log_file, const std::filesystem::path& output_file,
-    std::chrono::milliseconds timeout) {
+    std::chrono::milliseconds timeout, const std::vector<std::string>& launcher) {
   constexpr int kAttempts = 3;
   std::string output;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
@@ -246,8 +246,13 @@ Result<ServingDesktop> start_serving_desktop(
     desktop.ports = LanPorts::pick();
     std::error_code ec;
     std::filesystem::remove(log_file, ec);
-    desktop.process =
-        std::make_unique<ChildProcess>(tiltaim_binary(), args(desktop.ports), output_file);
+    std::vector<std::string> command = args(desktop.ports);
+    std::string program = tiltaim_binary();
+    if (!launcher.empty()) {
+      program = launcher.front();
+      command.insert(command.begin(), launcher.begin() + 1, launcher.end());
+    }
+    desktop.process = std::make_unique<ChildProcess>(program, command, output_file);
     const std::string serving = "server started on port " + desktop.ports.game;
     const std::string taken = "cannot start the server on UDP port " + desktop.ports.game;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -270,22 +275,11 @@ Result<ServingDesktop> start_serving_desktop(
 std::vector<std::string> instance_args(const char* role, const std::filesystem::path& log_file,
                                        const std::filesystem::path& prefs_file,
                                        const LanPorts& ports) {
-  return {role,
-          "--headless",
-          "--verbose",
-          "--log-file",
-          log_file.string(),
-          "--prefs",
-          prefs_file.string(),
-          "--port",
-          ports.game,
-          "--discovery-port",
-          ports.discovery,
-          "--broadcast-address",
-          "127.255.255.255",
+  return {role, "--headless", "--verbose", "--log-file", log_file.string(), "--prefs",
+          prefs_file.string(), "--port", ports.game, "--discovery-port", ports.discovery,
+          "--broadcast-address", "127.255.255.255",
           // No page for browsers: tests that serve one give their own port.
-          "--web-port",
-          "0"};
+          "--web-port", "0"};
 }
 
 Result<std::string> instance_fingerprint(const char* role,

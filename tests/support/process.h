@@ -126,11 +126,13 @@ struct ServingDesktop {
 // (removed before each attempt) and its output in `output_file`, and waits up to `timeout` until
 // it serves. When another program took the game port first (the desktop logs that it cannot
 // start its server there), it starts again on new ports, three times at most. The error holds
-// the desktop's output.
+// the desktop's output. `launcher`: the program and its first arguments that run the desktop
+// instead of the tiltaim binary (Wine and the Windows program).
 Result<ServingDesktop> start_serving_desktop(
     const std::function<std::vector<std::string>(const LanPorts&)>& args,
     const std::filesystem::path& log_file, const std::filesystem::path& output_file,
-    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::chrono::milliseconds timeout = std::chrono::seconds(10),
+    const std::vector<std::string>& launcher = {});
 
 // The options every instance of an end-to-end test gets: headless, verbose, its log file and
 // preference file, the pair's ports, broadcasts kept on the loopback network, and no page for

@@ -1,0 +1,384 @@
+// The Windows desktop (the cross-built tiltaim.exe) under Wine, each run on an Xvfb server of its
+// own that the test starts:
+// - headless, it serves and announces on loopback, a Linux phone hears it, and the same phone
+//   trusted with --trust connects, calibrates, turns and fires from a replayed orientation; the
+//   user32 calls move the X pointer to the same pixels, plateau by plateau, as the Linux desktop's
+//   XTEST calls do on a server of the same size for the same poses. Wine moves the X pointer for
+//   SetCursorPos but keeps mouse_event's clicks among its own windows, so the click is seen by a
+//   Windows window over the screen (tests/windows/click_witness.cpp) where the Linux run's is
+//   seen by an X window;
+// - with a window, it opens it at the scale of the system's DPI (as the display settings set it),
+//   draws the first screen with the font shipped beside the program and writes it as PNG. The
+//   96 dpi picture goes to $TILTAIM_WINE_SCREENSHOT when set (the 144 dpi one beside it, its
+//   name ending in _144dpi).
+// The Windows build is looked for in $TILTAIM_WINDOWS_BUILD, else build-windows of the source
+// tree (tools/run_tests.sh builds it before this suite). Skipped when Wine, Xvfb or that build is
+// missing, except under CI=true, where a missing one fails.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/pointer_road_fixture.h"
+#include "support/x_client.h"
+#include "support/xvfb_server.h"
+
+namespace tiltaim::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+// Flat until 2.0 s, 5 degrees right, then 5 degrees up as well, then left and down of the
+// centre; each pose is held long enough to show as a plateau of the pointer.
+constexpr const char* kReplay =
+    "0 0 0 0\n"
+    "2.0 5 0 0\n"
+    "2.6 5 5 0\n"
+    "3.6 -8 -6 0\n";
+constexpr const char* kScript =
+    "1.0 call GyroToMouseConvertor.DoCalibrate\n"
+    "3.1 call ClientCursor.CmdFire\n"
+    "4.4 quit\n";
+
+std::filesystem::path windows_build() {
+  if (const char* given = std::getenv("TILTAIM_WINDOWS_BUILD"); given && *given) return given;
+  return std::filesystem::path(TILTAIM_SOURCE_DIR) / "build-windows";
+}
+
+// A path of this machine as a Windows program under Wine names it: drive Z: is the root.
+std::string wine_path(const std::filesystem::path& path) {
+  std::string text = "Z:" + std::filesystem::absolute(path).string();
+  for (char& c : text)
+    if (c == '/') c = '\\';
+  return text;
+}
+
+bool in_ci() {
+  const char* ci = std::getenv("CI");
+  return ci && std::string(ci) == "true";
+}
+
+// A pointer position and how long it stayed there, seconds.
+struct Plateau {
+  PointerAt at;
+  double held_s;
+};
+
+// Records where the X pointer is each time it is asked, and reads the positions it stayed at.
+class PointerTrail {
+ public:
+  void look(const XClient& x) {
+    const PointerAt at = x.pointer();
+    if (!samples_.empty() && samples_.back().at == at) return;
+    samples_.push_back({at, Clock::now()});
+  }
+  // The positions held for at least `min_s` in a row, in order, each once where it repeats.
+  std::vector<Plateau> plateaus(double min_s = 0.25) const {
+    std::vector<Plateau> out;
+    const auto end = Clock::now();
+    for (size_t i = 0; i < samples_.size(); ++i) {
+      const auto until = i + 1 < samples_.size() ? samples_[i + 1].when : end;
+      const double held_s = std::chrono::duration<double>(until - samples_[i].when).count();
+      if (held_s < min_s) continue;
+      if (!out.empty() && out.back().at == samples_[i].at)
+        out.back().held_s += held_s;
+      else
+        out.push_back({samples_[i].at, held_s});
+    }
+    return out;
+  }
+
+ private:
+  struct Sample {
+    PointerAt at;
+    Clock::time_point when;
+  };
+  std::vector<Sample> samples_;
+};
+
+std::string describe(const std::vector<Plateau>& plateaus) {
+  std::string s;
+  for (const Plateau& p : plateaus) {
+    char item[64];
+    std::snprintf(item, sizeof item, "(%d,%d for %.2f s)", p.at.x, p.at.y, p.held_s);
+    s += item;
+  }
+  return s;
+}
+
+// A left click as a window saw it: where it went down and came up, screen pixels.
+struct Click {
+  bool seen = false;
+  PointerAt down{-1, -1}, up{-1, -1};
+};
+
+// The witness's lines: "down left X Y", "up left X Y".
+Click witnessed_click(const std::string& lines) {
+  Click click;
+  std::istringstream in(lines);
+  std::string what, button;
+  int x = 0, y = 0;
+  bool down = false;
+  while (in >> what) {
+    if (what == "ready") {
+      in >> x >> y;
+      continue;
+    }
+    if (!(in >> button >> x >> y) || button != "left") continue;
+    if (what == "down") click.down = {x, y}, down = true;
+    if (what == "up" && down) click.up = {x, y}, click.seen = true;
+  }
+  return click;
+}
+
+class DesktopUnderWine : public PointerRoad {
+ protected:
+  void SetUp() override {
+    PointerRoad::SetUp();
+    if (IsSkipped()) return;
+    wine_ = find_in_path("wine");
+    if (wine_.empty()) wine_ = find_in_path("wine64");
+    exe_ = windows_build() / "tiltaim.exe";
+    std::string missing;
+    if (wine_.empty())
+      missing = "Wine is not installed (apt-get install wine64)";
+    else if (!std::filesystem::exists(exe_))
+      missing = exe_.string() + " is not built (tools/run_tests.sh cross-builds it)";
+    if (!missing.empty()) {
+      if (in_ci()) FAIL() << missing;
+      GTEST_SKIP() << missing;
+    }
+    // A prefix of this test's own, kept between runs (making one takes a while); Wine's
+    // optional .NET and HTML engines are never installed.
+    // One per test, since each ends its own Wine server.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    prefix_ = std::filesystem::path(TILTAIM_WINE_PREFIX_DIR) / name;
+    std::error_code ec;
+    std::filesystem::create_directories(prefix_.parent_path(), ec);
+    ::setenv("WINEPREFIX", prefix_.c_str(), 1);
+    ::setenv("WINEDEBUG", "-all", 1);
+    ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+  }
+
+  void TearDown() override {
+    // Wine's server and its helpers outlive the programs; end them before their X server.
+    desktop_.reset();
+    if (!prefix_.empty()) {
+      const std::string server = find_in_path("wineserver");
+      if (!server.empty()) ChildProcess(server, {"-k"}, dir_ / "wineserver.out").wait_exit(20s);
+    }
+  }
+
+  std::vector<std::string> wine_args(const char* role, const std::filesystem::path& log,
+                                     const std::filesystem::path& prefs,
+                                     const LanPorts& ports) const {
+    std::vector<std::string> a = instance_args(role, log, prefs, ports);
+    // The files the Windows program is given, by their Windows names.
+    for (size_t i = 0; i + 1 < a.size(); ++i)
+      if (a[i] == "--log-file" || a[i] == "--prefs") a[i + 1] = wine_path(a[i + 1]);
+    return a;
+  }
+
+  std::string wine_;
+  std::filesystem::path exe_;
+  std::filesystem::path prefix_;
+};
+
+TEST_F(DesktopUnderWine, ServesAnnouncesAndMovesTheXPointerToTheLinuxDesktopsPixels) {
+  // The Linux desktop first, with XTEST, on a server of the same size: its pixels are the
+  // reference.
+  std::vector<Plateau> linux_plateaus;
+  Click linux_click;
+  {
+    XvfbServer server(kWidth, kHeight);
+    if (server.skipped()) {
+      if (in_ci()) FAIL() << server.error();
+      GTEST_SKIP() << server.error();
+    }
+    ASSERT_FALSE(server.display().empty()) << server.error();
+    XClient window(server.display());
+    ASSERT_TRUE(window.connected() && window.map_window(kWidth, kHeight));
+    ::setenv("DISPLAY", server.display().c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(start_desktop({"--injector", "xtest"}));
+    PointerTrail trail;
+    XEvent press{}, release{};
+    bool pressed = false;
+    const int code = run_phone(
+        kReplay,
+        [&] {
+          trail.look(window);
+          if (!pressed) pressed = window.next_event(press, ButtonPress, 0.0);
+          if (pressed && !linux_click.seen)
+            linux_click.seen = window.next_event(release, ButtonRelease, 0.0);
+        },
+        kScript);
+    ASSERT_EQ(code, 0) << phone_output();
+    desktop_.reset();
+    linux_plateaus = trail.plateaus();
+    if (linux_click.seen) {
+      linux_click.down = {press.xbutton.x_root, press.xbutton.y_root};
+      linux_click.up = {release.xbutton.x_root, release.xbutton.y_root};
+    }
+  }
+  std::printf("Linux desktop (XTEST): %s, click at %d,%d\n", describe(linux_plateaus).c_str(),
+              linux_click.down.x, linux_click.down.y);
+  ASSERT_TRUE(linux_click.seen) << desktop_output();
+  ASSERT_GE(linux_plateaus.size(), 3u) << describe(linux_plateaus);
+
+  // The Windows desktop under Wine on a server of its own.
+  XvfbServer server(kWidth, kHeight);
+  ASSERT_FALSE(server.display().empty()) << server.error();
+  XClient x(server.display());
+  ASSERT_TRUE(x.connected());
+  ::setenv("DISPLAY", server.display().c_str(), 1);
+  const auto witness_out = dir_ / "witness.out";
+  ChildProcess witness(wine_, {(windows_build() / "tests/windows/click_witness.exe").string()},
+                       witness_out);
+  // The first start in a new prefix makes it: minutes on a loaded machine.
+  const auto ready_by = Clock::now() + 240s;
+  while (read_file(witness_out).find("ready") == std::string::npos && Clock::now() < ready_by)
+    ASSERT_FALSE(witness.wait_exit(50ms)) << read_file(witness_out);
+  ASSERT_NE(read_file(witness_out).find("ready"), std::string::npos) << read_file(witness_out);
+  EXPECT_NE(read_file(witness_out).find("ready 1024 768"), std::string::npos)
+      << "Windows' primary monitor is not the X screen: " << read_file(witness_out);
+
+  // A phone that never met the Linux desktop, which listened on the same address with another
+  // key.
+  for (const char* name : {"phone.prefs", "phone.key"}) std::filesystem::remove(dir_ / name);
+  const auto trust = trust_the_phone();
+  const auto log = dir_ / "wine-desktop.log";
+  auto desktop = start_serving_desktop(
+      [&](const LanPorts& ports) {
+        auto a = wine_args("desktop", log, dir_ / "wine-desktop.prefs", ports);
+        a.insert(a.end(), trust.begin(), trust.end());
+        return a;
+      },
+      log, dir_ / "wine-desktop.out", 60s, {wine_, exe_.string()});
+  ASSERT_TRUE(desktop) << desktop.message();
+  desktop_ = std::move(desktop->process);
+  ports_ = desktop->ports;
+  game_port_ = ports_.game;
+  ASSERT_NE(wait_for_file_text_after(log, "discovery: announcing", 0, 20s), std::string::npos)
+      << read_file(log);
+
+  // A Linux phone in its lobby hears the announcement.
+  {
+    auto a = common("phone");
+    for (const char* extra : {"--orientation", "none", "--script"}) a.push_back(extra);
+    a.push_back(dir_.write("lobby.script", "wait 20 log server list: 1 entry\nquit\n").string());
+    ChildProcess lobby(tiltaim_binary(), a, dir_ / "lobby.out");
+    EXPECT_EQ(lobby.wait_exit(40s), 0) << read_file(dir_ / "lobby.out");
+  }
+
+  PointerTrail trail;
+  Click wine_click;
+  const int code = run_phone(
+      kReplay,
+      [&] {
+        trail.look(x);
+        if (!wine_click.seen) wine_click = witnessed_click(read_file(witness_out));
+      },
+      kScript);
+  ASSERT_EQ(code, 0) << phone_output();
+  const std::vector<Plateau> wine_plateaus = trail.plateaus();
+  std::printf("Windows desktop under Wine (user32): %s, click at %d,%d\n",
+              describe(wine_plateaus).c_str(), wine_click.down.x, wine_click.down.y);
+
+  ASSERT_EQ(wine_plateaus.size(), linux_plateaus.size())
+      << "Wine " << describe(wine_plateaus) << "\nLinux " << describe(linux_plateaus) << "\n"
+      << read_file(log);
+  for (size_t i = 0; i < wine_plateaus.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(wine_plateaus[i].at, linux_plateaus[i].at)
+        << "Wine " << wine_plateaus[i].at.x << "," << wine_plateaus[i].at.y << ", Linux "
+        << linux_plateaus[i].at.x << "," << linux_plateaus[i].at.y;
+  }
+  // The default injector on Windows aims at Windows' own monitor layout.
+  EXPECT_NE(read_file(log).find("the phones aim at a monitor of 1024x768 at 0,0"),
+            std::string::npos)
+      << read_file(log);
+  ASSERT_TRUE(wine_click.seen) << "the witness saw: " << read_file(witness_out);
+  EXPECT_EQ(wine_click.down, linux_click.down);
+  EXPECT_EQ(wine_click.up, linux_click.up);
+}
+
+// The system's DPI, as Windows' display settings set it, and the window it gives: the
+// desktop's default 1280x720 at 96 dpi, half as large again at 144 dpi (150 %).
+struct DpiCase {
+  int dpi;
+  unsigned width_px, height_px;
+};
+
+class DesktopWindowUnderWine : public DesktopUnderWine,
+                               public ::testing::WithParamInterface<DpiCase> {};
+
+TEST_P(DesktopWindowUnderWine, OpensItsWindowAtTheSystemsScaleAndDrawsItsFirstScreen) {
+  const DpiCase& c = GetParam();
+  // Room for the larger window with its title bar.
+  XvfbServer server(2560, 1600);
+  if (server.skipped()) {
+    if (in_ci()) FAIL() << server.error();
+    GTEST_SKIP() << server.error();
+  }
+  ASSERT_FALSE(server.display().empty()) << server.error();
+  ::setenv("DISPLAY", server.display().c_str(), 1);
+  // The setting Windows keeps for the whole session, read when a program starts.
+  ChildProcess set_dpi(wine_,
+                       {"reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t",
+                        "REG_DWORD", "/d", std::to_string(c.dpi), "/f"},
+                       dir_ / "reg.out");
+  ASSERT_EQ(set_dpi.wait_exit(240s), 0) << read_file(dir_ / "reg.out");
+
+  const char* wanted = std::getenv("TILTAIM_WINE_SCREENSHOT");
+  std::filesystem::path picture =
+      wanted && *wanted ? std::filesystem::path(wanted) : dir_ / "wine_desktop.png";
+  if (c.dpi != 96)
+    picture.replace_filename(picture.stem().string() + "_" + std::to_string(c.dpi) + "dpi" +
+                             picture.extension().string());
+  std::error_code ec;
+  std::filesystem::remove(picture, ec);
+  const auto script = dir_.write(
+      "window.script", "wait 60 scene Game\n1.0 screenshot " + wine_path(picture) + "\nquit\n");
+  std::vector<std::string> a =
+      wine_args("desktop", dir_ / "window.log", dir_ / "window.prefs", LanPorts::pick());
+  std::erase(a, std::string("--headless"));
+  for (const std::string& extra :
+       {std::string("--injector"), std::string("none"), std::string("--script"), wine_path(script)})
+    a.push_back(extra);
+  a.insert(a.begin(), exe_.string());
+  ChildProcess desktop(wine_, a, dir_ / "window.out");
+  const auto code = desktop.wait_exit(240s);
+  ASSERT_EQ(code, 0) << read_file(dir_ / "window.out") << read_file(dir_ / "window.log");
+  const std::string png = read_file(picture);
+  ASSERT_GT(png.size(), 24u) << read_file(dir_ / "window.log");
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  const auto be32 = [&](size_t at) {
+    return (static_cast<unsigned char>(png[at]) << 24) |
+           (static_cast<unsigned char>(png[at + 1]) << 16) |
+           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+  };
+  EXPECT_EQ(be32(16), c.width_px);
+  EXPECT_EQ(be32(20), c.height_px);
+  std::printf("the window under Wine at %d dpi: %s (%zu bytes)\n", c.dpi, picture.c_str(),
+              png.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, DesktopWindowUnderWine,
+                         ::testing::Values(DpiCase{96, 1280, 720}, DpiCase{144, 1920, 1080}),
+                         [](const auto& info) { return std::to_string(info.param.dpi) + "dpi"; });
+
+}  // namespace
+}  // namespace tiltaim::test
