@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "core/app_services.h"
 #include "core/game_object.h"
@@ -44,15 +45,18 @@ std::string DesktopTerminalLines::WebPageLines(const std::vector<std::string>& a
     lines += web_page_address(addresses[i], page->port);
     if (i + 1 == addresses.size()) lines += ')';
   }
+  // A build without a QR encoder (Windows has no libqrencode) shows the addresses alone.
+  std::optional<QrCode> code;
+  if (const QrEncoder* encoder = platform().qr_encoder)
+    if (Result<QrCode> made = encoder->encode(address)) code = std::move(*made);
+  if (code) lines += ", or scan the code below";
   lines +=
-      ", or scan the code below. The browser warns once about this computer's own "
-      "certificate; it is the one whose fingerprint starts " +
+      ". The browser warns once about this computer's own certificate; it is the one whose "
+      "fingerprint starts " +
       short_fingerprint(page->certificate_fingerprint);
-  if (const QrEncoder* encoder = platform().qr_encoder) {
-    if (Result<QrCode> code = encoder->encode(address)) {
-      lines += '\n';
-      lines += qr_terminal_text(*code);
-    }
+  if (code) {
+    lines += '\n';
+    lines += qr_terminal_text(*code);
   }
   while (!lines.empty() && lines.back() == '\n') lines.pop_back();
   return lines;

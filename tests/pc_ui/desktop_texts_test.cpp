@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/net/fingerprint.h"
 #include "core/net/peer_trust.h"
+#include "core/qr_code.h"
 #include "core/ui/text.h"
 #include "pc_ui/desktop_app_fixture.h"
 #include "pc_ui/ui_short_options_server.h"
@@ -180,6 +181,33 @@ TEST_F(DesktopTexts, TheStartLineGivesEachAddressOrSaysThereIsNoNetwork) {
   EXPECT_EQ(DesktopTerminalLines::StartLine(),
             "Desktop \"Desk\" ready on 192.168.1.20, 10.0.0.7, port " + port +
                 " (UDP): on the phone, open tiltaim on the same Wi-Fi network and tap \"Desk\"");
+}
+
+// A code of one dark module, whatever the text.
+class OneModuleEncoder final : public QrEncoder {
+ public:
+  Result<QrCode> encode(std::string_view) const override { return QrCode{1, {1}}; }
+};
+
+// The page's lines offer the code to scan only where the build has an encoder to draw one
+// (Windows has none).
+TEST_F(DesktopTexts, ThePageLinesOfferACodeToScanOnlyWhereThereIsOne) {
+  ASSERT_NO_FATAL_FAILURE(boot_desktop());
+  app_.page = WebPage{7778, std::string(64, 'a'), true};
+  const std::string address_line =
+      "\nWithout the app: open https://192.168.1.20:7778/ in the phone's browser";
+  const std::string certificate_line =
+      ". The browser warns once about this computer's own certificate; it is the one whose "
+      "fingerprint starts " +
+      short_fingerprint(std::string(64, 'a'));
+  EXPECT_EQ(DesktopTerminalLines::WebPageLines(app_.addresses), address_line + certificate_line);
+  OneModuleEncoder encoder;
+  platform().qr_encoder = &encoder;
+  const std::string with_code = DesktopTerminalLines::WebPageLines(app_.addresses);
+  platform().qr_encoder = nullptr;
+  EXPECT_EQ(with_code.rfind(address_line + ", or scan the code below" + certificate_line + "\n", 0),
+            0u)
+      << with_code;
 }
 
 // Trusts no phone: each one asks to pair.
