@@ -25,6 +25,7 @@
 #include "core/platform.h"
 #include "core/runtime.h"
 #include "core/screen_layout.h"
+#include "core/utf8_path.h"
 #include "core/wait_source.h"
 #include "desktop/server_cursor_select.h"
 #include "desktop_web_page.h"
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
 
   FilePreferencesConfig prefs_config;
   prefs_config.path = options.prefs_path.empty() ? default_preferences_path(role_name(options.role))
-                                                 : std::filesystem::path(options.prefs_path);
+                                                 : path_from_utf8(options.prefs_path);
   Result<std::unique_ptr<FilePreferences>> opened_prefs = FilePreferences::open(prefs_config);
   if (!opened_prefs) {
     std::fprintf(stderr, "tiltaim: %s\n", opened_prefs.error().message.c_str());

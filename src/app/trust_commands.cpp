@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/net/fingerprint.h"
+#include "core/utf8_path.h"
 
 namespace tiltaim {
 namespace {
@@ -34,12 +35,13 @@ std::string kind_of(std::filesystem::file_type type) {
 Result<std::string> read_trust_file(const std::string& path) {
   namespace fs = std::filesystem;
   const std::string cannot = "cannot read --trust-file " + path + ": ";
+  const fs::path file = path_from_utf8(path);
   std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
+  const fs::file_status status = fs::status(file, ec);
   if (status.type() == fs::file_type::not_found) {
     std::error_code unused;
-    if (fs::is_symlink(fs::symlink_status(path, unused)))
-      return Error{cannot + "it is a symbolic link to " + fs::read_symlink(path, unused).string() +
+    if (fs::is_symlink(fs::symlink_status(file, unused)))
+      return Error{cannot + "it is a symbolic link to " + utf8_of(fs::read_symlink(file, unused)) +
                    ", which does not exist; mend the link or give the file itself"};
     return Error{cannot + "it does not exist; check the path"};
   }
@@ -47,7 +49,7 @@ Result<std::string> read_trust_file(const std::string& path) {
   if (status.type() != fs::file_type::regular)
     return Error{cannot + "it is " + kind_of(status.type()) +
                  ", not a file; give a file with one \"FINGERPRINT [NAME]\" line per device"};
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(file, std::ios::binary);
   if (!in) return Error{cannot + "check its rights"};
   std::ostringstream text;
   text << in.rdbuf();

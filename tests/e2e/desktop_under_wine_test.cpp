@@ -15,6 +15,7 @@
 // tree (tools/run_tests.sh builds it before this suite). Skipped when Wine, Xvfb or that build is
 // missing, except under CI=true, where a missing one fails.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -259,10 +260,14 @@ TEST_F(DesktopUnderWine, ServesAnnouncesAndMovesTheXPointerToTheLinuxDesktopsPix
   // key.
   for (const char* name : {"phone.prefs", "phone.key"}) std::filesystem::remove(dir_ / name);
   const auto trust = trust_the_phone();
-  const auto log = dir_ / "wine-desktop.log";
+  // Its files in a folder named beyond ASCII, as Windows user profiles often are: the command
+  // line's UTF-8 names the same folder.
+  const auto files = dir_ / std::filesystem::path(u8"Zürich Пользователь");
+  std::filesystem::create_directories(files);
+  const auto log = files / "desktop.log";
   auto desktop = start_serving_desktop(
       [&](const LanPorts& ports) {
-        auto a = wine_args("desktop", log, dir_ / "wine-desktop.prefs", ports);
+        auto a = wine_args("desktop", log, files / "desktop.prefs", ports);
         a.insert(a.end(), trust.begin(), trust.end());
         return a;
       },
@@ -313,6 +318,12 @@ TEST_F(DesktopUnderWine, ServesAnnouncesAndMovesTheXPointerToTheLinuxDesktopsPix
   ASSERT_TRUE(wine_click.seen) << "the witness saw: " << read_file(witness_out);
   EXPECT_EQ(wine_click.down, linux_click.down);
   EXPECT_EQ(wine_click.up, linux_click.up);
+  EXPECT_TRUE(std::filesystem::exists(files / "desktop.key"));
+
+  // Ctrl-C, which Wine gives the program as the console's Ctrl-C event, ends it cleanly.
+  ASSERT_EQ(::kill(desktop_->pid(), SIGINT), 0);
+  EXPECT_EQ(desktop_->wait_exit(60s), 0) << read_file(log);
+  EXPECT_NE(read_file(log).find("frames: "), std::string::npos) << read_file(log);
 }
 
 // The system's DPI, as Windows' display settings set it, and the window it gives: the

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/sdl/utf8_path.h"
+#include "core/utf8_path.h"
 
 namespace tiltaim {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "core/log.h"
 #include "core/ui/pictures.h"
-#include "platform/sdl/utf8_path.h"
+#include "core/utf8_path.h"
 
 namespace tiltaim {
 namespace {

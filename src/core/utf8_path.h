@@ -1,6 +1,8 @@
 #pragma once
-// File names as SDL takes them, UTF-8 on every system, to and from std::filesystem::path (whose
-// narrow strings are the ANSI code page on Windows, not UTF-8).
+// File names as the program keeps them, UTF-8 on every system (the command line, SDL, messages),
+// to and from std::filesystem::path. On Windows the C++ library reads a path's narrow string byte
+// by byte (each byte one character) rather than as UTF-8, so a name beyond ASCII must come in as
+// UTF-8 explicitly; it gives UTF-8 back, which utf8_of says outright.
 
 #include <filesystem>
 #include <string>
