@@ -89,6 +89,36 @@ export class Browser {
     return page;
   }
 
+  // Downloads go to `dir` under the names the pages give; `wait(name)` resolves with the file's
+  // path once the browser finished writing it.
+  async allowDownloads(dir) {
+    const done = new Map();  // guid -> state
+    const names = new Map();  // guid -> suggested name
+    this.listeners.push((message) => {
+      if (message.method === 'Browser.downloadWillBegin')
+        names.set(message.params.guid, message.params.suggestedFilename);
+      if (message.method === 'Browser.downloadProgress')
+        done.set(message.params.guid, message.params.state);
+    });
+    await this.send('Browser.setDownloadBehavior',
+                    { behavior: 'allow', downloadPath: dir, eventsEnabled: true });
+    return {
+      wait: async (name, timeout_ms = 20000) => {
+        const deadline = Date.now() + timeout_ms;
+        for (;;) {
+          for (const [guid, suggested] of names)
+            if (suggested === name && done.get(guid) === 'completed') return join(dir, name);
+            else if (suggested === name && done.get(guid) === 'canceled')
+              throw new Error(`the download of ${name} was cancelled`);
+          if (Date.now() > deadline)
+            throw new Error(`no finished download of ${name} within ${timeout_ms} ms; began: ` +
+                            JSON.stringify([...names.values()]));
+          await new Promise((r) => setTimeout(r, 50));
+        }
+      },
+    };
+  }
+
   async close() {
     let timer;
     const late = new Promise((r) => (timer = setTimeout(r, 5000)));
@@ -127,12 +157,14 @@ export class Page {
     return result.value;
   }
 
-  // Waits until a console line contains `text` (after the first `from` lines), for at most
-  // `timeout_ms`; gives its index.
+  // Waits until a console line contains `text` (or one of several texts) after the first
+  // `from` lines, for at most `timeout_ms`; gives its index.
   async waitForConsole(text, timeout_ms = 20000, from = 0) {
+    const texts = Array.isArray(text) ? text : [text];
     const deadline = Date.now() + timeout_ms;
     for (;;) {
-      const index = this.console.findIndex((line, i) => i >= from && line.includes(text));
+      const index = this.console.findIndex(
+        (line, i) => i >= from && texts.some((t) => line.includes(t)));
       if (index >= 0) return index;
       if (Date.now() > deadline)
         throw new Error(`no console line with "${text}" within ${timeout_ms} ms; the page said:\n` +
@@ -151,12 +183,11 @@ export class Page {
     }
     const from = this.console.length;
     await this.evaluate(`window.tiltaimScript(${JSON.stringify(text)})`);
-    const done = this.waitForConsole('page script done', timeout_ms, from);
-    const failed = this.waitForConsole('waited ', timeout_ms, from).then((i) => {
-      throw new Error(`the page's script failed: ${this.console[i]}`);
-    });
-    failed.catch(() => {});
-    return Promise.race([done, failed]);
+    // One wait for either end, so that nothing keeps polling once the script is done.
+    const end = await this.waitForConsole(['page script done', 'waited '], timeout_ms, from);
+    if (!this.console[end].includes('page script done'))
+      throw new Error(`the page's script failed: ${this.console[end]}`);
+    return end;
   }
 
   // Taps the page's Start button when it shows one (a real input event: the browser asks for
@@ -181,6 +212,41 @@ export class Page {
       if (Date.now() > deadline) throw new Error('the page showed no Start button and did not start');
       await new Promise((r) => setTimeout(r, 50));
     }
+  }
+
+  // Resolves once the page has shown `count` more animation frames: the program's frame loop
+  // runs on them, so input sent before has been read by then.
+  frames(count = 2) {
+    return this.evaluate(`new Promise((resolve) => {
+      let left = ${count};
+      const next = () => (--left <= 0 ? resolve(true) : requestAnimationFrame(next));
+      requestAnimationFrame(next);
+    })`);
+  }
+
+  // A finger on the page at CSS pixels (x, y) until `lift` is called; `id` tells fingers apart.
+  async touchDown(x, y, id = 1) {
+    this.fingers = (this.fingers || new Map()).set(id, { x, y, id });
+    await this.send('Input.dispatchTouchEvent',
+                    { type: 'touchStart', touchPoints: [...this.fingers.values()] });
+  }
+
+  async touchUp(id = 1) {
+    this.fingers.delete(id);
+    await this.send('Input.dispatchTouchEvent',
+                    { type: 'touchEnd', touchPoints: [...this.fingers.values()] });
+  }
+
+  // The browser's back button: one step back in the tab's history.
+  async back() {
+    const { currentIndex, entries } = await this.send('Page.getNavigationHistory');
+    if (currentIndex < 1) throw new Error('the tab has no page to go back to');
+    await this.send('Page.navigateToHistoryEntry', { entryId: entries[currentIndex - 1].id });
+  }
+
+  async url() {
+    const { currentIndex, entries } = await this.send('Page.getNavigationHistory');
+    return entries[currentIndex].url;
   }
 
   async screenshot(path) {

@@ -1,5 +1,6 @@
 // The real desktop program for the page's tests: headless, on loopback ports of its own, its
-// web listener serving the built page, its injector writing to a file.
+// web listener serving the built page; its injector is XTEST on the test's own X server (an
+// XDisplay, x_display.mjs) or, without one, writes to a file.
 import { spawn, spawnSync } from 'node:child_process';
 import { createServer } from 'node:net';
 import { createSocket } from 'node:dgram';
@@ -34,8 +35,8 @@ export function desktopBinary() {
 }
 
 export class Desktop {
-  // `script`: the desktop's --script text.
-  static async start({ script, pageDir, extraArgs = [] }) {
+  // `script`: the desktop's --script text; `x`: the XDisplay whose pointer it moves.
+  static async start({ script, pageDir, x = null, extraArgs = [] }) {
     const dir = mkdtempSync(join(tmpdir(), 'tiltaim-web-desktop-'));
     const ports = { game: await freeUdpPort(), discovery: await freeUdpPort(),
                     web: await freeTcpPort() };
@@ -46,10 +47,11 @@ export class Desktop {
                   '--prefs', join(dir, 'desktop.prefs'), '--port', String(ports.game),
                   '--discovery-port', String(ports.discovery),
                   '--broadcast-address', '127.255.255.255', '--web-port', String(ports.web),
-                  '--web-root', pageDir, '--injector', `log:${files.injector}`,
-                  '--display', '1920x1080', '--run-for', '240', '--script', files.script,
+                  '--web-root', pageDir, '--injector', x ? 'xtest' : `log:${files.injector}`,
+                  '--display', '1920x1080', '--run-for', '280', '--script', files.script,
                   ...extraArgs];
-    const child = spawn(process.env.TILTAIM_BINARY, args, { stdio: ['pipe', 'pipe', 'pipe'] });
+    const child = spawn(process.env.TILTAIM_BINARY, args,
+                        { stdio: ['pipe', 'pipe', 'pipe'], env: x ? x.env : process.env });
     let output = '';
     child.stdout.on('data', (d) => (output += d));
     child.stderr.on('data', (d) => (output += d));
@@ -65,6 +67,17 @@ export class Desktop {
     this.files = files;
     this.output = output;
     this.exited = new Promise((resolve) => child.on('exit', resolve));
+  }
+
+  // A line typed on the desktop's terminal (its pairing prompt reads it).
+  type(line) {
+    this.child.stdin.write(`${line}\n`);
+  }
+
+  // Waits until the desktop's terminal output contains `text` after its first `from` characters.
+  waitForOutput(text, timeout_ms = 20000, from = 0) {
+    return this.waitFor(`terminal output with "${text}"`,
+                        () => this.output().indexOf(text, from) >= 0, timeout_ms);
   }
 
   get url() {
@@ -91,11 +104,17 @@ export class Desktop {
     }
   }
 
-  waitForLog(text, timeout_ms = 20000) {
+  // The first log line containing `text` after the first `from` lines (lineCount() tells where
+  // the log is now).
+  waitForLog(text, timeout_ms = 20000, from = 0) {
     return this.waitFor(`log line with "${text}"`, () => {
-      const line = this.log().split('\n').find((l) => l.includes(text));
+      const line = this.log().split('\n').slice(from).find((l) => l.includes(text));
       return line || null;
     }, timeout_ms);
+  }
+
+  lineCount() {
+    return this.log().split('\n').length - 1;
   }
 
   async stop() {

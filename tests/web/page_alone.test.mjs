@@ -1,8 +1,12 @@
 // The phone's page in a real browser against a stand-in server: it starts, lays out its lobby
 // in the browser's font, lists the desktop that served it from its announcement, keeps its
-// preferences in localStorage and takes scripts from the address and from window.tiltaimScript.
+// preferences in localStorage, takes scripts from the address and from window.tiltaimScript, and
+// offers a script's screenshot as a download.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { Browser, skipReason } from './browser.mjs';
 import { announcement, servePage } from './page_server.mjs';
 
@@ -31,6 +35,23 @@ test('the page lists the desktop that served it and runs scripts', { skip: skipR
     '[document.getElementById("screen").width, document.getElementById("screen").height]');
   assert.deepEqual(size, [540, 960]);
   if (shots) await page.screenshot(`${shots}/web_lobby.png`);
+
+  // A script's screenshot is the canvas, offered as a download of that file's name.
+  const downloads = mkdtempSync(join(tmpdir(), 'tiltaim-downloads-'));
+  t.after(() => rmSync(downloads, { recursive: true, force: true }));
+  const saved = await browser.allowDownloads(downloads);
+  await page.runScript('screenshot /folders/are/dropped/lobby_shot.png\n');
+  const png = readFileSync(await saved.wait('lobby_shot.png'));
+  assert.equal(png.subarray(1, 4).toString('latin1'), 'PNG');
+  assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [540, 960]);
+  // Not an empty canvas of that size: the lobby is in it.
+  const blank = await page.evaluate(`(() => {
+    const c = document.createElement('canvas');
+    c.width = 540;
+    c.height = 960;
+    return atob(c.toDataURL('image/png').split(',')[1]).length;
+  })()`);
+  assert.ok(png.length > 2 * blank, `${png.length} bytes, an empty canvas ${blank}`);
 
   // A preference written by a script lands in localStorage in the native file's text form.
   await page.runScript('pref webTest text from the page\n');

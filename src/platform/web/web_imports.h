@@ -17,6 +17,8 @@ void tiltaim_canvas_triangle(float x0, float y0, float x1, float y1, float x2, f
                              float g, float b, float a);
 void tiltaim_canvas_clip_push(float x, float y, float w, float h);
 void tiltaim_canvas_clip_pop();
+// The canvas as a PNG download of that file name (its folders dropped).
+void tiltaim_canvas_download(const char* name);
 double tiltaim_text_width(const char* utf8, float size);
 
 // Window.

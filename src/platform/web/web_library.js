@@ -206,6 +206,26 @@ mergeInto(LibraryManager.library, {
       web.lock = null;
     }
   },
+  // The last frame drawn, as a PNG the browser downloads under the name `name` (its folders
+  // dropped: a page can only suggest a file name).
+  tiltaim_canvas_download__deps: ['$tiltaimWeb'],
+  tiltaim_canvas_download: function (name) {
+    var file = UTF8ToString(name).split(/[\\/]/).pop() || 'tiltaim.png';
+    tiltaimWeb.canvas().toBlob(function (blob) {
+      if (!blob) return;
+      var url = URL.createObjectURL(blob);
+      var link = document.createElement('a');
+      link.href = url;
+      link.download = file;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      // The download has its own copy once it started.
+      setTimeout(function () {
+        URL.revokeObjectURL(url);
+      }, 60000);
+    }, 'image/png');
+  },
   // The page was asked to quit (the back key on the first screen): leave it, as a native app
   // closes.
   tiltaim_leave_page: function () {

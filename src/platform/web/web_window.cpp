@@ -106,10 +106,11 @@ void WebWindow::set_title(std::string_view title) {
   tiltaim_set_title(text.c_str());
 }
 
-VoidResult WebWindow::save_screenshot(const std::string&) {
-  return Error{
-      "the page cannot write picture files; take the screenshot through the browser (its "
-      "DevTools, or Page.captureScreenshot)"};
+VoidResult WebWindow::save_screenshot(const std::string& png_path) {
+  // The canvas keeps the last frame drawn (a frame equal to it draws nothing).
+  if (draws_ == 0) return Error{"screenshot: the page has drawn no frame yet"};
+  tiltaim_canvas_download(png_path.c_str());
+  return {};
 }
 
 void WebWindow::pump_events(Input& input) {

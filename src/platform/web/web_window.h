@@ -6,9 +6,10 @@
 // pixel ratio as the DPI scale and the canvas in device pixels; resizes and turns (the size is
 // read every frame); full screen on request; pointer events (every finger its own pointer, the
 // mouse as kMousePointer), the browser's back as the Escape key and the keyboard's arrows, Home,
-// Shift and Escape; a frame whose list equals the last one drawn draws nothing.
+// Shift and Escape; a frame whose list equals the last one drawn draws nothing; a screenshot is
+// the canvas offered as a PNG download under the file name given (a page writes no files).
 // Does not: picture files (none of the phone's screens uses one; they draw as rectangles),
-// per-vertex colours, screenshots from the program (a test takes them through the browser).
+// per-vertex colours.
 
 #include <string>
 #include <unordered_map>
@@ -44,6 +45,7 @@ class WebWindow final : public Window {
   bool close_requested() const override { return false; }
   bool has_focus() const override;
   void set_title(std::string_view title) override;
+  // Offers the canvas as a download named after `png_path`'s last part.
   VoidResult save_screenshot(const std::string& png_path) override;
 
   // Feeds the page's input events since the last call into `input` and reads the canvas' size.
