@@ -120,6 +120,12 @@ export class Browser {
   }
 
   async close() {
+    if (this.closing) return this.closing;
+    this.closing = this.shutDown();
+    return this.closing;
+  }
+
+  async shutDown() {
     let timer;
     const late = new Promise((r) => (timer = setTimeout(r, 5000)));
     this.send('Browser.close').catch(() => {});
@@ -136,8 +142,11 @@ export class Page {
     this.browser = browser;
     this.sessionId = sessionId;
     this.console = [];
+    this.navigations = [];  // the tab's documents, by address, as they load
     browser.listeners.push((message) => {
       if (message.sessionId !== sessionId) return;
+      if (message.method === 'Page.frameNavigated' && !message.params.frame.parentId)
+        this.navigations.push(message.params.frame.url);
       if (message.method === 'Runtime.consoleAPICalled') {
         const text = message.params.args.map((a) => a.value ?? a.description ?? '').join(' ');
         this.console.push(text);
@@ -244,9 +253,15 @@ export class Page {
     await this.send('Page.navigateToHistoryEntry', { entryId: entries[currentIndex - 1].id });
   }
 
-  async url() {
-    const { currentIndex, entries } = await this.send('Page.getNavigationHistory');
-    return entries[currentIndex].url;
+  // Waits until the tab loads a document at `url` (after its first `from` loads).
+  async waitForNavigation(url, timeout_ms = 20000, from = 0) {
+    const deadline = Date.now() + timeout_ms;
+    while (!this.navigations.slice(from).includes(url)) {
+      if (Date.now() > deadline)
+        throw new Error(`the tab did not go to ${url} within ${timeout_ms} ms; it loaded ` +
+                        JSON.stringify(this.navigations));
+      await new Promise((r) => setTimeout(r, 50));
+    }
   }
 
   async screenshot(path) {

@@ -1,6 +1,6 @@
 // The real desktop program for the page's tests: headless, on loopback ports of its own, its
-// web listener serving the built page; its injector is XTEST on the test's own X server (an
-// XDisplay, x_display.mjs) or, without one, writes to a file.
+// web listener serving the built page, its injector XTEST on the test's own X server (an
+// XDisplay, x_display.mjs).
 import { spawn, spawnSync } from 'node:child_process';
 import { createServer } from 'node:net';
 import { createSocket } from 'node:dgram';
@@ -36,22 +36,21 @@ export function desktopBinary() {
 
 export class Desktop {
   // `script`: the desktop's --script text; `x`: the XDisplay whose pointer it moves.
-  static async start({ script, pageDir, x = null, extraArgs = [] }) {
+  static async start({ script, pageDir, x, extraArgs = [] }) {
     const dir = mkdtempSync(join(tmpdir(), 'tiltaim-web-desktop-'));
     const ports = { game: await freeUdpPort(), discovery: await freeUdpPort(),
                     web: await freeTcpPort() };
-    const files = { log: join(dir, 'desktop.log'), injector: join(dir, 'injector.log'),
-                    script: join(dir, 'desktop.script'), out: join(dir, 'desktop.out') };
+    const files = { log: join(dir, 'desktop.log'), script: join(dir, 'desktop.script') };
     writeFileSync(files.script, script);
     const args = ['desktop', '--headless', '--verbose', '--log-file', files.log,
                   '--prefs', join(dir, 'desktop.prefs'), '--port', String(ports.game),
                   '--discovery-port', String(ports.discovery),
                   '--broadcast-address', '127.255.255.255', '--web-port', String(ports.web),
-                  '--web-root', pageDir, '--injector', x ? 'xtest' : `log:${files.injector}`,
+                  '--web-root', pageDir, '--injector', 'xtest',
                   '--display', '1920x1080', '--run-for', '280', '--script', files.script,
                   ...extraArgs];
     const child = spawn(process.env.TILTAIM_BINARY, args,
-                        { stdio: ['pipe', 'pipe', 'pipe'], env: x ? x.env : process.env });
+                        { stdio: ['pipe', 'pipe', 'pipe'], env: x.env });
     let output = '';
     child.stdout.on('data', (d) => (output += d));
     child.stderr.on('data', (d) => (output += d));
@@ -86,10 +85,6 @@ export class Desktop {
 
   log() {
     return existsSync(this.files.log) ? readFileSync(this.files.log, 'utf8') : '';
-  }
-
-  injected() {
-    return existsSync(this.files.injector) ? readFileSync(this.files.injector, 'utf8') : '';
   }
 
   async waitFor(what, check, timeout_ms) {

@@ -101,6 +101,7 @@ test('a browser phone pairs with the real desktop, aims, clicks, right-clicks, r
     extraArgs: ['--pairing-window', '300'],
   });
   atEnd(() => desktop.stop());
+  x.explain = () => `the desktop's log:\n${desktop.log().slice(-3000)}`;
   const browser = await Browser.launch();
   atEnd(() => browser.close());
   const page = await phoneTab(browser);
@@ -120,8 +121,9 @@ test('a browser phone pairs with the real desktop, aims, clicks, right-clicks, r
     return found && found[1].replace(' ', '');
   }, 20000);
   assert.equal(desktopCode, phoneCode(page));
-  // A first connection shows the calibration: held straight at the screen's centre, calibrate.
-  await page.runScript('wait 30 scene Game\n', 40000);
+  // A connection opens on the calibration: held straight at the screen's centre, calibrate.
+  // (Calibrate closes the menu once this phone's player is there; before, it stays open.)
+  await page.runScript('wait 30 scene Game\nwait 30 players 1\n', 40000);
   if (shots) await page.screenshot(`${shots}/web_calibration.png`);
   await page.runScript('call UICalibration.ButtonCalibrate\n');
   await x.waitFor('the pointer at the centre', (e) => near(e, kCentre), 20000);
@@ -170,6 +172,21 @@ test('a browser phone pairs with the real desktop, aims, clicks, right-clicks, r
   assert.equal(x.events.slice(from).filter((e) => e.type === 'ButtonPress').length, 1,
                'one reload for one aim past the edge');
 
+  // Figures for the notes, not goals: the page's main-thread time while driving (Chromium's
+  // own accounting), the orientation changing every 20 ms for 3 s.
+  await page.send('Performance.enable');
+  const taskSeconds = async () => {
+    const { metrics } = await page.send('Performance.getMetrics');
+    return metrics.find((m) => m.name === 'TaskDuration').value;
+  };
+  const cpuStart = await taskSeconds();
+  const wallStart = Date.now();
+  for (let i = 0; Date.now() - wallStart < 3000; ++i) {
+    await turn(page, 10 * Math.sin(i / 10), 5 * Math.cos(i / 10));
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  const cpu = (await taskSeconds() - cpuStart) / ((Date.now() - wallStart) / 1000);
+
   // The browser's back, twice, leaves the game for the lobby, and the desktop sees it go.
   await backOnce(page, 'Press back again to disconnect');
   if (shots) {
@@ -183,46 +200,24 @@ test('a browser phone pairs with the real desktop, aims, clicks, right-clicks, r
   // In the lobby the back twice leaves the page, to where the tab was before it.
   await page.runScript('wait 20 guide ServerFound\n');
   await backOnce(page, 'Press back again to quit');
+  const loads = page.navigations.length;
   await page.back();
-  const deadline = Date.now() + 20000;
-  while ((await page.url()) !== 'about:blank') {
-    if (Date.now() > deadline) throw new Error(`the page stayed open at ${await page.url()}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  console.log(`# load to lobby: ${loadToLobbyMs} ms`);
+  await page.waitForNavigation('about:blank', 20000, loads);
+  console.log(`# load to lobby: ${loadToLobbyMs} ms; page main thread while driving: ` +
+              `${(100 * cpu).toFixed(1)} % of one core`);
 });
 
-test('beside a native phone the newest drives, and the other takes over when it leaves', { skip: missing(), timeout: 240000 }, async (t) => {
-  const atEnd = stopsAtEnd(t);
-  const native = NativePhone.prepare();
-  atEnd(() => native.stop());
-  const x = await XDisplay.start(kWidth, kHeight);
-  atEnd(() => x.stop());
-  // The native phone is trusted by fingerprint; the browser's is paired on the desktop's
-  // terminal, by typing the code the page shows, as its user would.
-  const desktop = await Desktop.start({
-    pageDir, x, script: '', extraArgs: ['--pairing-window', '300', '--trust', native.fingerprint],
-  });
-  atEnd(() => desktop.stop());
-
-  // The native phone first, calibrated straight ahead on its first connection's calibration
-  // screen: the pointer at the centre.
-  native.start(desktop, {
-    replay: '0 0 0 0\n',
-    script: 'wait 30 scene Game\ncall UICalibration.ButtonCalibrate\n',
-  });
-  await desktop.waitForLog('connected and drives the pointer', 30000);
-  await native.waitForLog('this phone drives the pointer');
-  await x.waitFor('the native phone\'s pointer at the centre', (e) => near(e, kCentre), 20000);
-
-  // The browser phone joins: the newest drives, and its 5 degrees right put the pointer there.
+// A browser phone of its own profile (a new identity) that pairs on the desktop's terminal, by
+// typing the code the page shows, as its user would; calibrated straight ahead on its first
+// connection and then turned 5 degrees right. `players` is how many phones are then connected.
+async function pairedBrowserPhone(desktop, atEnd, players) {
   const browser = await Browser.launch();
   atEnd(() => browser.close());
   const page = await phoneTab(browser);
   await openPage(page, desktop);
-  let lines = desktop.lineCount();
-  let nativeLines = native.log().split('\n').length - 1;
   const typedFrom = desktop.output().length;
+  // Pairing closes once a phone paired; typed here, it opens again.
+  desktop.type('pair');
   await page.runScript('pref TutorialGameDone int 1\n' +
                        'call UINetworkScrollView.ButtonConnectToSelected\n' +
                        'wait 30 log pairing: waiting for the desktop\n', 40000);
@@ -230,10 +225,46 @@ test('beside a native phone the newest drives, and the other takes over when it 
   if (shots) await page.screenshot(`${shots}/web_pairing.png`);
   desktop.type(phoneCode(page));
   await desktop.waitForOutput('Accepted.', 20000, typedFrom);
-  await page.runScript('wait 30 scene Game\ncall UICalibration.ButtonCalibrate\n', 40000);
-  const joined = await desktop.waitForLog('connected and drives the pointer', 20000, lines);
-  assert.match(joined, /Chrome/, 'the browser phone is the one that drives');
-  await native.waitForLog('another phone drives the pointer', 20000, nativeLines);
+  await page.runScript(`wait 30 scene Game\nwait 30 players ${players}\n` +
+                       'call UICalibration.ButtonCalibrate\n', 40000);
+  return { browser, page };
+}
+
+test('beside a native phone the newest drives, and the other takes over when it leaves', { skip: missing(), timeout: 240000 }, async (t) => {
+  const atEnd = stopsAtEnd(t);
+  const native = NativePhone.prepare();
+  atEnd(() => native.stop());
+  const x = await XDisplay.start(kWidth, kHeight);
+  atEnd(() => x.stop());
+  // The native phone is trusted by fingerprint.
+  const desktop = await Desktop.start({
+    pageDir, x, script: '', extraArgs: ['--trust', native.fingerprint],
+  });
+  atEnd(() => desktop.stop());
+  let page = null;
+  x.explain = () => `the desktop's log:\n${desktop.log().slice(-3000)}` +
+                    (page ? `\nthe page's:\n${page.console.slice(-30).join('\n')}` : '');
+  const nativeLines = () => native.log().split('\n').length - 1;
+  // The native phone on its first connection's calibration screen, straight ahead: the pointer
+  // at the centre.
+  const startNative = (players) => native.start(desktop, {
+    replay: '0 0 0 0\n',
+    script: `wait 30 scene Game\nwait 30 players ${players}\ncall UICalibration.ButtonCalibrate\n`,
+  });
+
+  // The native phone alone drives.
+  startNative(1);
+  await desktop.waitForLog('connected and drives the pointer', 30000);
+  await native.waitForLog('this phone drives the pointer');
+  await x.waitFor('the native phone\'s pointer at the centre', (e) => near(e, kCentre), 20000);
+
+  // A browser phone joins: the newest drives, and its aim puts the pointer 5 degrees right.
+  let lines = desktop.lineCount();
+  let nativeFrom = nativeLines();
+  const first = await pairedBrowserPhone(desktop, atEnd, 2);
+  page = first.page;
+  assert.match(await desktop.waitForLog('connected and drives the pointer', 20000, lines), /Chrome/);
+  await native.waitForLog('another phone drives the pointer', 20000, nativeFrom);
   await page.waitForConsole('this phone drives the pointer');
   await turn(page, -5);
   await x.waitFor('the browser phone\'s pointer', (e) => near(e, kFiveRight, 1), 20000);
@@ -247,44 +278,33 @@ test('beside a native phone the newest drives, and the other takes over when it 
     await page.runScript('call UIGameToggleMenu.ToggleMenu false\n');
   }
 
-  // The browser phone leaves (back twice): the native phone drives again, from the centre.
+  // It leaves (back twice): the native phone drives again, from the centre.
   lines = desktop.lineCount();
-  nativeLines = native.log().split('\n').length - 1;
+  nativeFrom = nativeLines();
   let from = x.events.length;
   await backOnce(page, 'Press back again to disconnect');
   await page.back();
   await page.runScript('wait 20 scene Lobby\n');
   assert.match(await desktop.waitForLog(' drives the pointer now', 20000, lines), /^(?!.*Chrome)/);
-  await native.waitForLog('this phone drives the pointer', 20000, nativeLines);
+  await native.waitForLog('this phone drives the pointer', 20000, nativeFrom);
   await x.waitFor('the native phone\'s pointer again', (e) => near(e, kCentre), 20000, from);
+  await first.browser.close();
 
-  // The browser phone connects again, now paired (no one asked): the newest, it drives. A
-  // connection opens on the calibration page, as natively: calibrated straight ahead again.
+  // Another browser phone joins and drives; the native phone goes and comes back, the newest
+  // again, and drives.
   lines = desktop.lineCount();
-  nativeLines = native.log().split('\n').length - 1;
-  let consoleFrom = page.console.length;
-  await turn(page, 0);
-  await page.runScript('wait 30 guide ServerFound\n' +
-                       'call UINetworkScrollView.ButtonConnectToSelected\nwait 30 scene Game\n' +
-                       'call UICalibration.ButtonCalibrate\n', 40000);
+  page = (await pairedBrowserPhone(desktop, atEnd, 2)).page;
   assert.match(await desktop.waitForLog('connected and drives the pointer', 20000, lines), /Chrome/);
-  await native.waitForLog('another phone drives the pointer', 20000, nativeLines);
-  await page.waitForConsole('this phone drives the pointer', 20000, consoleFrom);
   from = x.events.length;
   await turn(page, -5);
-  await x.waitFor('the browser phone\'s pointer again', (e) => near(e, kFiveRight, 1), 20000, from);
-
-  // The native phone goes and comes back: now it is the newest and drives.
+  await x.waitFor('the second browser phone\'s pointer', (e) => near(e, kFiveRight, 1), 20000, from);
   lines = desktop.lineCount();
   await native.quit();
   await desktop.waitForLog(' left', 20000, lines);
   lines = desktop.lineCount();
-  consoleFrom = page.console.length;
+  let consoleFrom = page.console.length;
   from = x.events.length;
-  native.start(desktop, {
-    replay: '0 0 0 0\n',
-    script: 'wait 30 scene Game\ncall GyroToMouseConvertor.DoCalibrate\n',
-  });
+  startNative(2);
   assert.match(await desktop.waitForLog('connected and drives the pointer', 30000, lines),
                /^(?!.*Chrome)/);
   await page.waitForConsole('another phone drives the pointer', 20000, consoleFrom);

@@ -17,8 +17,20 @@ export function xSkipReason() {
 }
 
 export class XDisplay {
-  // Starts Xvfb on a free display of `width` x `height` pixels and its watcher.
+  // Starts Xvfb on a free display of `width` x `height` pixels and its watcher. Two servers
+  // starting at once may pick the same free display, and the later one ends: it is started
+  // again, and picks another.
   static async start(width, height, timeout_ms = 20000) {
+    for (let attempt = 1; ; ++attempt) {
+      try {
+        return await XDisplay.startOnce(width, height, timeout_ms);
+      } catch (error) {
+        if (!error.serverEnded || attempt >= 5) throw error;
+      }
+    }
+  }
+
+  static async startOnce(width, height, timeout_ms) {
     const server = spawn('Xvfb', ['-displayfd', '3', '-noreset', '-nolisten', 'tcp', '-screen', '0',
                                   `${width}x${height}x24`],
                          { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
@@ -26,7 +38,10 @@ export class XDisplay {
     // Xvfb writes its display number and a newline once it accepts connections.
     const number = await new Promise((resolve, reject) => {
       let text = '';
-      const timer = setTimeout(() => reject(new Error('Xvfb reported no display')), timeout_ms);
+      const timer = setTimeout(() => {
+        server.kill('SIGTERM');
+        reject(new Error('Xvfb reported no display'));
+      }, timeout_ms);
       server.stdio[3].on('data', (d) => {
         text += d;
         if (text.includes('\n')) {
@@ -34,10 +49,19 @@ export class XDisplay {
           resolve(text.trim());
         }
       });
-      server.on('exit', (code) => reject(new Error(`Xvfb ended (${code}) before it started`)));
+      server.on('exit', (code) => {
+        clearTimeout(timer);
+        reject(Object.assign(new Error(`Xvfb ended (${code}) before it started`),
+                             { serverEnded: true }));
+      });
     });
     const display = new XDisplay(server, exited, `:${number}`);
-    await display.watch(timeout_ms);
+    try {
+      await display.watch(timeout_ms);
+    } catch (error) {
+      await display.stop();
+      throw error;
+    }
     return display;
   }
 
@@ -47,6 +71,8 @@ export class XDisplay {
     this.name = name;
     // Every pointer event on the root window: { type, x, y, button }.
     this.events = [];
+    // What a failed wait adds to its message.
+    this.explain = () => '';
   }
 
   get env() {
@@ -101,7 +127,8 @@ export class XDisplay {
     return last ? { x: last.x, y: last.y } : null;
   }
 
-  // The first event from index `from` on that `check` accepts, within `timeout_ms`.
+  // The first event from index `from` on that `check` accepts, within `timeout_ms`. A failure
+  // says what `explain` gives (the desktop's log, say).
   async waitFor(what, check, timeout_ms = 20000, from = 0) {
     const deadline = Date.now() + timeout_ms;
     for (;;) {
@@ -109,7 +136,7 @@ export class XDisplay {
       if (found) return found;
       if (Date.now() > deadline)
         throw new Error(`X: no ${what} within ${timeout_ms} ms; the last events:\n` +
-                        JSON.stringify(this.events.slice(-10)));
+                        JSON.stringify(this.events.slice(-10)) + '\n' + this.explain());
       await new Promise((r) => setTimeout(r, 20));
     }
   }
