@@ -198,6 +198,23 @@ class DesktopUnderWine : public PointerRoad {
   std::filesystem::path prefix_;
 };
 
+// The command line as on Linux: the console program prints its help and version where it was
+// started, with the Windows place of the preference file.
+TEST_F(DesktopUnderWine, PrintsItsHelpAndVersionWhereItWasStarted) {
+  ::unsetenv("DISPLAY");
+  ChildProcess help(wine_, {exe_.string(), "--help"}, dir_ / "help.out");
+  ASSERT_EQ(help.wait_exit(240s), 0) << read_file(dir_ / "help.out");
+  // Text-mode output, as Windows programs write it: lines end in CR LF. (The first run in a new
+  // prefix has Wine's own lines before the program's.)
+  std::string text = read_file(dir_ / "help.out");
+  EXPECT_NE(text.find("Usage: tiltaim desktop|phone [options]\r\n"), std::string::npos) << text;
+  std::erase(text, '\r');
+  EXPECT_NE(text.find("%APPDATA%\\tiltaim\\<role>.prefs"), std::string::npos) << text;
+  ChildProcess version(wine_, {exe_.string(), "--version"}, dir_ / "version.out");
+  ASSERT_EQ(version.wait_exit(60s), 0) << read_file(dir_ / "version.out");
+  EXPECT_EQ(read_file(dir_ / "version.out"), "tiltaim " TILTAIM_PROJECT_VERSION "\r\n");
+}
+
 TEST_F(DesktopUnderWine, ServesAnnouncesAndMovesTheXPointerToTheLinuxDesktopsPixels) {
   // The Linux desktop first, with XTEST, on a server of the same size: its pixels are the
   // reference.
