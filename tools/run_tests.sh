@@ -2,7 +2,9 @@
 # The whole test suite: the Release build's tests, the portable parts' tests built for
 # WebAssembly, the same suite under AddressSanitizer and UndefinedBehaviourSanitizer, and the
 # bounded fuzz runs, and the Windows cross build with its packages. (The Windows injector's run
-# under Wine is a ctest test of the release suite.)
+# under Wine is a ctest test of the release suite, and so is tiltaim.exe's run under Wine beside
+# the Linux phone, tests/e2e/desktop_under_wine_test.cpp, which is why the Windows build comes
+# first.)
 # Packages are installed by ./run.sh test before this runs. The builds run here; every test stage
 # runs in a network namespace whose only interface is loopback (tools/in_loopback_namespace.sh),
 # so a test cannot send a packet off this machine even when it forgets its loopback options.

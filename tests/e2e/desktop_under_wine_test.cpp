@@ -125,19 +125,17 @@ struct Click {
   PointerAt down{-1, -1}, up{-1, -1};
 };
 
-// The witness's lines: "down left X Y", "up left X Y".
-Click witnessed_click(const std::string& lines) {
+// The witness's lines: "down left X Y", "up left X Y" (Wine's own lines, in a new prefix, are
+// skipped).
+Click witnessed_click(const std::string& output) {
   Click click;
-  std::istringstream in(lines);
-  std::string what, button;
-  int x = 0, y = 0;
+  std::istringstream lines(output);
   bool down = false;
-  while (in >> what) {
-    if (what == "ready") {
-      in >> x >> y;
-      continue;
-    }
-    if (!(in >> button >> x >> y) || button != "left") continue;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream in(line);
+    std::string what, button;
+    int x = 0, y = 0;
+    if (!(in >> what >> button >> x >> y) || button != "left") continue;
     if (what == "down") click.down = {x, y}, down = true;
     if (what == "up" && down) click.up = {x, y}, click.seen = true;
   }
@@ -181,7 +179,21 @@ class DesktopUnderWine : public PointerRoad {
       const std::string server = find_in_path("wineserver");
       if (!server.empty()) ChildProcess(server, {"-k"}, dir_ / "wineserver.out").wait_exit(20s);
     }
+    wine_display_.reset();
   }
+
+  // Starts the X server Wine draws on and points DISPLAY at it; the test is skipped (failed
+  // under CI) when Xvfb is missing. wine_display_up() tells whether it runs.
+  void start_wine_display(int width_px, int height_px) {
+    wine_display_ = std::make_unique<XvfbServer>(width_px, height_px);
+    if (wine_display_->skipped()) {
+      if (in_ci()) FAIL() << wine_display_->error();
+      GTEST_SKIP() << wine_display_->error();
+    }
+    ASSERT_FALSE(wine_display_->display().empty()) << wine_display_->error();
+    ::setenv("DISPLAY", wine_display_->display().c_str(), 1);
+  }
+  bool wine_display_up() const { return wine_display_ && !wine_display_->display().empty(); }
 
   std::vector<std::string> wine_args(const char* role, const std::filesystem::path& log,
                                      const std::filesystem::path& prefs,
@@ -196,6 +208,8 @@ class DesktopUnderWine : public PointerRoad {
   std::string wine_;
   std::filesystem::path exe_;
   std::filesystem::path prefix_;
+  // The X server Wine runs on, kept until Wine has ended (TearDown).
+  std::unique_ptr<XvfbServer> wine_display_;
 };
 
 // The command line as on Linux: the console program prints its help and version where it was
@@ -257,11 +271,10 @@ TEST_F(DesktopUnderWine, ServesAnnouncesAndMovesTheXPointerToTheLinuxDesktopsPix
   ASSERT_GE(linux_plateaus.size(), 3u) << describe(linux_plateaus);
 
   // The Windows desktop under Wine on a server of its own.
-  XvfbServer server(kWidth, kHeight);
-  ASSERT_FALSE(server.display().empty()) << server.error();
-  XClient x(server.display());
+  start_wine_display(kWidth, kHeight);
+  if (!wine_display_up()) return;
+  XClient x(wine_display_->display());
   ASSERT_TRUE(x.connected());
-  ::setenv("DISPLAY", server.display().c_str(), 1);
   const auto witness_out = dir_ / "witness.out";
   ChildProcess witness(wine_, {(windows_build() / "tests/windows/click_witness.exe").string()},
                        witness_out);
@@ -356,13 +369,8 @@ class DesktopWindowUnderWine : public DesktopUnderWine,
 TEST_P(DesktopWindowUnderWine, OpensItsWindowAtTheSystemsScaleAndDrawsItsFirstScreen) {
   const DpiCase& c = GetParam();
   // Room for the larger window with its title bar.
-  XvfbServer server(2560, 1600);
-  if (server.skipped()) {
-    if (in_ci()) FAIL() << server.error();
-    GTEST_SKIP() << server.error();
-  }
-  ASSERT_FALSE(server.display().empty()) << server.error();
-  ::setenv("DISPLAY", server.display().c_str(), 1);
+  start_wine_display(2560, 1600);
+  if (!wine_display_up()) return;
   // The setting Windows keeps for the whole session, read when a program starts.
   ChildProcess set_dpi(wine_,
                        {"reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t",
