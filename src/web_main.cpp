@@ -155,6 +155,10 @@ int main(int argc, char** argv) {
   };
   hooks.wait = [&network](double timeout_s) { wait_for_network(network, timeout_s); };
   hooks.feed_input.push_back([&] {
+    // The orientation before this frame's input and scripts: a tap on Calibrate takes the angles
+    // the browser last gave, which may have come while the page waited for this frame (the
+    // browser sends them only as they change), not those the frame before read.
+    head_tracking->poll();
     for (std::string& text : g_pending_scripts) {
       Result<std::vector<ScriptAction>> actions = parse_script(text, "page script");
       if (!actions)
@@ -175,7 +179,6 @@ int main(int argc, char** argv) {
   hooks.before_frame.push_back([&] {
     prefs.poll();
     discovery.poll();
-    head_tracking->poll();
   });
   const int code = run_application(options, std::move(hooks));
   prefs.flush();

@@ -261,8 +261,7 @@ test('beside a native phone the newest drives, and the other takes over when it 
   // A browser phone joins: the newest drives, and its aim puts the pointer 5 degrees right.
   let lines = desktop.lineCount();
   let nativeFrom = nativeLines();
-  const first = await pairedBrowserPhone(desktop, atEnd, 2);
-  page = first.page;
+  page = (await pairedBrowserPhone(desktop, atEnd, 2)).page;
   assert.match(await desktop.waitForLog('connected and drives the pointer', 20000, lines), /Chrome/);
   await native.waitForLog('another phone drives the pointer', 20000, nativeFrom);
   await page.waitForConsole('this phone drives the pointer');
@@ -288,21 +287,30 @@ test('beside a native phone the newest drives, and the other takes over when it 
   assert.match(await desktop.waitForLog(' drives the pointer now', 20000, lines), /^(?!.*Chrome)/);
   await native.waitForLog('this phone drives the pointer', 20000, nativeFrom);
   await x.waitFor('the native phone\'s pointer again', (e) => near(e, kCentre), 20000, from);
-  await first.browser.close();
 
-  // Another browser phone joins and drives; the native phone goes and comes back, the newest
-  // again, and drives.
+  // It connects again, paired (no one is asked), on the calibration page as every connection
+  // opens: calibrated straight ahead and turned, it drives as the newest.
   lines = desktop.lineCount();
-  page = (await pairedBrowserPhone(desktop, atEnd, 2)).page;
+  nativeFrom = nativeLines();
+  let consoleFrom = page.console.length;
+  await turn(page, 0);
+  await page.runScript('wait 30 guide ServerFound\n' +
+                       'call UINetworkScrollView.ButtonConnectToSelected\nwait 30 scene Game\n' +
+                       'wait 30 players 2\ncall UICalibration.ButtonCalibrate\n', 40000);
   assert.match(await desktop.waitForLog('connected and drives the pointer', 20000, lines), /Chrome/);
+  assert.ok(!desktop.log().split('\n').slice(lines).some((l) => l.includes('pairing request')));
+  await native.waitForLog('another phone drives the pointer', 20000, nativeFrom);
+  await page.waitForConsole('this phone drives the pointer', 20000, consoleFrom);
   from = x.events.length;
   await turn(page, -5);
-  await x.waitFor('the second browser phone\'s pointer', (e) => near(e, kFiveRight, 1), 20000, from);
+  await x.waitFor('the browser phone\'s pointer again', (e) => near(e, kFiveRight, 1), 20000, from);
+
+  // The native phone goes and comes back: the newest again, it drives.
   lines = desktop.lineCount();
   await native.quit();
   await desktop.waitForLog(' left', 20000, lines);
   lines = desktop.lineCount();
-  let consoleFrom = page.console.length;
+  consoleFrom = page.console.length;
   from = x.events.length;
   startNative(2);
   assert.match(await desktop.waitForLog('connected and drives the pointer', 30000, lines),
