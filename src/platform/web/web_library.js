@@ -46,6 +46,22 @@ mergeInto(LibraryManager.library, {
     font: function (size) {
       return size + 'px "DejaVu Sans", sans-serif';
     },
+    // The font's ascent over its size. The native text backend puts a line's top that far above
+    // its baseline (DejaVu Sans: 0.928), where the canvas' 'top' baseline is the em box's top,
+    // about 0.13 of the size lower; so the page draws from the baseline as natively.
+    ascent: function () {
+      if (!tiltaimWeb.ascentRatio) {
+        var ctx = tiltaimWeb.measureContext();
+        ctx.font = tiltaimWeb.font(100);
+        var box = ctx.measureText('Hg').fontBoundingBoxAscent;
+        tiltaimWeb.ascentRatio = box > 0 ? box / 100 : 0.928;
+      }
+      return tiltaimWeb.ascentRatio;
+    },
+    measureContext: function () {
+      var canvas = tiltaimWeb.measure || (tiltaimWeb.measure = document.createElement('canvas'));
+      return canvas.getContext('2d');
+    },
   },
 
   // --- the canvas ---
@@ -71,7 +87,7 @@ mergeInto(LibraryManager.library, {
     var ctx = (tiltaimWeb.ctx = canvas.getContext('2d'));
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.clearRect(0, 0, w, h);
-    ctx.textBaseline = 'top';
+    ctx.textBaseline = 'alphabetic';
   },
   tiltaim_canvas_rect__deps: ['$tiltaimWeb'],
   tiltaim_canvas_rect: function (x, y, w, h, r, g, b, a) {
@@ -139,7 +155,7 @@ mergeInto(LibraryManager.library, {
     var ctx = tiltaimWeb.ctx;
     ctx.font = tiltaimWeb.font(size);
     ctx.fillStyle = tiltaimWeb.colour(r, g, b, a);
-    ctx.fillText(UTF8ToString(text), x, y);
+    ctx.fillText(UTF8ToString(text), x, y + size * tiltaimWeb.ascent());
   },
   tiltaim_canvas_triangle__deps: ['$tiltaimWeb'],
   tiltaim_canvas_triangle: function (x0, y0, x1, y1, x2, y2, r, g, b, a) {
@@ -166,8 +182,7 @@ mergeInto(LibraryManager.library, {
   },
   tiltaim_text_width__deps: ['$tiltaimWeb'],
   tiltaim_text_width: function (text, size) {
-    var canvas = tiltaimWeb.measure || (tiltaimWeb.measure = document.createElement('canvas'));
-    var ctx = canvas.getContext('2d');
+    var ctx = tiltaimWeb.measureContext();
     ctx.font = tiltaimWeb.font(size);
     return ctx.measureText(UTF8ToString(text)).width;
   },
