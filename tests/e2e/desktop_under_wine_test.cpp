@@ -9,8 +9,9 @@
 //   seen by an X window;
 // - with a window, it opens it at the scale of the system's DPI (as the display settings set it),
 //   draws the first screen with the font shipped beside the program and writes it as PNG. The
-//   96 dpi picture goes to $TILTAIM_WINE_SCREENSHOT when set (the 144 dpi one beside it, its
-//   name ending in _144dpi).
+//   96 dpi picture goes to $TILTAIM_WINE_SCREENSHOT when set, else to desktop_windows.png in
+//   $TILTAIM_SCREENS_DIR when that is set (tools/update_screens.sh), else to a temporary folder;
+//   the 144 dpi one goes beside it, its name ending in _144dpi.
 // The Windows build is looked for in $TILTAIM_WINDOWS_BUILD, else build-windows of the source
 // tree (tools/run_tests.sh builds it before this suite). Skipped when Wine, Xvfb or that build is
 // missing, except under CI=true, where a missing one fails.
@@ -379,8 +380,11 @@ TEST_P(DesktopWindowUnderWine, OpensItsWindowAtTheSystemsScaleAndDrawsItsFirstSc
   ASSERT_EQ(set_dpi.wait_exit(240s), 0) << read_file(dir_ / "reg.out");
 
   const char* wanted = std::getenv("TILTAIM_WINE_SCREENSHOT");
-  std::filesystem::path picture =
-      wanted && *wanted ? std::filesystem::path(wanted) : dir_ / "wine_desktop.png";
+  const char* screens = std::getenv("TILTAIM_SCREENS_DIR");
+  std::filesystem::path picture = wanted && *wanted ? std::filesystem::path(wanted)
+                                  : screens && *screens
+                                      ? std::filesystem::path(screens) / "desktop_windows.png"
+                                      : dir_ / "desktop_windows.png";
   if (c.dpi != 96)
     picture.replace_filename(picture.stem().string() + "_" + std::to_string(c.dpi) + "dpi" +
                              picture.extension().string());
@@ -412,7 +416,8 @@ TEST_P(DesktopWindowUnderWine, OpensItsWindowAtTheSystemsScaleAndDrawsItsFirstSc
               png.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Dpi, DesktopWindowUnderWine,
+// Named for tools/update_screens.sh, which takes every "Screenshots" test's pictures again.
+INSTANTIATE_TEST_SUITE_P(WineScreenshots, DesktopWindowUnderWine,
                          ::testing::Values(DpiCase{96, 1280, 720}, DpiCase{144, 1920, 1080}),
                          [](const auto& info) { return std::to_string(info.param.dpi) + "dpi"; });
 
