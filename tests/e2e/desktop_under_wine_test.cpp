@@ -1,9 +1,10 @@
 // The Windows desktop (the cross-built tiltaim.exe) under Wine, each run on an Xvfb server of its
 // own that the test starts:
-// - headless, it serves and announces on loopback, a Linux phone hears it, and the same phone
-//   trusted with --trust connects, calibrates, turns and fires from a replayed orientation; the
-//   user32 calls move the X pointer to the same pixels, plateau by plateau, as the Linux desktop's
-//   XTEST calls do on a server of the same size for the same poses. Wine moves the X pointer for
+// - headless, and again with its window open, it serves and announces on loopback, a Linux
+//   phone hears it, and the same phone trusted with --trust connects, calibrates, turns and fires
+//   from a replayed orientation; the user32 calls move the X pointer to the same pixels, plateau
+//   by plateau, as the Linux desktop's XTEST calls do on a server of the same size for the same
+//   poses. Wine moves the X pointer for
 //   SetCursorPos but keeps mouse_event's clicks among its own windows, so the click is seen by a
 //   Windows window over the screen (tests/windows/click_witness.cpp) where the Linux run's is
 //   seen by an X window;
@@ -230,7 +231,14 @@ TEST_F(DesktopUnderWine, PrintsItsHelpAndVersionWhereItWasStarted) {
   EXPECT_EQ(read_file(dir_ / "version.out"), "tiltaim " TILTAIM_PROJECT_VERSION "\r\n");
 }
 
-TEST_F(DesktopUnderWine, ServesAnnouncesAndMovesTheXPointerToTheLinuxDesktopsPixels) {
+// Headless, as the run is, and with its window open, whose messages the frame loop waits
+// on together with the network.
+enum class WineDesktop { Headless, Windowed };
+
+class DesktopUnderWineAiming : public DesktopUnderWine,
+                               public ::testing::WithParamInterface<WineDesktop> {};
+
+TEST_P(DesktopUnderWineAiming, ServesAnnouncesAndMovesTheXPointerToTheLinuxDesktopsPixels) {
   // The Linux desktop first, with XTEST, on a server of the same size: its pixels are the
   // reference.
   std::vector<Plateau> linux_plateaus;
@@ -299,6 +307,7 @@ TEST_F(DesktopUnderWine, ServesAnnouncesAndMovesTheXPointerToTheLinuxDesktopsPix
   auto desktop = start_serving_desktop(
       [&](const LanPorts& ports) {
         auto a = wine_args("desktop", log, files / "desktop.prefs", ports);
+        if (GetParam() == WineDesktop::Windowed) std::erase(a, std::string("--headless"));
         a.insert(a.end(), trust.begin(), trust.end());
         return a;
       },
@@ -356,6 +365,12 @@ TEST_F(DesktopUnderWine, ServesAnnouncesAndMovesTheXPointerToTheLinuxDesktopsPix
   EXPECT_EQ(desktop_->wait_exit(60s), 0) << read_file(log);
   EXPECT_NE(read_file(log).find("frames: "), std::string::npos) << read_file(log);
 }
+
+INSTANTIATE_TEST_SUITE_P(Wine, DesktopUnderWineAiming,
+                         ::testing::Values(WineDesktop::Headless, WineDesktop::Windowed),
+                         [](const auto& info) {
+                           return info.param == WineDesktop::Headless ? "Headless" : "Windowed";
+                         });
 
 // The system's DPI, as Windows' display settings set it, and the window it gives: the
 // desktop's default 1280x720 at 96 dpi, half as large again at 144 dpi (150 %).
