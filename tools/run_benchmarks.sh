@@ -2,7 +2,8 @@
 # Runs every benchmark of build/bench (of this checkout: the build dir beside this script's
 # folder) and prints its figures. Never fails on a number, but fails (exit 1, naming them) when
 # a benchmark could not measure: each exits non-zero when its setup fails (no connection, no
-# display, no figures). Arguments go to every benchmark.
+# display, no figures); one that exits 77 cannot measure on this machine at all (no root for
+# its network namespaces) and is skipped. Arguments go to every benchmark.
 # bench_cubezap's second table (SDL's OpenGL renderer in a window) needs an X display: without
 # DISPLAY, it gets a private Xvfb for its run (bench_window, bench_window_cpu and
 # bench_pointer_latency start their own).
@@ -66,12 +67,31 @@ for b in build/bench/bench_*; do
   # The display found for this one, if any; the others run in the environment as it is.
   env ${display:+DISPLAY="$display"} "$b" "$@"
   status=$?
-  if [ $status -ne 0 ]; then
+  if [ $status -eq 77 ]; then
+    # It cannot measure here (bench_position_loss without root): said why, not a failure.
+    echo "skipped: $name (see its message above)"
+  elif [ $status -ne 0 ]; then
     echo "FAIL: $name exited with status $status (see its messages above)"
     failed+=("$name")
   fi
   stop_xvfb
 done
+# The phone's CPU while driving, native beside the page in Chromium: a Node program (it drives
+# the browser over DevTools as the page's tests do); needs node, the page in build-web/page and
+# chromium, and says so (exit 77) when one is missing.
+if command -v node >/dev/null; then
+  echo "=== phone_cpu_bench.mjs ==="
+  NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} node bench/phone_cpu_bench.mjs
+  status=$?
+  if [ $status -eq 77 ]; then
+    echo "skipped: phone_cpu_bench.mjs (see its message above)"
+  elif [ $status -ne 0 ]; then
+    echo "FAIL: phone_cpu_bench.mjs exited with status $status (see its messages above)"
+    failed+=("phone_cpu_bench.mjs")
+  fi
+else
+  echo "skipped: phone_cpu_bench.mjs (node is not installed)"
+fi
 if [ $found -eq 0 ]; then
   echo "FAIL: no benchmarks in $(pwd)/build/bench: build them first (./run.sh build)" >&2
   exit 1
