@@ -1,10 +1,11 @@
 // The phone's CPU while it drives a desktop, the native program beside the page in Chromium,
 // both counted the same way: the kernel's utime + stime of every process that does the phone's
 // work (/proc/PID/stat), over the same 20 s of driving, after the phone calibrated, its pointer
-// moved the desktop's and 2 s more went by. The phone turns the whole time the same way: yaw
-// 10° and pitch 5° around the screen's centre, a circle every 1.26 s, a new angle every 20 ms
-// (the native phone from a replay file, --orientation replay:FILE; the page from DevTools'
-// orientation override, as the page's tests do).
+// moved the desktop's and 2 s more went by. Both calibrate held at the same pose, then turn the
+// same way: yaw 10° and pitch 5° around it, a circle every 1.26 s, a new angle every 20 ms (the
+// native phone from a replay file, --orientation replay:FILE, that holds still for its first
+// 20 s; the page from DevTools' orientation override, as the page's tests do). The phone's
+// screen shows where it points, so both redraw while turning.
 //
 // Rows:
 //   native phone, window   build/tiltaim phone in its default 540x960 window on DISPLAY or a
@@ -25,7 +26,9 @@
 // Each desktop is the real program, headless, its injector writing to a file; the times it
 // moved its pointer a second show that the phone drove it.
 //
-//   node bench/phone_cpu_bench.mjs [--runs N] [--seconds S]
+//   node bench/phone_cpu_bench.mjs [--runs N] [--seconds S] [--only ROW] [--shots DIR]
+// --only measures the rows whose name contains ROW; --shots saves the page's pictures at the
+// start and the end of its measurement into DIR.
 // Needs build/tiltaim (TILTAIM_BINARY), the page in build-web/page (TILTAIM_PAGE_DIR), Chromium,
 // and Xvfb without DISPLAY. Exits 77 (skipped) when one is missing, 1 when a row got no figures.
 import { spawn, spawnSync } from 'node:child_process';
@@ -42,16 +45,23 @@ const { Desktop, desktopBinary } = await import('../tests/web/desktop.mjs');
 
 let runs = 1;
 let measureSeconds = 20;
+let only = '';  // the rows whose name contains this
+let shots = '';  // a folder for the page's pictures at the start and the end of its measurement
 for (let i = 2; i < process.argv.length; ++i) {
   const [arg, value] = [process.argv[i], process.argv[i + 1]];
   if (arg === '--runs' && value) runs = Math.max(1, Number(process.argv[++i]));
   else if (arg === '--seconds' && value) measureSeconds = Math.max(2, Number(process.argv[++i]));
+  else if (arg === '--only' && value) only = process.argv[++i];
+  else if (arg === '--shots' && value) shots = process.argv[++i];
   else {
-    console.error(`usage: node bench/phone_cpu_bench.mjs [--runs N] [--seconds S]`);
+    console.error('usage: node bench/phone_cpu_bench.mjs [--runs N] [--seconds S] [--only ROW] ' +
+                  '[--shots DIR]');
     process.exit(2);
   }
 }
 const settleSeconds = 2;
+// The native phone holds still this long from its start, long enough to connect and calibrate.
+const nativeHoldSeconds = 20;
 const ticksPerSecond = Number(spawnSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).stdout) || 100;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -138,8 +148,18 @@ async function cpuOfTree(pid, seconds, during = async () => sleep(seconds * 1000
   return { percent, wallS };
 }
 
-const injectedPositions = (desktop) =>
-  desktop.injected().split('\n').filter((l) => l.startsWith('SetCursorPos')).length;
+const injectedMoves = (desktop) =>
+  desktop.injected().split('\n').filter((l) => l.startsWith('SetCursorPos'));
+const injectedPositions = (desktop) => injectedMoves(desktop).length;
+
+// What the desktop's pointer did after its `from`th move until now, per second of `wallS`: its
+// moves, and the moves to another pixel than the one before.
+function pointerRate(desktop, from, wallS) {
+  const moves = injectedMoves(desktop);
+  let changed = 0;
+  for (let i = Math.max(1, from); i < moves.length; ++i) if (moves[i] !== moves[i - 1]) ++changed;
+  return { rate: (moves.length - from) / wallS, changedRate: changed / wallS };
+}
 
 async function waitUntil(what, check, timeoutMs) {
   const deadline = Date.now() + timeoutMs;
@@ -182,8 +202,14 @@ async function nativeRow(windowed, display) {
   let phone;
   try {
     const keys = [];
-    for (let t = 0; t < 200; t += 0.02)
-      keys.push(`${t.toFixed(2)} ${yawAt(t).toFixed(3)} ${pitchAt(t).toFixed(3)} 0`);
+    // Held at the circle's first pose until it has calibrated there (as the page does), then
+    // turning; the replay's clock starts with the process.
+    keys.push(`0 ${yawAt(0)} ${pitchAt(0)} 0`);
+    for (let t = 0; t < 200; t += 0.02) {
+      const turnedS = t - nativeHoldSeconds;
+      if (turnedS >= 0)
+        keys.push(`${t.toFixed(2)} ${yawAt(turnedS).toFixed(3)} ${pitchAt(turnedS).toFixed(3)} 0`);
+    }
     writeFileSync(join(dir, 'turn.replay'), keys.join('\n') + '\n');
     writeFileSync(join(dir, 'phone.script'), phoneScript);
     const args = ['phone', '--verbose', '--log-file', join(dir, 'phone.log'), '--prefs', prefs,
@@ -192,19 +218,27 @@ async function nativeRow(windowed, display) {
                   '--orientation', `replay:${join(dir, 'turn.replay')}`,
                   '--script', join(dir, 'phone.script'), '--run-for', '180'];
     if (!windowed) args.push('--headless');
-    phone = spawn(process.env.TILTAIM_BINARY, args, { stdio: 'ignore',
+    let output = '';
+    const startedMs = performance.now();
+    phone = spawn(process.env.TILTAIM_BINARY, args, { stdio: ['ignore', 'pipe', 'pipe'],
                   env: { ...process.env, DISPLAY: display ?? process.env.DISPLAY ?? '' } });
+    phone.stdout.on('data', (d) => (output += d));
+    phone.stderr.on('data', (d) => (output += d));
     await waitUntil('pointer moves from the native phone', () => injectedPositions(desktop) > 30, 60000)
       .catch((e) => {
         const log = join(dir, 'phone.log');
         const tail = existsSync(log) ? readFileSync(log, 'utf8').trim().split('\n').slice(-4) : [];
-        throw new Error(`${e.message}; the phone's log ends: ${tail.join(' | ')}`);
+        throw new Error(`${e.message}; the phone (exit ${phone.exitCode}) said: ` +
+                        `${output.trim().split('\n').slice(-3).join(' | ')}; its log ends: ${tail.join(' | ')}`);
       });
+    if (performance.now() - startedMs > nativeHoldSeconds * 1000)
+      throw new Error(`the native phone calibrated after ${nativeHoldSeconds} s, when it was turning already`);
+    await waitUntil('the native phone turning', () => performance.now() - startedMs > nativeHoldSeconds * 1000,
+                    nativeHoldSeconds * 1000 + 1000);
     await sleep(settleSeconds * 1000);
     const injected0 = injectedPositions(desktop);
     const { percent, wallS } = await cpuOfTree(phone.pid, measureSeconds);
-    const rate = (injectedPositions(desktop) - injected0) / wallS;
-    return { percent, rate };
+    return { percent, ...pointerRate(desktop, injected0, wallS) };
   } finally {
     phone?.kill();
     await desktop.stop();
@@ -248,13 +282,15 @@ async function pageRow() {
     const injected0 = injectedPositions(desktop);
     const task0 = await taskSeconds();
     const t0 = performance.now();
+    if (shots) await page.screenshot(join(shots, 'page_cpu_start.png'));
     const { percent, wallS } = await cpuOfTree(browser.child.pid, measureSeconds);
+    if (shots) await page.screenshot(join(shots, 'page_cpu_end.png'));
     const mainThread = (100 * (await taskSeconds() - task0)) / ((performance.now() - t0) / 1000);
-    const rate = (injectedPositions(desktop) - injected0) / wallS;
+    const rates = pointerRate(desktop, injected0, wallS);
     turning = false;
     await turner;
     percent.set("main thread (Chromium's TaskDuration)", mainThread);
-    return { percent, rate };
+    return { percent, ...rates };
   } finally {
     await browser.close();
     await desktop.stop();
@@ -300,7 +336,10 @@ function record(row, result) {
   results.get(row).push(result);
   const parts = [...result.percent].filter(([k, v]) => k !== 'all' && v >= 0.05)
     .map(([k, v]) => `${k} ${v.toFixed(1)}`).join(', ');
-  const driving = result.rate ? `; the desktop moved its pointer ${result.rate.toFixed(0)} times a second` : '';
+  const driving = result.rate
+    ? `; the desktop moved its pointer ${result.rate.toFixed(0)} times a second, ` +
+      `${result.changedRate.toFixed(0)} of them to another pixel`
+    : '';
   console.log(`  ${row.padEnd(24)} ${result.percent.get('all').toFixed(1).padStart(5)} % of one core` +
               `  (${parts})${driving}`);
 }
@@ -316,6 +355,7 @@ for (let r = 0; r < runs; ++r) {
                 ['page in Chromium', pageRow],
                 ['Chromium, a blank page', floorRow]];
   for (const [row, measure] of rows) {
+    if (!row.includes(only)) continue;
     try {
       record(row, await measure());
     } catch (e) {
