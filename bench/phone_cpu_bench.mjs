@@ -32,7 +32,9 @@
 // Needs build/tiltaim (TILTAIM_BINARY), the page in build-web/page (TILTAIM_PAGE_DIR), Chromium,
 // and Xvfb without DISPLAY. Exits 77 (skipped) when one is missing, 1 when a row got no figures.
 import { spawn, spawnSync } from 'node:child_process';
+import { createSocket } from 'node:dgram';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -41,7 +43,6 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 process.env.TILTAIM_BINARY ??= join(root, 'build', 'tiltaim');
 const pageDir = process.env.TILTAIM_PAGE_DIR ?? join(root, 'build-web', 'page');
 const { Browser, findChromium } = await import('../tests/web/browser.mjs');
-const { Desktop, desktopBinary } = await import('../tests/web/desktop.mjs');
 
 let runs = 1;
 let measureSeconds = 20;
@@ -69,8 +70,8 @@ function skip(why) {
   console.log(`skipped: ${why}`);
   process.exit(77);
 }
-const binary = desktopBinary();
-if (!binary.path) skip(binary.reason);
+if (!existsSync(process.env.TILTAIM_BINARY))
+  skip(`no program at ${process.env.TILTAIM_BINARY} (build it: ./run.sh build)`);
 if (!existsSync(join(pageDir, 'index.html')))
   skip(`no page in ${pageDir} (build it: emcmake cmake -B build-web, as tools/run_tests.sh does)`);
 const chromium = findChromium();
@@ -80,6 +81,64 @@ if (!chromium.path) skip(chromium.reason);
 const turnPeriodS = 2 * Math.PI * 10 * 0.02;
 const yawAt = (t) => 10 * Math.sin((2 * Math.PI * t) / turnPeriodS);
 const pitchAt = (t) => 5 * Math.cos((2 * Math.PI * t) / turnPeriodS);
+
+// --- the desktop: the real program, headless, on loopback ports of its own ---
+
+async function freePort(kind) {
+  const server = kind === 'tcp' ? createServer() : createSocket('udp4');
+  await new Promise((r) => (kind === 'tcp' ? server.listen(0, '127.0.0.1', r) : server.bind(0, '127.0.0.1', r)));
+  const { port } = server.address();
+  await new Promise((r) => server.close(r));
+  return port;
+}
+
+class Desktop {
+  // `script`: its --script text. Its injector writes every pointer move to a file.
+  static async start({ script, extraArgs = [] }) {
+    const dir = mkdtempSync(join(tmpdir(), 'tiltaim-cpu-desktop-'));
+    const ports = { game: await freePort('udp'), discovery: await freePort('udp'), web: await freePort('tcp') };
+    const files = { log: join(dir, 'desktop.log'), injector: join(dir, 'injector.log'),
+                    script: join(dir, 'desktop.script') };
+    writeFileSync(files.script, script);
+    const args = ['desktop', '--headless', '--verbose', '--log-file', files.log,
+                  '--prefs', join(dir, 'desktop.prefs'), '--port', String(ports.game),
+                  '--discovery-port', String(ports.discovery),
+                  '--broadcast-address', '127.255.255.255', '--web-port', String(ports.web),
+                  '--web-root', pageDir, '--injector', `log:${files.injector}`,
+                  '--display', '1920x1080', '--run-for', '280', '--script', files.script,
+                  ...extraArgs];
+    const desktop = new Desktop(spawn(process.env.TILTAIM_BINARY, args, { stdio: 'ignore' }), dir, ports, files);
+    await waitUntil('desktop serving', () => desktop.read('log').includes('server started'), 20000);
+    return desktop;
+  }
+
+  constructor(child, dir, ports, files) {
+    Object.assign(this, { child, dir, ports, files });
+    this.exited = new Promise((r) => child.on('exit', r));
+  }
+
+  get url() {
+    return `https://127.0.0.1:${this.ports.web}/`;
+  }
+
+  read(file) {
+    return existsSync(this.files[file]) ? readFileSync(this.files[file], 'utf8') : '';
+  }
+
+  injected() {
+    return this.read('injector');
+  }
+
+  async stop() {
+    if (this.child.exitCode === null) {
+      this.child.kill('SIGTERM');
+      const timer = setTimeout(() => this.child.kill('SIGKILL'), 10000);
+      await this.exited;
+      clearTimeout(timer);
+    }
+    rmSync(this.dir, { recursive: true, force: true });
+  }
+}
 
 // --- the kernel's account ---
 
@@ -197,7 +256,7 @@ async function nativeRow(windowed, display) {
   const printed = spawnSync(process.env.TILTAIM_BINARY, ['phone', '--prefs', prefs, '--print-fingerprint'],
                             { encoding: 'utf8' });
   if (printed.status !== 0) throw new Error(`--print-fingerprint failed: ${printed.stderr}`);
-  const desktop = await Desktop.start({ pageDir, script: '',
+  const desktop = await Desktop.start({ script: '',
                                         extraArgs: ['--trust', printed.stdout.trim()] });
   let phone;
   try {
@@ -248,7 +307,6 @@ async function nativeRow(windowed, display) {
 
 async function pageRow() {
   const desktop = await Desktop.start({
-    pageDir,
     script: 'wait 60 log pairing request from\ncall Pairing.Accept\n',
     extraArgs: ['--pairing-window', '300'],
   });
