@@ -297,6 +297,9 @@ async function nativeRow(windowed, display) {
     await sleep(settleSeconds * 1000);
     const injected0 = injectedPositions(desktop);
     const { percent, wallS } = await cpuOfTree(phone.pid, measureSeconds);
+    // The window logs the renderer it took ("drawing with SDL's software renderer ...").
+    const drawing = readFileSync(join(dir, 'phone.log'), 'utf8').match(/drawing with SDL's (\S+)/);
+    if (windowed) percent.set(`drawing: ${drawing ? drawing[1] : 'renderer unsaid'}`, NaN);
     return { percent, ...pointerRate(desktop, injected0, wallS) };
   } finally {
     phone?.kill();
@@ -392,8 +395,8 @@ const results = new Map();
 function record(row, result) {
   if (!results.has(row)) results.set(row, []);
   results.get(row).push(result);
-  const parts = [...result.percent].filter(([k, v]) => k !== 'all' && v >= 0.05)
-    .map(([k, v]) => `${k} ${v.toFixed(1)}`).join(', ');
+  const parts = [...result.percent].filter(([k, v]) => k !== 'all' && !(v < 0.05))
+    .map(([k, v]) => (Number.isNaN(v) ? k : `${k} ${v.toFixed(1)}`)).join(', ');
   const driving = result.rate
     ? `; the desktop moved its pointer ${result.rate.toFixed(0)} times a second, ` +
       `${result.changedRate.toFixed(0)} of them to another pixel`
@@ -426,7 +429,7 @@ x.stop?.();
 if (runs > 1) {
   console.log('Ranges over the runs (% of one core):');
   for (const [row, list] of results) {
-    const kinds = [...list[0].percent.keys()];
+    const kinds = [...list[0].percent.keys()].filter((k) => !Number.isNaN(list[0].percent.get(k)));
     const text = kinds.map((k) => {
       const v = list.map((l) => l.percent.get(k) ?? 0);
       return `${k === 'all' ? 'in all' : k} ${Math.min(...v).toFixed(1)}-${Math.max(...v).toFixed(1)}`;
