@@ -240,10 +240,11 @@ export class Page {
                     { type: 'touchStart', touchPoints: [...this.fingers.values()] });
   }
 
+  // Lifts finger `id`: a touchEnd names the fingers that go up.
   async touchUp(id = 1) {
+    const finger = this.fingers.get(id);
     this.fingers.delete(id);
-    await this.send('Input.dispatchTouchEvent',
-                    { type: 'touchEnd', touchPoints: [...this.fingers.values()] });
+    await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [finger] });
   }
 
   // The browser's back button: one step back in the tab's history.

@@ -2,9 +2,10 @@
 // pointer of an X server of the test's own through XTEST: the page loads from the desktop's web
 // listener over TLS (its self-signed certificate accepted), its lobby shows the desktop, it
 // pairs (the codes on both sides equal), the orientation set through DevTools puts the X pointer
-// where a native phone's would be, a tap on the fire area clicks, B right-clicks, aiming past an
-// edge reloads, and the browser's back twice leaves the game and then the page. Beside a native
-// phone, the newest phone drives and the other takes over when it leaves.
+// where a native phone's would be, a tap on the fire area clicks, B right-clicks (also while
+// another finger holds the fire area), aiming past an edge reloads, and the browser's back twice
+// leaves the game and then the page. Beside a native phone, the newest phone drives and the
+// other takes over when it leaves.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Browser, skipReason } from './browser.mjs';
@@ -157,6 +158,21 @@ test('a browser phone pairs with the real desktop, aims, clicks, right-clicks, r
                   from);
   assert.equal(x.events.slice(from).filter((e) => e.type === 'ButtonPress').length, 1,
                'one press for one B');
+
+  // Two fingers: one holds the fire area (the precise aim) while another presses B; B's right
+  // button goes down and up under the held one, whose lift then clicks the left.
+  from = x.events.length;
+  await page.touchDown(kFireArea.x, kFireArea.y, 1);
+  await page.frames();
+  await page.touchDown(kButtonB.x, kButtonB.y, 2);
+  await x.waitFor('a right press under the held finger',
+                  (e) => e.type === 'ButtonPress' && e.button === 3, 20000, from);
+  await page.touchUp(2);
+  await x.waitFor('its release', (e) => e.type === 'ButtonRelease' && e.button === 3, 20000, from);
+  assert.ok(!x.events.slice(from).some((e) => e.button === 1), 'the held finger clicked early');
+  await page.touchUp(1);
+  await x.waitFor('the held finger\'s click', (e) => e.type === 'ButtonRelease' && e.button === 1,
+                  20000, from);
 
   // Aimed 40 degrees right, well past the screen's right edge: the reload clicks the right
   // button (a first use's special action) at the edge, once, until the aim comes back.
