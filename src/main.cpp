@@ -53,10 +53,10 @@
 
 using namespace tiltaim;
 
-int main(int argc, char** argv) {
-  // Made first and ended last: a console closing on Windows waits for everything to be saved.
-  const StopRequests stop;
-  ProgramConsole console;
+namespace {
+
+// The program from its command line to its end; every backend it made is gone when it returns.
+int run(int argc, char** argv, const StopRequests& stop, ProgramConsole& console) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const Result<CommandLine> parsed = parse_command_line(args);
   if (!parsed) {
@@ -315,4 +315,15 @@ int main(int argc, char** argv) {
     if (head_tracking) head_tracking->poll();
   });
   return run_application(options, std::move(hooks));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Made first and ended last: a console closing on Windows waits for everything to be saved.
+  const StopRequests stop;
+  ProgramConsole console;
+  const int code = run(argc, argv, stop, console);
+  console.keep_open_if_own(stop);
+  return code;
 }

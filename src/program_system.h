@@ -29,6 +29,8 @@ using FrameWait = DescriptorWait;
 using HostAppServices = SystemAppServices;
 #endif
 
+class StopRequests;
+
 // The console the program prints to, from before the first line to the end. On Windows its output
 // code page is UTF-8 while the program runs (the program's strings are UTF-8) and given back at
 // the end, as the console is its parent's too.
@@ -43,6 +45,11 @@ class ProgramConsole {
   // Start menu or Explorer, not from a command prompt or a script) is let go of, so no empty
   // console window stays beside the program's. Nothing elsewhere.
   void leave_if_own();
+  // At the end: a console the system made for this process alone, still held (no window was
+  // opened, as when tiltaim.exe is started from Explorer without a role), stays open until Enter
+  // is pressed, so its last lines can be read; not when the console itself is closing.
+  // Nothing elsewhere.
+  void keep_open_if_own(const StopRequests& stop);
 
  private:
   unsigned saved_code_page_ = 0;  // Windows: the console's output code page before; 0: none
@@ -62,6 +69,8 @@ class StopRequests {
   StopRequests& operator=(const StopRequests&) = delete;
 
   bool requested() const;
+  // The console window is closing (Windows), or the session ends: nothing may wait any more.
+  bool closing() const;
 };
 
 // The QR encoder of this build, or nullptr where it has none.

@@ -17,6 +17,7 @@ void request_stop(int) {
 ProgramConsole::ProgramConsole() = default;
 ProgramConsole::~ProgramConsole() = default;
 void ProgramConsole::leave_if_own() {}
+void ProgramConsole::keep_open_if_own(const StopRequests&) {}
 
 StopRequests::StopRequests() {
   std::signal(SIGINT, request_stop);
@@ -27,6 +28,10 @@ StopRequests::~StopRequests() = default;
 
 bool StopRequests::requested() const {
   return g_stop_requested != 0;
+}
+
+bool StopRequests::closing() const {
+  return false;
 }
 
 std::unique_ptr<QrEncoder> make_qr_encoder() {

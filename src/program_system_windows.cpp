@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 
 #include "program_system.h"
 
@@ -8,6 +9,7 @@ namespace tiltaim {
 namespace {
 
 std::atomic<bool> g_stop_requested{false};
+std::atomic<bool> g_console_closing{false};
 // Set once the program has saved and closed what it had open.
 HANDLE g_finished = nullptr;
 
@@ -23,6 +25,7 @@ BOOL WINAPI on_console_event(DWORD event) {
     case CTRL_BREAK_EVENT:
       return TRUE;
     default:
+      g_console_closing = true;
       if (g_finished) WaitForSingleObject(g_finished, kCloseWait_ms);
       return TRUE;
   }
@@ -32,6 +35,22 @@ BOOL WINAPI on_console_event(DWORD event) {
 bool is_console(HANDLE handle) {
   DWORD mode = 0;
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
+}
+
+// Wine gives a program started from a Unix terminal a console of its own, which is that
+// terminal: it belongs to the person's shell, not to the program.
+bool under_wine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+// A console this process shares with nobody, its output on it: the system made it for this
+// start alone. Output a script redirected stays where it goes.
+bool owns_its_console() {
+  if (under_wine()) return false;
+  DWORD processes[2] = {};
+  if (GetConsoleProcessList(processes, 2) != 1) return false;
+  return is_console(GetStdHandle(STD_OUTPUT_HANDLE)) || is_console(GetStdHandle(STD_ERROR_HANDLE));
 }
 
 }  // namespace
@@ -47,14 +66,21 @@ ProgramConsole::~ProgramConsole() {
 }
 
 void ProgramConsole::leave_if_own() {
-  // A console this process shares with nobody, its output on it: the system made it for this
-  // start alone. Output a script redirected stays where it goes.
-  DWORD processes[2] = {};
-  if (GetConsoleProcessList(processes, 2) != 1) return;
-  if (!is_console(GetStdHandle(STD_OUTPUT_HANDLE)) && !is_console(GetStdHandle(STD_ERROR_HANDLE)))
-    return;
+  if (!owns_its_console()) return;
   saved_code_page_ = 0;
   FreeConsole();
+}
+
+void ProgramConsole::keep_open_if_own(const StopRequests& stop) {
+  if (stop.closing() || !owns_its_console()) return;
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (!is_console(input)) return;
+  std::fputs("\nPress Enter to close this window.\n", stdout);
+  std::fflush(stdout);
+  FlushConsoleInputBuffer(input);
+  wchar_t line[64];
+  DWORD read = 0;
+  ReadConsoleW(input, line, 64, &read, nullptr);
 }
 
 StopRequests::StopRequests() {
@@ -68,6 +94,10 @@ StopRequests::~StopRequests() {
 
 bool StopRequests::requested() const {
   return g_stop_requested;
+}
+
+bool StopRequests::closing() const {
+  return g_console_closing;
 }
 
 std::unique_ptr<QrEncoder> make_qr_encoder() {
