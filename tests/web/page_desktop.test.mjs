@@ -224,8 +224,8 @@ test('a browser phone pairs with the real desktop, aims, clicks, right-clicks, r
 });
 
 // A browser phone of its own profile (a new identity) that pairs on the desktop's terminal, by
-// typing the code the page shows, as its user would; calibrated straight ahead on its first
-// connection and then turned 5 degrees right. `players` is how many phones are then connected.
+// typing the code the page shows, as its user would, and calibrates straight ahead on its first
+// connection; `players` is how many phones are connected then.
 async function pairedBrowserPhone(desktop, atEnd, players) {
   const browser = await Browser.launch();
   atEnd(() => browser.close());
