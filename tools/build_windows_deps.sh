@@ -7,7 +7,7 @@
 # Environment: TILTAIM_WINDOWS_DEPS_CACHE  the cache folder (default
 #              ${XDG_CACHE_HOME:-$HOME/.cache}/tiltaim/windows-deps)
 #              TILTAIM_JOBS                parallel build jobs (default 6)
-# Needs: g++-mingw-w64-x86-64, cmake, ninja-build, dpkg-dev, make, autoconf, automake, libtool; and the Debian archive
+# Needs: g++-mingw-w64-x86-64, cmake, ninja-build, dpkg-dev, make, perl, autoconf, automake, libtool; and the Debian archive
 # (deb.debian.org) when the sources are not cached yet. Nothing is fetched but those sources.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,11 +38,15 @@ rm -rf "$CACHE/$KEY"
 mkdir -p "$SOURCES" "$WORK" "$PREFIX"
 log() { echo "build_windows_deps: $*" >&2; }
 
-# A private apt configuration with only the deb-src line, so the machine's own lists and sources
-# stay as they are.
+# A private apt configuration with only the deb-src lines, so the machine's own lists and sources
+# stay as they are. The security suite carries the fixed TLS and WebSocket libraries that Debian 12
+# itself installs.
 APT_DIR="$CACHE/apt"
 mkdir -p "$APT_DIR/lists/partial"
-echo "deb-src http://deb.debian.org/debian bookworm main" >"$APT_DIR/sources.list"
+cat >"$APT_DIR/sources.list" <<SOURCES
+deb-src http://deb.debian.org/debian bookworm main
+deb-src http://deb.debian.org/debian-security bookworm-security main
+SOURCES
 APT=(apt-get -q -o "Dir::Etc::SourceList=$APT_DIR/sources.list" -o Dir::Etc::SourceParts=/dev/null
      -o "Dir::State::Lists=$APT_DIR/lists" -o Dir::Cache="$APT_DIR/cache" -o APT::Sandbox::User=root)
 updated=false
@@ -63,6 +67,29 @@ fetch() {
     }
   fi
   dpkg-source --no-check -x "$dsc" "$WORK/$package" >/dev/null
+}
+
+# fetch_upstream PACKAGE VERSION: the upstream tarball of the source package alone (apt checks it
+# against the archive's signed index), unpacked in $WORK/PACKAGE, for a package whose Debian part
+# the archive's mirror does not serve.
+fetch_upstream() {
+  local package=$1 version=$2 upstream tarball
+  upstream=${version#*:}
+  upstream=${upstream%-*}
+  tarball=$(ls "$SOURCES/${package}_${upstream}.orig.tar."* 2>/dev/null | head -1 || true)
+  if [ -z "$tarball" ]; then
+    if ! $updated; then
+      "${APT[@]}" update >&2
+      updated=true
+    fi
+    (cd "$SOURCES" && "${APT[@]}" source --download-only --tar-only "$package=$version" >&2) || {
+      echo "build_windows_deps: cannot fetch $package $version from bookworm; if the archive moved on, pin its current version in $LIST" >&2
+      exit 1
+    }
+    tarball=$(ls "$SOURCES/${package}_${upstream}.orig.tar."* | head -1)
+  fi
+  mkdir -p "$WORK/$package"
+  tar -xf "$tarball" -C "$WORK/$package" --strip-components=1
 }
 
 TOOLCHAIN_ARGS=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows
@@ -147,11 +174,57 @@ build_libsdl2-ttf() {
     -DSDL2TTF_SAMPLES=OFF
 }
 
+# The TLS library for the web listener and its certificates: the libraries only (build_libs and
+# install_dev leave the command-line program and the manuals out), static, without tests or
+# loadable providers.
+build_openssl() {
+  (cd "$WORK/openssl" &&
+    ./Configure mingw64 --prefix="$PREFIX" --libdir=lib CC=$CC AR=$HOST-ar RANLIB=$HOST-ranlib \
+      RC=$HOST-windres no-shared no-module no-tests no-zlib >/dev/null &&
+    make -s -j "$JOBS" build_libs >/dev/null 2>&1 && make -s install_dev >/dev/null)
+}
+
+# The web listener's HTTPS and WebSocket server, on its plain poll-style service, which the frame
+# loop's wait drives through the external-poll callbacks: no event library, no zlib (no
+# compression extension is offered), no test programs. Debian builds it with the same warnings
+# let through (OpenSSL 3 deprecates calls it still makes). Its own build leaves no package file
+# on Windows; the one written here links what its static library needs.
+build_libwebsockets() {
+  cmake_build libwebsockets -DLWS_WITH_SHARED=OFF -DLWS_WITH_STATIC=ON \
+    -DLWS_WITH_EXTERNAL_POLL=ON -DLWS_WITH_ZLIB=OFF -DLWS_WITH_BUNDLED_ZLIB=OFF \
+    -DLWS_WITHOUT_EXTENSIONS=ON -DLWS_WITHOUT_TESTAPPS=ON -DLWS_WITH_MINIMAL_EXAMPLES=OFF \
+    -DLWS_WITH_LIBUV=OFF -DLWS_IPV6=OFF -DLWS_SSL_CLIENT_USE_OS_CA_CERTS=OFF \
+    "-DCMAKE_C_FLAGS=-Wno-error=deprecated-declarations -fno-strict-aliasing" \
+    "-DLWS_OPENSSL_INCLUDE_DIRS=$PREFIX/include" \
+    "-DLWS_OPENSSL_LIBRARIES:STRING=$PREFIX/lib/libssl.a;$PREFIX/lib/libcrypto.a;ws2_32;crypt32"
+  cat >"$PREFIX/lib/pkgconfig/libwebsockets.pc" <<PC
+prefix=$PREFIX
+Name: libwebsockets
+Description: WebSocket and HTTP server and client library
+Version: ${version%%-*}
+Libs: -L\${prefix}/lib -lwebsockets_static -lssl -lcrypto -lws2_32 -lcrypt32 -luserenv -lpsapi -liphlpapi
+Cflags: -I\${prefix}/include
+PC
+}
+
+build_qrencode() {
+  cmake_build qrencode -DBUILD_SHARED_LIBS=OFF -DWITH_TOOLS=OFF -DWITH_TESTS=OFF
+}
+
+# Packages built from their upstream tarball alone, because the archive's mirror answers 404 for
+# their Debian part: qrencode's patches touch only its configure script and its command-line tool
+# (qrenc), neither of which is built here.
+UPSTREAM_ONLY=" qrencode "
+
 while read -r package version; do
   case "$package" in '' | '#'*) continue ;; esac
   [ "$package" = enet ] && ENET_VERSION=$version
   log "$package $version"
-  fetch "$package" "$version"
+  if [[ "$UPSTREAM_ONLY" == *" $package "* ]]; then
+    fetch_upstream "$package" "$version"
+  else
+    fetch "$package" "$version"
+  fi
   "build_$package"
   rm -rf "$WORK/$package" "$WORK/$package-build"
 done <"$LIST"
