@@ -172,6 +172,7 @@ class NetworkLayer final : public WaitSource {
   // Sends queued packets now.
   void flush();
   int wait_descriptor() const override;
+  void wait_sockets(std::vector<WaitSocket>& sockets) const override;
   double wake_within_s() const override;
   int dispatch() override { return service(0.0); }
   // Server: sends the changes of dirty objects and clears their masks; then flush().

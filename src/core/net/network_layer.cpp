@@ -261,6 +261,10 @@ int NetworkLayer::wait_descriptor() const {
   return transport_->is_open() ? transport_->wait_descriptor() : -1;
 }
 
+void NetworkLayer::wait_sockets(std::vector<WaitSocket>& sockets) const {
+  if (transport_->is_open()) transport_->wait_sockets(sockets);
+}
+
 double NetworkLayer::wake_within_s() const {
   return transport_->is_open() ? transport_->wake_within_s() : WaitSource::wake_within_s();
 }

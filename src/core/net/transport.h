@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/result.h"
+#include "core/wait_source.h"
 
 namespace tiltaim {
 
@@ -103,6 +104,10 @@ class Transport {
   // (-1: none, so service() must be called to see anything), and how soon service() must run
   // again for the transport's own timers, seconds (infinity: no sooner than input arrives).
   virtual int wait_descriptor() const { return -1; }
+  // The same as sockets, for a wait that watches each (see WaitSource::wait_sockets).
+  virtual void wait_sockets(std::vector<WaitSocket>& sockets) const {
+    if (const int fd = wait_descriptor(); fd >= 0) sockets.push_back({fd, true, false});
+  }
   virtual double wake_within_s() const { return std::numeric_limits<double>::infinity(); }
 
   // The bound port while listening (useful with port 0), else 0.

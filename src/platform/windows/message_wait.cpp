@@ -14,7 +14,14 @@ namespace tiltaim {
 namespace {
 
 // MAXIMUM_WAIT_OBJECTS less the slot the message queue takes.
-constexpr std::size_t kMaxSockets = MAXIMUM_WAIT_OBJECTS - 1;
+constexpr std::size_t kMaxSources = MAXIMUM_WAIT_OBJECTS - 1;
+
+long network_events(const WaitSocket& socket) {
+  long events = FD_CLOSE;
+  if (socket.read) events |= FD_READ | FD_ACCEPT;
+  if (socket.write) events |= FD_WRITE;
+  return events;
+}
 
 }  // namespace
 
@@ -36,7 +43,7 @@ int MessageWait::dispatch_all() {
 
 int MessageWait::wait(double timeout_s) {
   const double deadline = monotonic_now_s() + std::max(0.0, timeout_s);
-  std::vector<SOCKET> sockets;
+  std::vector<WaitSocket> sockets;
   // What arrived before the wait began is handled first, without sleeping.
   int handled = dispatch_all();
   while (handled == 0) {
@@ -44,26 +51,29 @@ int MessageWait::wait(double timeout_s) {
     if (left <= 0.0) break;
     double sleep_s = left;
     sockets.clear();
+    std::size_t slots = 0;
     for (const WaitSource* s : sources_) {
       sleep_s = std::min(sleep_s, std::max(0.0, s->wake_within_s()));
-      if (const int fd = s->wait_descriptor(); fd >= 0 && sockets.size() < kMaxSockets)
-        sockets.push_back(static_cast<SOCKET>(fd));
-    }
-    while (events_.size() < sockets.size()) events_.push_back(WSACreateEvent());
-    // Selecting FD_READ again signals the event at once when a datagram is already waiting, so
-    // the wait is level-triggered like a poll.
-    for (std::size_t i = 0; i < sockets.size(); ++i) {
-      WSAResetEvent(static_cast<WSAEVENT>(events_[i]));
-      WSAEventSelect(sockets[i], static_cast<WSAEVENT>(events_[i]), FD_READ);
+      if (slots == kMaxSources) continue;
+      const std::size_t first = sockets.size();
+      s->wait_sockets(sockets);
+      if (sockets.size() == first) continue;
+      if (events_.size() == slots) events_.push_back(WSACreateEvent());
+      const auto event = static_cast<WSAEVENT>(events_[slots++]);
+      WSAResetEvent(event);
+      // Selecting again records what is already there (data waiting, a connection to accept,
+      // room to write), which signals the event at once.
+      for (std::size_t i = first; i < sockets.size(); ++i)
+        WSAEventSelect(static_cast<SOCKET>(sockets[i].socket), event, network_events(sockets[i]));
     }
     // Whole milliseconds, rounded up, so a timer due in 0.4 ms is not a busy spin of zero waits.
     const DWORD sleep_ms = static_cast<DWORD>(std::ceil(sleep_s * 1000.0));
     // MWMO_INPUTAVAILABLE: messages already in the queue but not yet read also wake it.
-    (void)MsgWaitForMultipleObjectsEx(static_cast<DWORD>(sockets.size()),
+    (void)MsgWaitForMultipleObjectsEx(static_cast<DWORD>(slots),
                                       reinterpret_cast<HANDLE*>(events_.data()), sleep_ms,
                                       QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     // The sockets stay non-blocking, as their owners made them.
-    for (SOCKET s : sockets) WSAEventSelect(s, nullptr, 0);
+    for (const WaitSocket& s : sockets) WSAEventSelect(static_cast<SOCKET>(s.socket), nullptr, 0);
     ++wakes_;
     handled = dispatch_all();
   }
