@@ -15,8 +15,9 @@
 
 namespace tiltaim {
 
-struct LwsEventLoop::Uv {
+struct LwsEventLoop::State {
   uv_loop_t loop{};
+  void* foreign_loops[1] = {nullptr};
 };
 
 namespace {
@@ -33,10 +34,10 @@ void log_emit(int level, const char* line) {
 
 }  // namespace
 
-LwsEventLoop::LwsEventLoop() : uv_(std::make_unique<Uv>()) {
+LwsEventLoop::LwsEventLoop() : state_(std::make_unique<State>()) {
   lws_set_log_level(LLL_ERR | LLL_WARN, log_emit);
-  started_ = uv_loop_init(&uv_->loop) == 0;
-  foreign_loops_[0] = &uv_->loop;
+  started_ = uv_loop_init(&state_->loop) == 0;
+  state_->foreign_loops[0] = &state_->loop;
 }
 
 LwsEventLoop::~LwsEventLoop() {
@@ -46,14 +47,25 @@ LwsEventLoop::~LwsEventLoop() {
     // A context that failed to start can leave handles on the loop that point into memory
     // libwebsockets already freed: neither closed nor run, such a loop is kept aside for the
     // rest of the process (a few hundred bytes, once per failed start).
-    static std::vector<std::unique_ptr<Uv>> kept_aside;
-    kept_aside.push_back(std::move(uv_));
+    static std::vector<std::unique_ptr<State>> kept_aside;
+    kept_aside.push_back(std::move(state_));
     return;
   }
   // libwebsockets closed its handles with its context; a few turns let their close callbacks run.
-  for (int turn = 0; turn < 8 && uv_loop_alive(&uv_->loop); ++turn)
-    uv_run(&uv_->loop, UV_RUN_NOWAIT);
-  if (uv_loop_close(&uv_->loop) != 0) (void)uv_.release();
+  for (int turn = 0; turn < 8 && uv_loop_alive(&state_->loop); ++turn)
+    uv_run(&state_->loop, UV_RUN_NOWAIT);
+  if (uv_loop_close(&state_->loop) != 0) (void)state_.release();
+}
+
+void LwsEventLoop::prepare(lws_context_creation_info& info) {
+  info.options |= LWS_SERVER_OPTION_LIBUV;
+  info.foreign_loops = state_->foreign_loops;
+  info.pcontext = &alive_;
+}
+
+// libuv watches the sockets itself.
+bool LwsEventLoop::on_socket_change(int, const void*) {
+  return false;
 }
 
 void LwsEventLoop::adopt(lws_context* context) {
@@ -75,14 +87,14 @@ void LwsEventLoop::destroy_context() {
   // frees what is left and says so through the marker. A context that is already gone has
   // cleared the marker, so the second call never reaches freed memory.
   const double deadline = monotonic_now_s() + 2.0;
-  while (alive_ && uv_loop_alive(&uv_->loop) && monotonic_now_s() < deadline) wait_and_run(0.001);
+  while (alive_ && uv_loop_alive(&state_->loop) && monotonic_now_s() < deadline) wait_and_run(0.001);
   if (alive_) lws_context_destroy(context_);
   context_ = nullptr;
   alive_ = nullptr;
 }
 
 void LwsEventLoop::run_once() {
-  if (started_) uv_run(&uv_->loop, UV_RUN_NOWAIT);
+  if (started_) uv_run(&state_->loop, UV_RUN_NOWAIT);
 }
 
 void LwsEventLoop::wait_and_run(double max_s) {
@@ -94,12 +106,16 @@ void LwsEventLoop::wait_and_run(double max_s) {
 }
 
 int LwsEventLoop::descriptor() const {
-  return started_ ? uv_backend_fd(&uv_->loop) : -1;
+  return started_ ? uv_backend_fd(&state_->loop) : -1;
+}
+
+void LwsEventLoop::wait_sockets(std::vector<WaitSocket>& sockets) const {
+  if (const int fd = descriptor(); fd >= 0) sockets.push_back({fd, true, false});
 }
 
 double LwsEventLoop::wake_within_s() const {
   if (!started_) return std::numeric_limits<double>::infinity();
-  const int ms = uv_backend_timeout(&uv_->loop);
+  const int ms = uv_backend_timeout(&state_->loop);
   return ms < 0 ? std::numeric_limits<double>::infinity() : ms / 1000.0;
 }
 

@@ -1,27 +1,42 @@
 #pragma once
-// A libuv loop for libwebsockets to run on, driven from the frame loop: its one descriptor
-// (the loop's epoll) turns readable when any of its sockets has news, and run_once() handles
-// what is there without blocking. Owns the loop and, once given, the context on it, whose
-// destruction libwebsockets finishes asynchronously on the loop's later turns.
+// What libwebsockets runs on, driven from the frame loop's one wait, with no thread of its own.
+// Owns the context made on it, whose destruction it finishes.
+// Linux (lws_event_loop.cpp): a libuv loop, whose one descriptor (its epoll) turns readable when
+// any of its sockets has news; run_once() handles what is there without blocking.
+// Windows (lws_event_loop_windows.cpp): libuv runs on completion ports there and has no
+// descriptor to wait on, and libwebsockets' own Windows service sleeps in a wait of its own (on
+// events it ties to its sockets itself). So libwebsockets keeps its plain service and tells the
+// loop through its external-poll callbacks which sockets it has and what each waits for; the
+// frame loop's wait watches those sockets with its others (wait_sockets()), and run_once() finds
+// which are ready with a poll that does not wait, hands them to lws_service_fd, and runs the
+// library's timers and the work it has pending (data TLS already read).
 
+#include <cstdint>
 #include <memory>
+#include <vector>
+
+#include "core/wait_source.h"
 
 struct lws_context;
-struct uv_loop_s;
+struct lws_context_creation_info;
 
 namespace tiltaim {
 
 class LwsEventLoop {
  public:
-  LwsEventLoop();  // check ok(): a loop that could not start has no descriptor
+  LwsEventLoop();  // check ok(): a loop that could not start has nothing to wait on
   ~LwsEventLoop();
   LwsEventLoop(const LwsEventLoop&) = delete;
   LwsEventLoop& operator=(const LwsEventLoop&) = delete;
 
   bool ok() const { return started_; }
-  // For lws_context_creation_info::foreign_loops and ::pcontext.
-  void** foreign_loops() { return foreign_loops_; }
-  lws_context** alive_marker() { return &alive_; }
+  // Sets what a context made on this loop needs in its creation info: the loop, its options and
+  // the marker libwebsockets clears once the context is gone.
+  void prepare(lws_context_creation_info& info);
+  // For the first protocol's callback, before anything else: libwebsockets' news of its sockets
+  // (added, removed, waiting to write or not). True when the reason was one of those; the
+  // callback then returns 0.
+  bool on_socket_change(int reason, const void* in);
   // The context made on this loop (nullptr: its creation failed); destroyed (and waited for) by
   // destroy_context().
   void adopt(lws_context* context);
@@ -34,14 +49,15 @@ class LwsEventLoop {
   void run_once();
   // Sleeps until the loop has news or at most max_s, then handles it.
   void wait_and_run(double max_s);
-  int descriptor() const;
+  int descriptor() const;  // -1 where there is none (Windows)
+  void wait_sockets(std::vector<WaitSocket>& sockets) const;
   double wake_within_s() const;
 
+  struct State;  // for the implementation's own callbacks
+
  private:
-  struct Uv;
-  std::unique_ptr<Uv> uv_;
+  std::unique_ptr<State> state_;
   bool started_ = false;
-  void* foreign_loops_[1] = {nullptr};
   lws_context* context_ = nullptr;
   lws_context* alive_ = nullptr;  // libwebsockets writes nullptr here once destroyed
   bool tainted_ = false;          // a context failed to start on it

@@ -50,6 +50,7 @@ class WebSocketClientTransport final : public Transport {
   int service(double timeout_s, TransportEvents& events) override;
   void flush() override;
   int wait_descriptor() const override;
+  void wait_sockets(std::vector<WaitSocket>& sockets) const override;
   double wake_within_s() const override;
 
   std::uint16_t local_port() const override { return 0; }
@@ -57,6 +58,7 @@ class WebSocketClientTransport final : public Transport {
 
   // For libwebsockets' callback only.
   int on_callback(lws* wsi, int reason, void* in, std::size_t len);
+  bool on_socket_change(int reason, const void* in);
 
  private:
   // The server is always peer 1.

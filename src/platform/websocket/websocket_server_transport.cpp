@@ -1,10 +1,17 @@
 #include "platform/websocket/websocket_server_transport.h"
 
+#ifdef _WIN32
+// Winsock first: windows.h (which libwebsockets includes) alone brings in the old Winsock.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
-#include <libwebsockets.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
+
+#include <libwebsockets.h>
 
 #include <algorithm>
 #include <cstring>
@@ -47,25 +54,37 @@ int callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t
   return self->on_callback(wsi, static_cast<int>(reason), user, in, len);
 }
 
+// The first protocol's: libwebsockets' news of its sockets come here too.
 int http_callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len) {
   auto* self = static_cast<WebSocketServerTransport*>(lws_context_user(lws_get_context(wsi)));
   if (!self) return lws_callback_http_dummy(wsi, reason, user, in, len);
+  if (self->on_socket_change(static_cast<int>(reason), in)) return 0;
   return self->on_http(wsi, static_cast<int>(reason), user, in, len);
 }
 
 bool port_is_free(const std::string& bind_address, std::uint16_t port) {
   if (port == 0) return true;
+#ifdef _WIN32
+  // libwebsockets listens exclusively there (SO_EXCLUSIVEADDRUSE), which a plain bind matches.
+  const SOCKET fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd == INVALID_SOCKET) return true;  // nothing to learn here; libwebsockets will say
+#else
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return true;  // nothing to learn here; libwebsockets will say
   const int one = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);  // as libwebsockets binds
+#endif
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   if (inet_pton(AF_INET, bind_address.c_str(), &address.sin_addr) != 1)
     address.sin_addr.s_addr = htonl(INADDR_ANY);
   const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+#ifdef _WIN32
+  closesocket(fd);
+#else
   ::close(fd);
+#endif
   return free;
 }
 
@@ -150,10 +169,9 @@ VoidResult WebSocketServerTransport::listen(const ListenSettings& settings) {
   info.iface = settings.bind_address == "0.0.0.0" ? nullptr : settings.bind_address.c_str();
   info.protocols = held.protocols;
   info.mounts = &held.announcement_mount;
-  info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT | LWS_SERVER_OPTION_LIBUV |
+  info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT |
                  LWS_SERVER_OPTION_DISABLE_IPV6 | LWS_SERVER_OPTION_VALIDATE_UTF8;
-  info.foreign_loops = loop_->events.foreign_loops();
-  info.pcontext = loop_->events.alive_marker();
+  loop_->events.prepare(info);
   info.user = this;
   info.retry_and_idle_policy = &held.retry;
   info.server_ssl_cert_mem = config_.certificate.certificate_pem.data();
@@ -351,6 +369,14 @@ void WebSocketServerTransport::flush() {
 
 int WebSocketServerTransport::wait_descriptor() const {
   return loop_ ? loop_->events.descriptor() : -1;
+}
+
+void WebSocketServerTransport::wait_sockets(std::vector<WaitSocket>& sockets) const {
+  if (loop_) loop_->events.wait_sockets(sockets);
+}
+
+bool WebSocketServerTransport::on_socket_change(int reason, const void* in) {
+  return loop_ && loop_->events.on_socket_change(reason, in);
 }
 
 double WebSocketServerTransport::wake_within_s() const {

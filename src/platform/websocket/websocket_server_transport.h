@@ -1,7 +1,8 @@
 #pragma once
 // The networking layer's transport for phones in a browser: WebSockets over TLS (wss://), and
-// the page itself over HTTPS from the same port, through libwebsockets on a libuv loop that
-// the frame loop waits on with its other sources (the loop's one descriptor, no thread).
+// the page itself over HTTPS from the same port, through libwebsockets on an event loop that
+// the frame loop waits on with its other sources, with no thread (see LwsEventLoop: on Linux a
+// libuv loop's one descriptor, on Windows each of the library's sockets).
 // One protocol message is one binary WebSocket message, in both directions.
 // Supports: an IPv4 server with a connection limit; the page's files from one folder; every
 // message delivered in order (TCP), whatever Delivery asks (a position waits behind a lost
@@ -62,6 +63,7 @@ class WebSocketServerTransport final : public Transport {
   int service(double timeout_s, TransportEvents& events) override;
   void flush() override;
   int wait_descriptor() const override;
+  void wait_sockets(std::vector<WaitSocket>& sockets) const override;
   double wake_within_s() const override;
 
   std::uint16_t local_port() const override { return port_; }
@@ -70,6 +72,7 @@ class WebSocketServerTransport final : public Transport {
   // For libwebsockets' callback only.
   int on_callback(lws* wsi, int reason, void* user, void* in, std::size_t len);
   int on_http(lws* wsi, int reason, void* user, void* in, std::size_t len);
+  bool on_socket_change(int reason, const void* in);
 
  private:
   struct Peer {
