@@ -29,7 +29,7 @@ Result<DesktopTransport> make_desktop_transport(const Options& options, const De
 #include "core/log.h"
 #include "core/net/fingerprint.h"
 #include "platform/enet/enet_transport.h"
-#include "platform/posix/joined_transport.h"
+#include "platform/joined/joined_transport.h"
 #include "platform/websocket/web_certificate_store.h"
 #include "platform/websocket/websocket_server_transport.h"
 

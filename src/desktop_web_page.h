@@ -2,7 +2,7 @@
 // The desktop's transport for its phones: the game port (ENet) and, unless --web-port 0, the
 // web listener beside it for phones in a browser, with the page's files and the desktop's own
 // TLS certificate (platform/websocket, joined into one peer table by
-// platform/posix/joined_transport.h). Part of the program's choice of backends, beside main.
+// platform/joined/joined_transport.h). Part of the program's choice of backends, beside main.
 
 #include <filesystem>
 #include <functional>

@@ -19,7 +19,7 @@
 #include "https_get.h"
 #include "net_side.h"
 #include "platform/enet/enet_transport.h"
-#include "platform/posix/joined_transport.h"
+#include "platform/joined/joined_transport.h"
 #include "platform/websocket/web_certificate.h"
 #include "platform/websocket/websocket_client_transport.h"
 #include "platform/websocket/websocket_server_transport.h"

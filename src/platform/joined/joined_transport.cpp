@@ -1,4 +1,4 @@
-#include "platform/posix/joined_transport.h"
+#include "platform/joined/joined_transport.h"
 
 #include <poll.h>
 #include <sys/epoll.h>
