@@ -208,7 +208,7 @@ PC
 }
 
 build_qrencode() {
-  cmake_build qrencode -DBUILD_SHARED_LIBS=OFF -DWITH_TOOLS=OFF -DWITH_TESTS=OFF
+  cmake_build qrencode -Wno-dev -DBUILD_SHARED_LIBS=OFF -DWITH_TOOLS=OFF -DWITH_TESTS=OFF
 }
 
 # Packages built from their upstream tarball alone, because the archive's mirror answers 404 for

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "core/monotonic_clock.h"
 #include "platform/windows/message_wait.h"
@@ -53,6 +54,21 @@ class SocketSource : public WaitSource {
   sockaddr_in address_{};
 };
 
+// Several sockets behind one source, as a web listener's connections are; the second may ask to
+// write.
+class PairSource : public WaitSource {
+ public:
+  int wait_descriptor() const override { return -1; }
+  void wait_sockets(std::vector<WaitSocket>& sockets) const override {
+    sockets.push_back({first.wait_descriptor(), true, false});
+    sockets.push_back({second.wait_descriptor(), true, second_writes});
+  }
+  int dispatch() override { return first.dispatch() + second.dispatch(); }
+  SocketSource first;
+  SocketSource second;
+  bool second_writes = false;
+};
+
 // The thread's message queue, as a window's events are: each message read counts.
 class MessageSource : public WaitSource {
  public:
@@ -92,6 +108,20 @@ int main() {
     network.send_to_self();
     // Both wait before the wait starts: handled at once.
     check(wait.wait(30.0) == 2, "datagrams that came before the wait are handled at once");
+
+    PairSource pair;
+    wait.add(pair);
+    pair.second.send_to_self();
+    check(wait.wait(30.0) == 1, "any socket of a source with several ends the wait");
+    check(wait.wait(0.05) == 0, "sockets that only read do not wake the wait when quiet");
+    // Room to write is there all along: asked for, it wakes the wait every time it sleeps
+    // (level-triggered, as a poll is), so a source asks only while it has something to write.
+    pair.second_writes = true;
+    const long before_writing = wait.wakes();
+    check(wait.wait(0.05) == 0 && wait.wakes() - before_writing > 5,
+          "a socket that asks to write and has room wakes the wait at once");
+    pair.second_writes = false;
+    wait.remove(pair);
 
     PostThreadMessageW(GetCurrentThreadId(), WM_USER, 0, 0);
     check(wait.wait(30.0) == 1, "a window message ends the wait");

@@ -1,8 +1,15 @@
 #include "platform/joined/joined_transport.h"
 
+#ifdef _WIN32
+// Winsock first: windows.h alone brings in the old Winsock.
+#include <winsock2.h>
+
+#include <windows.h>
+#else
 #include <poll.h>
 #include <sys/epoll.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +19,22 @@
 
 namespace tiltaim {
 namespace {
+
+#ifdef _WIN32
+// Sleeps until one of the sockets has news or the time is up.
+void wait_on(const std::vector<WaitSocket>& sockets, double wait_s) {
+  const INT wait_ms = static_cast<INT>(std::ceil(wait_s * 1000.0));
+  std::vector<WSAPOLLFD> polled;
+  for (const WaitSocket& s : sockets)
+    polled.push_back({static_cast<SOCKET>(s.socket),
+                      static_cast<SHORT>((s.read ? POLLRDNORM : 0) | (s.write ? POLLWRNORM : 0)),
+                      0});
+  if (polled.empty())
+    SleepEx(static_cast<DWORD>(wait_ms), FALSE);
+  else
+    (void)WSAPoll(polled.data(), static_cast<ULONG>(polled.size()), wait_ms);
+}
+#endif
 
 // The second transport's events, with its ids marked before the layer sees them.
 class MarkedEvents final : public TransportEvents {
@@ -47,12 +70,14 @@ VoidResult JoinedTransport::connect(const ConnectSettings&) {
   return Error{"a desktop's joined listeners only accept connections"};
 }
 
-void JoinedTransport::watch(int descriptor) {
+void JoinedTransport::watch([[maybe_unused]] int descriptor) {
+#ifndef _WIN32
   if (descriptor < 0) return;
   epoll_event event{};
   event.events = EPOLLIN;
   event.data.fd = descriptor;
   epoll_ctl(epoll_, EPOLL_CTL_ADD, descriptor, &event);
+#endif
 }
 
 VoidResult JoinedTransport::listen(const ListenSettings& settings) {
@@ -61,7 +86,9 @@ VoidResult JoinedTransport::listen(const ListenSettings& settings) {
   second.port = second_listen_.port;
   if (VoidResult listening = second_->listen(second); !listening)
     log_warning(second_listen_.what + " cannot join: " + listening.message());
+#ifndef _WIN32
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
+#endif
   watch(first_->wait_descriptor());
   if (second_->is_open()) watch(second_->wait_descriptor());
   return {};
@@ -70,7 +97,9 @@ VoidResult JoinedTransport::listen(const ListenSettings& settings) {
 void JoinedTransport::close(double flush_timeout_s) {
   first_->close(flush_timeout_s);
   second_->close(flush_timeout_s);
+#ifndef _WIN32
   if (epoll_ >= 0) ::close(epoll_);
+#endif
   epoll_ = -1;
 }
 
@@ -111,8 +140,14 @@ int JoinedTransport::service(double timeout_s, TransportEvents& events) {
     const double left = deadline - monotonic_now_s();
     if (left <= 0.0) break;
     const double wait_s = std::min(left, wake_within_s());
+#ifdef _WIN32
+    std::vector<WaitSocket> sockets;
+    wait_sockets(sockets);
+    wait_on(sockets, wait_s);
+#else
     pollfd watched{epoll_, POLLIN, 0};
     (void)poll(&watched, 1, static_cast<int>(std::ceil(wait_s * 1000.0)));
+#endif
     delivered = service_both(events);
   }
   return delivered;
@@ -125,6 +160,16 @@ void JoinedTransport::flush() {
 
 int JoinedTransport::wait_descriptor() const {
   return epoll_;
+}
+
+void JoinedTransport::wait_sockets(std::vector<WaitSocket>& sockets) const {
+  if (epoll_ >= 0) {
+    sockets.push_back({epoll_, true, false});
+    return;
+  }
+  if (!first_->is_open()) return;
+  first_->wait_sockets(sockets);
+  if (second_->is_open()) second_->wait_sockets(sockets);
 }
 
 double JoinedTransport::wake_within_s() const {

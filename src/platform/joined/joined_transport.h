@@ -4,13 +4,14 @@
 // table, so a phone from either is the same kind of player under the same caps and deadlines.
 // Supports: serving only (a phone is a client of one transport); the second transport's own
 // port and address; a second transport that cannot listen (its port taken) leaves the first
-// serving alone, with a warning that says what to do; one descriptor for the frame loop's wait
-// (an epoll set of both; Linux).
+// serving alone, with a warning that says what to do; the frame loop's wait on both: one
+// descriptor on Linux (an epoll set of both), both transports' sockets on Windows.
 // Does not support: connect(), more than two transports.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/net/transport.h"
 
@@ -43,7 +44,8 @@ class JoinedTransport final : public Transport {
 
   int service(double timeout_s, TransportEvents& events) override;
   void flush() override;
-  int wait_descriptor() const override;
+  int wait_descriptor() const override;  // -1 on Windows
+  void wait_sockets(std::vector<WaitSocket>& sockets) const override;
   double wake_within_s() const override;
 
   std::uint16_t local_port() const override { return first_->local_port(); }
@@ -63,7 +65,7 @@ class JoinedTransport final : public Transport {
   std::unique_ptr<Transport> first_;
   std::unique_ptr<Transport> second_;
   SecondListen second_listen_;
-  int epoll_ = -1;
+  int epoll_ = -1;  // Linux
 };
 
 }  // namespace tiltaim

@@ -87,7 +87,8 @@ void LwsEventLoop::destroy_context() {
   // frees what is left and says so through the marker. A context that is already gone has
   // cleared the marker, so the second call never reaches freed memory.
   const double deadline = monotonic_now_s() + 2.0;
-  while (alive_ && uv_loop_alive(&state_->loop) && monotonic_now_s() < deadline) wait_and_run(0.001);
+  while (alive_ && uv_loop_alive(&state_->loop) && monotonic_now_s() < deadline)
+    wait_and_run(0.001);
   if (alive_) lws_context_destroy(context_);
   context_ = nullptr;
   alive_ = nullptr;

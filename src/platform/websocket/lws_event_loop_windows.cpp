@@ -54,7 +54,8 @@ namespace {
 // The keeper comes due once an hour and sets itself again.
 void keep_timer(lws_sorted_usec_list_t* keeper) {
   auto* state = lws_container_of(keeper, LwsEventLoop::State, keeper);
-  if (state->keeper_context) lws_sul_schedule(state->keeper_context, 0, keeper, keep_timer, kKeeperUs);
+  if (state->keeper_context)
+    lws_sul_schedule(state->keeper_context, 0, keeper, keep_timer, kKeeperUs);
 }
 
 short poll_events(short lws_events) {

@@ -27,8 +27,6 @@ namespace {
 int callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len) {
   auto* self = static_cast<WebSocketClientTransport*>(lws_context_user(lws_get_context(wsi)));
   if (!self) return lws_callback_http_dummy(wsi, reason, user, in, len);
-  // The only protocol, so libwebsockets' news of its sockets come here too.
-  if (self->on_socket_change(static_cast<int>(reason), in)) return 0;
   return self->on_callback(wsi, static_cast<int>(reason), in, len);
 }
 
@@ -75,8 +73,7 @@ VoidResult WebSocketClientTransport::connect(const ConnectSettings& settings) {
   std::memset(&info, 0, sizeof info);
   info.port = CONTEXT_PORT_NO_LISTEN;
   info.protocols = held_->protocols;
-  info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT |
-                 LWS_SERVER_OPTION_DISABLE_IPV6;
+  info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT | LWS_SERVER_OPTION_DISABLE_IPV6;
   held_->events.prepare(info);
   info.user = this;
   info.retry_and_idle_policy = &held_->retry;
@@ -195,14 +192,6 @@ void WebSocketClientTransport::flush() {
 
 int WebSocketClientTransport::wait_descriptor() const {
   return held_ ? held_->events.descriptor() : -1;
-}
-
-void WebSocketClientTransport::wait_sockets(std::vector<WaitSocket>& sockets) const {
-  if (held_) held_->events.wait_sockets(sockets);
-}
-
-bool WebSocketClientTransport::on_socket_change(int reason, const void* in) {
-  return held_ && held_->events.on_socket_change(reason, in);
 }
 
 double WebSocketClientTransport::wake_within_s() const {

@@ -5,7 +5,9 @@
 // Supports: one IPv4 server; the certificate pinned by its SHA-256 (the desktop's certificate
 // is its own, so no authority vouches for it: only the pinned one is accepted, or any when no
 // pin is given, which only tests on loopback should do); every message delivered in order.
-// Does not support: listening, proxies, IPv6, messages over max_message_bytes.
+// Does not support: listening, proxies, IPv6, messages over max_message_bytes, Windows (where
+// libwebsockets 4.1 learns that a connection is made only in its own wait, not through the
+// external-poll service the listener runs on there; the desktop's side needs no client).
 
 #include <cstdint>
 #include <deque>
@@ -50,7 +52,6 @@ class WebSocketClientTransport final : public Transport {
   int service(double timeout_s, TransportEvents& events) override;
   void flush() override;
   int wait_descriptor() const override;
-  void wait_sockets(std::vector<WaitSocket>& sockets) const override;
   double wake_within_s() const override;
 
   std::uint16_t local_port() const override { return 0; }
@@ -58,7 +59,6 @@ class WebSocketClientTransport final : public Transport {
 
   // For libwebsockets' callback only.
   int on_callback(lws* wsi, int reason, void* in, std::size_t len);
-  bool on_socket_change(int reason, const void* in);
 
  private:
   // The server is always peer 1.

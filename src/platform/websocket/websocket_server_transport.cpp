@@ -169,8 +169,8 @@ VoidResult WebSocketServerTransport::listen(const ListenSettings& settings) {
   info.iface = settings.bind_address == "0.0.0.0" ? nullptr : settings.bind_address.c_str();
   info.protocols = held.protocols;
   info.mounts = &held.announcement_mount;
-  info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT |
-                 LWS_SERVER_OPTION_DISABLE_IPV6 | LWS_SERVER_OPTION_VALIDATE_UTF8;
+  info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT | LWS_SERVER_OPTION_DISABLE_IPV6 |
+                 LWS_SERVER_OPTION_VALIDATE_UTF8;
   loop_->events.prepare(info);
   info.user = this;
   info.retry_and_idle_policy = &held.retry;

@@ -19,7 +19,7 @@ constexpr std::size_t kMaxSources = MAXIMUM_WAIT_OBJECTS - 1;
 long network_events(const WaitSocket& socket) {
   long events = FD_CLOSE;
   if (socket.read) events |= FD_READ | FD_ACCEPT;
-  if (socket.write) events |= FD_WRITE;
+  if (socket.write) events |= FD_WRITE | FD_CONNECT;  // a connection made is room to write
   return events;
 }
 
