@@ -225,7 +225,9 @@ while read -r package version; do
   else
     fetch "$package" "$version"
   fi
+  started=$SECONDS
   "build_$package"
+  log "$package built in $((SECONDS - started)) s"
   rm -rf "$WORK/$package" "$WORK/$package-build"
 done <"$LIST"
 rm -rf "$WORK"
