@@ -122,6 +122,9 @@ test('a browser phone pairs with the real desktop, aims, clicks, right-clicks, r
     return found && found[1].replace(' ', '');
   }, 20000);
   assert.equal(desktopCode, phoneCode(page));
+  // The browser's own address, as an ENet phone's is given (per-address limits key on it), even
+  // though Chromium carries the WebSocket inside its HTTP/2 connection to the page.
+  assert.match(desktop.log(), /connection \d+ from 127\.0\.0\.1:\d+/);
   // A connection opens on the calibration: held straight at the screen's centre, calibrate.
   // (Calibrate closes the menu once this phone's player is there; before, it stays open.)
   await page.runScript('wait 30 scene Game\nwait 30 players 1\n', 40000);

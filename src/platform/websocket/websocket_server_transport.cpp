@@ -88,10 +88,14 @@ bool port_is_free(const std::string& bind_address, std::uint16_t port) {
   return free;
 }
 
+// The phone's IPv4 address and port, from the TCP connection under the WebSocket: a browser
+// that speaks HTTP/2 to the page (Chromium does) carries its WebSocket as one stream of that
+// connection, and a stream has no socket of its own.
 std::string address_of(lws* wsi) {
   sockaddr_in address{};
   socklen_t size = sizeof address;
-  if (getpeername(lws_get_socket_fd(wsi), reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+  if (getpeername(lws_get_socket_fd(lws_get_network_wsi(wsi)),
+                  reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
       address.sin_family != AF_INET)
     return {};
   char text[INET_ADDRSTRLEN] = {};
