@@ -161,9 +161,8 @@ class DesktopUnderWine : public PointerRoad {
       if (in_ci()) FAIL() << missing;
       GTEST_SKIP() << missing;
     }
-    // A prefix of this test's own, kept between runs (making one takes a while); Wine's
-    // optional .NET and HTML engines are never installed.
-    // One per test, since each ends its own Wine server.
+    // A prefix of this test's own, since each test ends its Wine server, kept between runs
+    // (making one takes a while); Wine's optional .NET and HTML engines are never installed.
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '_');
     prefix_ = std::filesystem::path(TILTAIM_WINE_PREFIX_DIR) / name;
