@@ -148,6 +148,7 @@ int run(int argc, char** argv, const StopRequests& stop, ProgramConsole& console
   // A window unless asked not to; without a display the program says so and runs headless.
   std::unique_ptr<SdlWindow> sdl_window;
   if (!options.headless) {
+    console.hide_if_own();
     SdlWindowConfig window_config;
     window_config.title = "tiltaim " + std::string(role_name(options.role));
     window_config.size = window_size;
@@ -158,7 +159,7 @@ int run(int argc, char** argv, const StopRequests& stop, ProgramConsole& console
     else
       std::fprintf(stderr, "tiltaim: %s; running headless\n", opened.error().message.c_str());
   }
-  if (sdl_window) console.leave_if_own();
+  console.window_opened(sdl_window != nullptr);
   Window& window = sdl_window ? static_cast<Window&>(*sdl_window) : headless_window;
   display.attach_window(&window);
 

@@ -41,10 +41,13 @@ class ProgramConsole {
   ProgramConsole(const ProgramConsole&) = delete;
   ProgramConsole& operator=(const ProgramConsole&) = delete;
 
-  // Once the window is open: a console the system made for this process alone (a start from the
-  // Start menu or Explorer, not from a command prompt or a script) is let go of, so no empty
-  // console window stays beside the program's. Nothing elsewhere.
-  void leave_if_own();
+  // Before the window opens: a console the system made for this process alone (a start from the
+  // Start menu or Explorer, not from a command prompt, a script or Wine) is hidden at once, so it
+  // hardly shows. Nothing elsewhere.
+  void hide_if_own();
+  // Once the window is open, that console is let go of, so no empty console window stays beside
+  // the program's; when the window could not open, it shows again with what the program says.
+  void window_opened(bool opened);
   // At the end: a console the system made for this process alone, still held (no window was
   // opened, as when tiltaim.exe is started from Explorer without a role), stays open until Enter
   // is pressed, so its last lines can be read; not when the console itself is closing.
@@ -53,6 +56,7 @@ class ProgramConsole {
 
  private:
   unsigned saved_code_page_ = 0;  // Windows: the console's output code page before; 0: none
+  bool hidden_ = false;           // Windows: hide_if_own hid it
 };
 
 // Ctrl-C, a polite kill (SIGTERM) or the console window's close ask the program to stop at its

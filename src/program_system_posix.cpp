@@ -16,7 +16,8 @@ void request_stop(int) {
 
 ProgramConsole::ProgramConsole() = default;
 ProgramConsole::~ProgramConsole() = default;
-void ProgramConsole::leave_if_own() {}
+void ProgramConsole::hide_if_own() {}
+void ProgramConsole::window_opened(bool) {}
 void ProgramConsole::keep_open_if_own(const StopRequests&) {}
 
 StopRequests::StopRequests() {

@@ -65,14 +65,26 @@ ProgramConsole::~ProgramConsole() {
   if (saved_code_page_ != 0) SetConsoleOutputCP(saved_code_page_);
 }
 
-void ProgramConsole::leave_if_own() {
+void ProgramConsole::hide_if_own() {
+  if (!owns_its_console()) return;
+  if (const HWND window = GetConsoleWindow()) hidden_ = ShowWindow(window, SW_HIDE) != 0;
+}
+
+void ProgramConsole::window_opened(bool opened) {
+  if (!opened) {
+    if (const HWND window = GetConsoleWindow(); window && hidden_) ShowWindow(window, SW_SHOW);
+    hidden_ = false;
+    return;
+  }
   if (!owns_its_console()) return;
   saved_code_page_ = 0;
+  hidden_ = false;
   FreeConsole();
 }
 
 void ProgramConsole::keep_open_if_own(const StopRequests& stop) {
   if (stop.closing() || !owns_its_console()) return;
+  if (const HWND window = GetConsoleWindow(); window && hidden_) ShowWindow(window, SW_SHOW);
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (!is_console(input)) return;
   std::fputs("\nPress Enter to close this window.\n", stdout);
