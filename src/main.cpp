@@ -45,6 +45,7 @@
 #include "platform/prefs/default_preferences_path.h"
 #include "platform/prefs/file_preferences.h"
 #include "platform/prefs/identity_key_file.h"
+#include "platform/qrencode/qrencode_encoder.h"
 #include "platform/sdl/sdl_motion_reader.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sensors/head_tracking_factory.h"
@@ -268,8 +269,8 @@ int run(int argc, char** argv, const StopRequests& stop, ProgramConsole& console
   services.head_tracking = head_tracking.get();
   services.physics = &physics_2d;
   services.physics_3d = &physics_3d;
-  const std::unique_ptr<QrEncoder> qr_encoder = make_qr_encoder();
-  if (options.role == BuildRole::Desktop) services.qr_encoder = qr_encoder.get();
+  QrencodeEncoder qr_encoder;
+  if (options.role == BuildRole::Desktop) services.qr_encoder = &qr_encoder;
   ScopedPlatform scoped(services);
 
   ApplicationHooks hooks;

@@ -1,15 +1,10 @@
 #pragma once
 // The operating system's side of the program, beside main: the frame loop's wait, the application
-// services, the console, the requests to stop and the QR encoder, each the one this system has.
+// services, the console and the requests to stop, each the one this system has.
 // Part of the program's choice of backends; every other backend main picks itself.
-//   POSIX:   DescriptorWait (ppoll), SystemAppServices, SIGINT and SIGTERM, libqrencode.
+//   POSIX:   DescriptorWait (ppoll), SystemAppServices, SIGINT and SIGTERM.
 //   Windows: MessageWait (sockets and window messages in one wait), WindowsAppServices, the
-//            console's Ctrl-C, Ctrl-Break and close, UTF-8 console output, no QR encoder (the
-//            build has no libqrencode: the desktop's card and terminal show the address alone).
-
-#include <memory>
-
-#include "core/qr_code.h"
+//            console's Ctrl-C, Ctrl-Break and close, UTF-8 console output.
 
 #ifdef _WIN32
 #include "platform/windows/message_wait.h"
@@ -76,8 +71,5 @@ class StopRequests {
   // The console window is closing (Windows), or the session ends: nothing may wait any more.
   bool closing() const;
 };
-
-// The QR encoder of this build, or nullptr where it has none.
-std::unique_ptr<QrEncoder> make_qr_encoder();
 
 }  // namespace tiltaim

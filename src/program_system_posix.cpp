@@ -1,6 +1,5 @@
 #include <csignal>
 
-#include "platform/qrencode/qrencode_encoder.h"
 #include "program_system.h"
 
 namespace tiltaim {
@@ -33,10 +32,6 @@ bool StopRequests::requested() const {
 
 bool StopRequests::closing() const {
   return false;
-}
-
-std::unique_ptr<QrEncoder> make_qr_encoder() {
-  return std::make_unique<QrencodeEncoder>();
 }
 
 }  // namespace tiltaim

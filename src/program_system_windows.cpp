@@ -112,8 +112,4 @@ bool StopRequests::closing() const {
   return g_console_closing;
 }
 
-std::unique_ptr<QrEncoder> make_qr_encoder() {
-  return nullptr;
-}
-
 }  // namespace tiltaim
