@@ -82,8 +82,8 @@ case "$verb" in
     configure_build build
     cpack --config build/CPackConfig.cmake
     windows_deps=$("$ROOT/tools/build_windows_deps.sh")
-    configure_build build-windows --toolchain "$ROOT/cmake/mingw-w64-x86_64.cmake" \
-      -DTILTAIM_WINDOWS_DEPS="$windows_deps"
+    "$ROOT/tools/configure_windows_build.sh" build-windows "$windows_deps" >/dev/null
+    cmake --build build-windows -j "$JOBS"
     "$ROOT/tools/package_windows.sh" build-windows "$windows_deps" dist
     ;;
   bench)

@@ -84,8 +84,7 @@ else
 fi
 if [ -n "$windows_deps" ]; then
   step "Windows cross build"
-  if cmake -S "$ROOT" -B build-windows -G Ninja --toolchain "$ROOT/cmake/mingw-w64-x86_64.cmake" \
-      -DCMAKE_BUILD_TYPE=Release -DTILTAIM_WINDOWS_DEPS="$windows_deps" >/dev/null &&
+  if tools/configure_windows_build.sh build-windows "$windows_deps" >/dev/null &&
     cmake --build build-windows -j "$JOBS"; then
     passed=$((passed + 1))
     step "the Windows backends' checks under Wine"
