@@ -98,11 +98,34 @@ fi
 # built from; the compiler runtime's (libstdc++, libgcc, the mingw-w64 CRT and winpthreads, linked
 # into the program) and the fonts', from their Debian packages' copyright files.
 cp "$ROOT/packaging/linux/copyright" "$STAGE/licences/tiltaim.txt"
+# upstream_licence PACKAGE VERSION TARBALL: for a library built from its upstream tarball alone
+# (build_windows_deps.sh says which and why), the copyright lines of its README and its licence
+# texts (COPYING, LICENSE).
+upstream_licence() {
+  local package=$1 version=$2 tarball=$3 dir
+  dir="$WORK/upstream-$package"
+  mkdir -p "$dir"
+  tar -xf "$tarball" -C "$dir" --strip-components=1
+  echo "$package $version, built from its upstream source; its copyright holders and licence:"
+  echo
+  find "$dir" -maxdepth 1 -type f -iname 'README*' -exec grep -h -i 'copyright (c)' {} + |
+    sed 's/^[ *#/]*//' | LC_ALL=C sort -u
+  find "$dir" -maxdepth 1 -type f \( -iname 'COPYING*' -o -iname 'LICEN[CS]E*' \) | LC_ALL=C sort |
+    while read -r text; do echo; cat "$text"; done
+  rm -rf "$dir"
+}
 while read -r package version; do
   case "$package" in '' | '#'*) continue ;; esac
-  debian_tar=$(find "$SOURCES" -maxdepth 1 -name "${package}_${version#*:}.debian.tar.*" -print -quit)
-  [ -n "$debian_tar" ] || fail "no Debian source of $package $version in $SOURCES: run tools/build_windows_deps.sh"
-  tar -xOf "$debian_tar" debian/copyright >"$STAGE/licences/$package.txt"
+  upstream=${version#*:}
+  debian_tar=$(find "$SOURCES" -maxdepth 1 -name "${package}_$upstream.debian.tar.*" -print -quit)
+  orig_tar=$(find "$SOURCES" -maxdepth 1 -name "${package}_${upstream%-*}.orig.tar.*" ! -name '*.asc' -print -quit)
+  if [ -n "$debian_tar" ]; then
+    tar -xOf "$debian_tar" debian/copyright >"$STAGE/licences/$package.txt"
+  elif [ -n "$orig_tar" ]; then
+    upstream_licence "$package" "$version" "$orig_tar" >"$STAGE/licences/$package.txt"
+  else
+    fail "no source of $package $version in $SOURCES: run tools/build_windows_deps.sh"
+  fi
 done <"$ROOT/tools/windows_deps.list"
 for doc in gcc-mingw-w64-x86-64-posix-runtime mingw-w64-x86-64-dev fonts-dejavu-core; do
   [ -f "/usr/share/doc/$doc/copyright" ] || fail "/usr/share/doc/$doc/copyright is missing (apt-get install $doc)"
