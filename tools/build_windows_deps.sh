@@ -207,8 +207,14 @@ Cflags: -I\${prefix}/include
 PC
 }
 
+# A DLL, as libqrencode is under the LGPL: a user can put another build of it beside the program.
+# The compiler's runtime (winpthreads, for its thread safety) linked into it, as into the program.
 build_qrencode() {
-  cmake_build qrencode -Wno-dev -DBUILD_SHARED_LIBS=OFF -DWITH_TOOLS=OFF -DWITH_TESTS=OFF
+  cmake_build qrencode -Wno-dev -DBUILD_SHARED_LIBS=ON -DWITH_TOOLS=OFF -DWITH_TESTS=OFF \
+    -DCMAKE_SHARED_LINKER_FLAGS=-static
+  # Its install puts the DLL with the import library; programs find DLLs in bin/.
+  mkdir -p "$PREFIX/bin"
+  mv "$PREFIX/lib/libqrencode.dll" "$PREFIX/bin/"
 }
 
 # Packages built from their upstream tarball alone, because the archive's mirror answers 404 for
