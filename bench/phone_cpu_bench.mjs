@@ -232,6 +232,9 @@ const phoneScript = 'pref TutorialGameDone int 1\n' +
                     'wait 30 guide ServerFound\n' +
                     'call UINetworkScrollView.ButtonConnectToSelected\n' +
                     'wait 30 scene Game\n' +
+                    // The calibration closes the menu onto the game view only once the phone's
+                    // own cursor has spawned; before, it calibrates and leaves the menu open.
+                    'wait 30 players 1\n' +
                     'call UICalibration.ButtonCalibrate\n';
 
 // --- an X display for the native phone's window ---
@@ -308,6 +311,17 @@ async function nativeRow(windowed, display) {
   }
 }
 
+// A private X server of its own for each run (unless DISPLAY is set): with one kept for every
+// run, a later phone was seen hanging before its first log line on this shared machine.
+async function windowRow() {
+  const x = await xDisplay();
+  try {
+    return await nativeRow(true, x.display);
+  } finally {
+    x.stop();
+  }
+}
+
 async function pageRow() {
   const desktop = await Desktop.start({
     script: 'wait 60 log pairing request from\ncall Pairing.Accept\n',
@@ -343,9 +357,9 @@ async function pageRow() {
     const injected0 = injectedPositions(desktop);
     const task0 = await taskSeconds();
     const t0 = performance.now();
-    if (shots) await page.screenshot(join(shots, 'page_cpu_start.png'));
+    if (shots) await page.screenshot(join(shots, `page_cpu_${Date.now()}_start.png`));
     const { percent, wallS } = await cpuOfTree(browser.child.pid, measureSeconds);
-    if (shots) await page.screenshot(join(shots, 'page_cpu_end.png'));
+    if (shots) await page.screenshot(join(shots, `page_cpu_${Date.now()}_end.png`));
     const mainThread = (100 * (await taskSeconds() - task0)) / ((performance.now() - t0) / 1000);
     const rates = pointerRate(desktop, injected0, wallS);
     turning = false;
@@ -408,10 +422,8 @@ function record(row, result) {
 console.log(`The phone driving a desktop, CPU by the kernel's account over ${measureSeconds} s ` +
             `(${runs} run${runs === 1 ? '' : 's'}):`);
 let failed = 0;
-const x = await xDisplay().catch((e) => ({ error: e.message }));
 for (let r = 0; r < runs; ++r) {
-  const rows = [['native phone, window', () => (x.error ? Promise.reject(new Error(x.error))
-                                                       : nativeRow(true, x.display))],
+  const rows = [['native phone, window', windowRow],
                 ['native phone, headless', () => nativeRow(false)],
                 ['page in Chromium', pageRow],
                 ['Chromium, a blank page', floorRow]];
@@ -425,7 +437,6 @@ for (let r = 0; r < runs; ++r) {
     }
   }
 }
-x.stop?.();
 if (runs > 1) {
   console.log('Ranges over the runs (% of one core):');
   for (const [row, list] of results) {

@@ -2,9 +2,9 @@
 // (ENet over UDP, positions unreliable-sequenced) beside the browser phone's (a WebSocket over
 // TLS, which TCP delivers whole and in order). A desktop and a phone, each in a process of its
 // own, in two network namespaces joined by a veth pair; the link has no delay of its own (this
-// kernel may lack netem), so TCP's round trip is a few microseconds and what a stall costs is
-// its retransmission timer (200 ms at least on Linux, as on a LAN whose round trip is far
-// shorter than that). The phone connects over a clean link; then nftables drops a share of
+// kernel may lack netem), so TCP's round trip is well under a millisecond and what a long stall
+// costs is its retransmission timer (200 ms at least on Linux, as on a LAN whose round trip is
+// far shorter than that). The phone connects over a clean link; then nftables drops a share of
 // every UDP and TCP packet that enters either namespace, and the phone sends a position every
 // frame at 60 frames per second (the phone's default rate) for 20 s. The desktop notes when
 // each position arrives and how old it is (both processes read the same monotonic clock).
@@ -13,7 +13,9 @@
 // arrivals (p50, p99, max); a position's age on arrival (p50, p99, max); the share of the
 // stream's time during which the desktop's newest position was older than 50 ms and 100 ms; and
 // how many times the connection was lost and taken back. --runs N repeats every case (default
-// 1) and prints each run and the range; --seconds S streams S seconds (default 20).
+// 1) and prints each run and the range; --seconds S streams S seconds (default 20); --loss P
+// measures P % only (default 0, 5 and 20); --transport enet|websocket one transport only;
+// --verbose lets the two processes' log lines through.
 // Needs root (namespaces and nftables), ip and nft; exits 77 (skipped) without them.
 
 #include <fcntl.h>
