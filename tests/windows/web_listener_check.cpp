@@ -202,6 +202,24 @@ long idle_wakes(MessageWait& wait, double idle_s) {
   return wait.wakes() - before;
 }
 
+// Asks for the listener's WebSocket as the page does and waits for the answer; true once it is
+// the upgrade, whose headers are then taken off what `client` received.
+bool open_websocket(MessageWait& wait, TlsClient& client) {
+  client.send(
+      "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+      "Sec-WebSocket-Protocol: tiltaim\r\n\r\n");
+  std::string& received = client.received();
+  const bool answered = wait_until(
+      wait, [&] { return client.closed() || received.find("\r\n\r\n") != std::string::npos; });
+  // The accept key is the one RFC 6455 gives for this request key.
+  if (!answered || received.rfind("HTTP/1.1 101", 0) != 0 ||
+      received.find("s3pPLMBiTxaQ9kYGzzhZRbK+xOo=") == std::string::npos)
+    return false;
+  received.erase(0, received.find("\r\n\r\n") + 4);
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -293,20 +311,8 @@ int main() {
 
     // The phone's page opens its WebSocket as any browser does.
     TlsClient phone(web_port);
-    phone.send(
-        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
-        "Sec-WebSocket-Protocol: tiltaim\r\n\r\n");
     wait.add(phone);
-    check(wait_until(wait,
-                     [&] {
-                       return phone.closed() ||
-                              phone.received().find("\r\n\r\n") != std::string::npos;
-                     }) &&
-              phone.received().rfind("HTTP/1.1 101", 0) == 0 &&
-              phone.received().find("s3pPLMBiTxaQ9kYGzzhZRbK+xOo=") != std::string::npos,
-          "the phone's WebSocket upgrade is accepted");
-    phone.received().erase(0, phone.received().find("\r\n\r\n") + 4);
+    check(open_websocket(wait, phone), "the phone's WebSocket upgrade is accepted");
     check(wait_until(wait, [&] { return server.events.connected != 0; }) &&
               (server.events.connected & JoinedTransport::kSecondBit) != 0,
           "the phone is a peer of the web listener");
@@ -332,13 +338,36 @@ int main() {
     check(quiet <= 5, "with a phone connected and quiet the wait sleeps (" + std::to_string(quiet) +
                           " wakes in 0.5 s)");
 
+    // The desktop's own wait (a transport's service with a timeout) sees a message too.
+    const std::string again = "and again";
+    phone.send(client_frame(0x2, again));
+    phone.dispatch();
+    Events direct;
+    check(desktop.service(20.0, direct) >= 1 && direct.received == again,
+          "the desktop's own wait delivers a phone's message");
+
     phone.send(client_frame(0x8, std::string("\x03\xe8", 2)));  // close, 1000: going away
     check(wait_until(wait, [&] { return server.events.disconnected == peer; }) &&
               server.events.cause == DisconnectCause::Closed,
           "the phone's leaving is seen as a close");
     wait.remove(phone);
-    desktop.close(0.0);
+
+    // A desktop that stops sends what it queued first (the layer's goodbye, in the program).
+    TlsClient last(web_port);
+    wait.add(last);
+    check(open_websocket(wait, last) &&
+              wait_until(wait, [&] { return server.events.connected != peer; }),
+          "a second phone joins");
+    const std::string bye = "the desktop stops";
+    desktop.send(server.events.connected,
+                 {reinterpret_cast<const std::uint8_t*>(bye.data()), bye.size()},
+                 Delivery::Reliable);
     wait.remove(server);
+    desktop.close(5.0);
+    check(wait_until(wait, [&] { return last.closed(); }) &&
+              take_server_frame(last.received(), 0x2) == bye,
+          "a desktop that stops sends its last message before the connection ends");
+    wait.remove(last);
   }
   WSACleanup();
   return checks::result();
