@@ -41,9 +41,9 @@ class WebPageTest : public ::testing::Test {
   }
   // The desktop serving, with the page on a port of its own; `extra` are more options.
   void start_desktop(const std::vector<std::string>& extra) {
-    web_port_ = free_tcp_port();
     auto desktop = test::start_serving_desktop(
         [&](const test::LanPorts& ports) {
+          web_port_ = free_tcp_port();
           auto a =
               test::instance_args("desktop", dir_ / "desktop.log", dir_ / "desktop.prefs", ports);
           // The last --web-port given wins over the no-page default of the test options.

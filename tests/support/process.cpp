@@ -255,12 +255,15 @@ Result<ServingDesktop> start_serving_desktop(
     desktop.process = std::make_unique<ChildProcess>(program, command, output_file);
     const std::string serving = "server started on port " + desktop.ports.game;
     const std::string taken = "cannot start the server on UDP port " + desktop.ports.game;
+    // A web port a test picked free can be taken before the desktop binds it (by another
+    // test's outgoing connection, say); the command line for the next attempt picks anew.
+    const std::string web_taken = "cannot listen for browser phones on TCP port";
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     bool port_taken = false;
     while (std::chrono::steady_clock::now() < deadline) {
       const std::string log = read_file(log_file);
       if (log.find(serving) != std::string::npos) return desktop;
-      if (log.find(taken) != std::string::npos) {
+      if (log.find(taken) != std::string::npos || log.find(web_taken) != std::string::npos) {
         port_taken = true;
         break;
       }

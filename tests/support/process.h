@@ -125,7 +125,8 @@ struct ServingDesktop {
 // Starts a desktop with the command line `args` makes for a pair of ports, its log in `log_file`
 // (removed before each attempt) and its output in `output_file`, and waits up to `timeout` until
 // it serves. When another program took the game port first (the desktop logs that it cannot
-// start its server there), it starts again on new ports, three times at most. The error holds
+// start its server there), or the web port the command line gives, it starts again on new ports
+// and a new command line, three times at most. The error holds
 // the desktop's output. `launcher`: the program and its first arguments that run the desktop
 // instead of the tiltaim binary (Wine and the Windows program).
 Result<ServingDesktop> start_serving_desktop(
