@@ -7,6 +7,8 @@
 #   BUILD_DIR    the Windows build (cmake --toolchain cmake/mingw-w64-x86_64.cmake), with tiltaim.exe
 #   DEPS_PREFIX  the prefix tools/build_windows_deps.sh printed; its cache keeps the libraries'
 #                Debian source packages, whose debian/copyright files are the licences shipped
+# Environment: TILTAIM_WEB_PAGE_DIR  the web build's page folder, shipped in web\ when it holds
+#              index.html (default build-web/page)
 # Needs: makensis (nsis), zip, x86_64-w64-mingw32-objdump (binutils-mingw-w64-x86-64),
 # rsvg-convert (librsvg2-bin) and icotool (icoutils) for the icon.
 set -euo pipefail
@@ -92,6 +94,15 @@ if [ -d "$BUILD/fonts" ]; then
   cp "$BUILD"/fonts/* "$STAGE/fonts/"
 else
   cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$STAGE/fonts/"
+fi
+
+# The phone's page for browsers, which the desktop serves from web\ beside it, when the web build
+# made one (as in the Debian package). Its font is DejaVu Sans, whose licence follows.
+PAGE=${TILTAIM_WEB_PAGE_DIR:-$ROOT/build-web/page}
+if [ -f "$PAGE/index.html" ]; then
+  mkdir -p "$STAGE/web"
+  find "$PAGE" -maxdepth 1 -type f \( -name '*.html' -o -name '*.js' -o -name '*.wasm' -o -name '*.ttf' \
+    -o -name '*.gz' \) -exec cp {} "$STAGE/web/" \;
 fi
 
 # The licences: tiltaim's; each library's debian/copyright, from the very source package it was
