@@ -1,33 +1,17 @@
 #include "desktop_web_page.h"
 
 #ifdef _WIN32
-
-#include "core/log.h"
-#include "platform/enet/enet_transport.h"
-
-namespace tiltaim {
-
-// The web listener has no Windows side yet: the game port alone, which phones with the app use.
-Result<DesktopTransport> make_desktop_transport(const Options& options, const DesktopWebSetup&) {
-  if (options.web_port != 0)
-    log_warning(
-        "phones in a browser cannot join this desktop: the Windows build has no web listener "
-        "yet; phones with the app join as usual");
-  DesktopTransport made;
-  made.transport = std::make_unique<EnetTransport>();
-  return made;
-}
-
-}  // namespace tiltaim
-
+#include "platform/windows/wide_text.h"
 #else
-
 #include <unistd.h>
+#endif
 
+#include <string>
 #include <system_error>
 
 #include "core/log.h"
 #include "core/net/fingerprint.h"
+#include "core/utf8_path.h"
 #include "platform/enet/enet_transport.h"
 #include "platform/joined/joined_transport.h"
 #include "platform/websocket/web_certificate_store.h"
@@ -41,13 +25,33 @@ bool holds_page(const std::filesystem::path& folder) {
   return std::filesystem::is_regular_file(folder / "index.html", error);
 }
 
-// Beside the program in a package, the web build's output in a build tree, or the installed
-// share folder.
-std::optional<std::filesystem::path> find_page_folder() {
+// The running program's own file; empty when the system does not say.
+std::filesystem::path program_file() {
+#ifdef _WIN32
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (length == 0) return {};
+    if (length < name.size()) {
+      name.resize(length);
+      return path_from_utf8(utf8_from_wide(name));
+    }
+    name.resize(name.size() * 2);  // truncated: a long path beyond MAX_PATH
+  }
+#else
   std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::nullopt;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : program;
+#endif
+}
+
+// Beside the program in a package (web/ next to tiltaim or tiltaim.exe), the web build's output in
+// a build tree, or the installed share folder.
+std::optional<std::filesystem::path> find_page_folder() {
+  const std::filesystem::path program = program_file();
+  if (program.empty()) return std::nullopt;
   const std::filesystem::path here = program.parent_path();
+  std::error_code error;
   for (const std::filesystem::path& candidate : {here / "web", here / ".." / "build-web" / "page",
                                                  here / ".." / "share" / "tiltaim" / "web"}) {
     if (holds_page(candidate)) return std::filesystem::weakly_canonical(candidate, error);
@@ -55,10 +59,18 @@ std::optional<std::filesystem::path> find_page_folder() {
   return std::nullopt;
 }
 
+// The computer's own name, which the page's certificate names beside the device name.
 std::string host_name() {
+#ifdef _WIN32
+  wchar_t name[256] = {};
+  DWORD length = sizeof name / sizeof name[0];
+  if (!GetComputerNameExW(ComputerNameDnsHostname, name, &length)) return {};
+  return utf8_from_wide({name, length});
+#else
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) != 0) return {};
   return name;
+#endif
 }
 
 }  // namespace
@@ -72,10 +84,10 @@ Result<DesktopTransport> make_desktop_transport(const Options& options,
   }
   std::optional<std::filesystem::path> folder;
   if (!options.web_root.empty()) {
-    if (!holds_page(options.web_root))
+    if (!holds_page(path_from_utf8(options.web_root)))
       return Error{"--web-root " + options.web_root +
                    ": no index.html in it; give the folder of the built page (build-web/page)"};
-    folder = options.web_root;
+    folder = path_from_utf8(options.web_root);
   } else {
     folder = find_page_folder();
   }
@@ -115,7 +127,7 @@ Result<DesktopTransport> make_desktop_transport(const Options& options,
 
   WebSocketServerConfig config;
   config.certificate = std::move(certificate);
-  if (folder) config.web_root = folder->string();
+  if (folder) config.web_root = utf8_of(*folder);
   config.announcement = setup.announcement;
   SecondListen listen;
   listen.port = static_cast<std::uint16_t>(options.web_port);
@@ -135,5 +147,3 @@ Result<DesktopTransport> make_desktop_transport(const Options& options,
 }
 
 }  // namespace tiltaim
-
-#endif

@@ -30,6 +30,33 @@
 namespace tiltaim {
 namespace {
 
+// Whether a read socket of `source` has input now, without waiting: on Linux its one descriptor
+// (the joined transport's epoll), on Windows each socket it lists, which has no such descriptor.
+bool has_input_waiting(const WaitSource& source, std::vector<WaitSocket>& sockets) {
+  sockets.clear();
+  source.wait_sockets(sockets);
+#ifdef _WIN32
+  std::vector<WSAPOLLFD> polled;
+#else
+  std::vector<pollfd> polled;
+#endif
+  polled.reserve(sockets.size());
+  for (const WaitSocket& socket : sockets) {
+    if (!socket.read || socket.socket < 0) continue;
+#ifdef _WIN32
+    polled.push_back({static_cast<SOCKET>(socket.socket), POLLRDNORM, 0});
+#else
+    polled.push_back({static_cast<int>(socket.socket), POLLIN, 0});
+#endif
+  }
+  if (polled.empty()) return false;
+#ifdef _WIN32
+  return ::WSAPoll(polled.data(), static_cast<ULONG>(polled.size()), 0) > 0;
+#else
+  return ::poll(polled.data(), polled.size(), 0) > 0;
+#endif
+}
+
 std::optional<Key> key_of(SDL_Keycode code) {
   switch (code) {
     case SDLK_ESCAPE:
@@ -483,19 +510,10 @@ bool SdlWindow::draw_scene(const Runtime& runtime) {
 
 void SdlWindow::draw_after_each_frame(Runtime& runtime, const WaitSource* urgent) {
   runtime.add_post_update_hook([this, &runtime, urgent] {
-    if (urgent && deferred_frames_ < kMaxDeferredFrames) {
-      if (const int fd = urgent->wait_descriptor(); fd >= 0) {
-#ifdef _WIN32
-        WSAPOLLFD p{static_cast<SOCKET>(fd), POLLRDNORM, 0};
-        if (::WSAPoll(&p, 1, 0) > 0) {
-#else
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 0) > 0) {
-#endif
-          ++deferred_frames_;
-          return;
-        }
-      }
+    if (urgent && deferred_frames_ < kMaxDeferredFrames &&
+        has_input_waiting(*urgent, urgent_sockets_)) {
+      ++deferred_frames_;
+      return;
     }
     deferred_frames_ = 0;
     draw_scene(runtime);

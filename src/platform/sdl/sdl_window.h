@@ -145,6 +145,7 @@ class SdlWindow final : public Window, public WaitSource {
   long partial_pixels_ = 0;
   std::string renderer_reason_;
   int deferred_frames_ = 0;
+  std::vector<WaitSocket> urgent_sockets_;  // the urgent source's, listed anew each frame
 };
 
 }  // namespace tiltaim
