@@ -17,8 +17,11 @@
 // tree (tools/run_tests.sh builds it before this suite). Skipped when Wine, Xvfb or that build is
 // missing, except under CI=true, where a missing one fails.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,7 +33,12 @@
 #include <string>
 #include <vector>
 
+#include "core/net/fingerprint.h"
 #include "e2e/pointer_road_fixture.h"
+#include "https_get.h"
+#include "net_side.h"
+#include "platform/lan/announcement_format.h"
+#include "platform/websocket/websocket_client_transport.h"
 #include "support/x_client.h"
 #include "support/xvfb_server.h"
 
@@ -66,6 +74,19 @@ std::string wine_path(const std::filesystem::path& path) {
   for (char& c : text)
     if (c == '/') c = '\\';
   return text;
+}
+
+// A TCP port on 127.0.0.1 that was free a moment ago.
+std::string free_tcp_port() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  ::close(fd);
+  return std::to_string(ntohs(address.sin_port));
 }
 
 bool in_ci() {
@@ -228,6 +249,69 @@ TEST_F(DesktopUnderWine, PrintsItsHelpAndVersionWhereItWasStarted) {
   ChildProcess version(wine_, {exe_.string(), "--version"}, dir_ / "version.out");
   ASSERT_EQ(version.wait_exit(60s), 0) << read_file(dir_ / "version.out");
   EXPECT_EQ(read_file(dir_ / "version.out"), "tiltaim " TILTAIM_PROJECT_VERSION "\r\n");
+}
+
+// The page for phones in a browser: the Windows desktop, its window open, serves its files and its
+// announcement over HTTPS on its web port, with a certificate of its own kept beside its
+// preferences, and a phone joins it over a WebSocket as it joins the Linux desktop; the frame
+// loop waits on the window's messages and every socket of both listeners together.
+TEST_F(DesktopUnderWine, ServesThePageOverHttpsAndTakesAWebSocketPhone) {
+  start_wine_display(kWidth, kHeight);
+  if (!wine_display_up()) return;
+  const auto page = dir_ / "page";
+  std::filesystem::create_directories(page);
+  dir_.write("page/index.html", "<!doctype html><title>the phone's page</title>");
+  NetworkConfig config = test_network_config();
+  const std::string phone_print = fingerprint_of(test_crypto(), config.identity.public_key);
+  std::string web_port;
+  const auto log = dir_ / "web.log";
+  auto desktop = start_serving_desktop(
+      [&](const LanPorts& ports) {
+        web_port = free_tcp_port();
+        auto a = wine_args("desktop", log, dir_ / "web.prefs", ports);
+        std::erase(a, std::string("--headless"));
+        // The last --web-port given wins over the no-page default of the test options.
+        for (const std::string& extra :
+             {std::string("--web-port"), web_port, std::string("--web-root"), wine_path(page),
+              std::string("--injector"), std::string("none"), std::string("--trust"), phone_print})
+          a.push_back(extra);
+        return a;
+      },
+      log, dir_ / "wine-web.out", 240s, {wine_, exe_.string()});
+  ASSERT_TRUE(desktop) << desktop.message();
+  desktop_ = std::move(desktop->process);
+  const auto port = static_cast<std::uint16_t>(std::stoi(web_port));
+
+  // The listener starts with the game port; Wine may still be a moment from answering on it.
+  std::string answer;
+  for (const auto until = Clock::now() + 30s; answer.empty() && Clock::now() < until;)
+    if ((answer = https_get(port, "/")).empty()) {
+      ASSERT_FALSE(desktop_->wait_exit(100ms)) << read_file(log);
+    }
+  EXPECT_NE(answer.find("the phone's page"), std::string::npos) << answer << read_file(log);
+  answer = https_get(port, "/announcement");
+  const std::size_t body = answer.find("\r\n\r\n");
+  ASSERT_NE(body, std::string::npos) << answer << read_file(log);
+  const std::string datagram = answer.substr(body + 4);
+  const std::vector<std::uint8_t> bytes(datagram.begin(), datagram.end());
+  const DecodedAnnouncement decoded = decode_announcement(bytes, 0x7417A13D, 1024);
+  // AnnouncementError{} is its None, a name Xlib's headers take for a macro.
+  EXPECT_EQ(decoded.error, AnnouncementError{}) << "the same datagram the desktop broadcasts";
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "web.tls.crt"));
+
+  NetSide phone(std::make_unique<WebSocketClientTransport>(), config);
+  phone.layer().set_network_address("127.0.0.1:" + web_port);
+  ASSERT_TRUE(phone.layer().start_client());
+  EXPECT_TRUE(phone.pump_until([&] { return phone.layer().is_client_connected(); }, 30.0))
+      << read_file(log);
+  EXPECT_TRUE(phone.pump_until(
+      [&] { return read_file(log).find("is the trusted phone") != std::string::npos; }, 20.0))
+      << read_file(log);
+  phone.layer().stop_client();
+  EXPECT_TRUE(wait_for_file_text(log, "connection 1 closed", 20s)) << read_file(log);
+
+  ASSERT_EQ(::kill(desktop_->pid(), SIGINT), 0);
+  EXPECT_EQ(desktop_->wait_exit(60s), 0) << read_file(log);
 }
 
 // Headless, as the run is, and with its window open, whose messages the frame loop waits
