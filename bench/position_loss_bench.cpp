@@ -40,6 +40,7 @@
 #include "core/platform.h"
 #include "core/runtime.h"
 #include "network/forked_child.h"
+#include "network/lossy_link.h"
 #include "platform/enet/enet_transport.h"
 #include "platform/websocket/web_certificate.h"
 #include "platform/websocket/websocket_client_transport.h"
@@ -53,8 +54,9 @@ using test::ChildReport;
 using test::ForkedChild;
 
 constexpr int kFps = 60;
-constexpr const char* kDesktopAddress = "10.78.0.1";
-constexpr const char* kPhoneAddress = "10.78.0.2";
+using test::enter_namespace;
+using test::LossyLink;
+constexpr const char* kDesktopAddress = LossyLink::kDesktopAddress;
 
 int stream_seconds = 20;
 // Whether the two processes' own log lines (a connection lost and taken back) reach stderr.
@@ -126,82 +128,6 @@ class PositionProbe : public NetworkBehaviour {
   }
   void on_got_all() { confirmed = true; }
 };
-
-bool run(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Two namespaces joined by a veth pair: the desktop at 10.78.0.1, the phone at 10.78.0.2.
-class LossyLink {
- public:
-  static std::unique_ptr<LossyLink> create(std::string& why_not) {
-    if (::geteuid() != 0) {
-      why_not = "needs root to make network namespaces and nftables rules";
-      return nullptr;
-    }
-    if (!run("command -v ip") || !run("command -v nft")) {
-      why_not = "needs the ip (iproute2) and nft (nftables) programs";
-      return nullptr;
-    }
-    auto link = std::unique_ptr<LossyLink>(new LossyLink(std::to_string(::getpid())));
-    if (!link->build()) {
-      why_not = "could not make the network namespaces (no CAP_SYS_ADMIN / CAP_NET_ADMIN?)";
-      return nullptr;
-    }
-    return link;
-  }
-  ~LossyLink() {
-    run("ip netns del " + desktop_);
-    run("ip netns del " + phone_);
-  }
-  const std::string& desktop() const { return desktop_; }
-  const std::string& phone() const { return phone_; }
-
-  // Every UDP and TCP packet entering either namespace is dropped with this probability
-  // (percent): that share is lost each way.
-  bool set_loss(int percent) {
-    for (const std::string& ns : {desktop_, phone_}) {
-      const std::string nft = "ip netns exec " + ns + " nft ";
-      run(nft + "delete table inet loss");
-      if (percent == 0) continue;
-      if (!run(nft + "add table inet loss") ||
-          !run(nft + "'add chain inet loss input { type filter hook input priority 0; }'") ||
-          !run(nft +
-               "'add rule inet loss input meta l4proto { udp, tcp } numgen random mod 100 < " +
-               std::to_string(percent) + " drop'"))
-        return false;
-    }
-    return true;
-  }
-
- private:
-  explicit LossyLink(const std::string& tag)
-      : desktop_("tiltaim-bloss-d" + tag),
-        phone_("tiltaim-bloss-p" + tag),
-        veth_d_("tblossd" + tag.substr(0, 7)),
-        veth_p_("tblossp" + tag.substr(0, 7)) {}
-  bool build() {
-    return run("ip netns add " + desktop_) && run("ip netns add " + phone_) &&
-           run("ip link add " + veth_d_ + " type veth peer name " + veth_p_) &&
-           run("ip link set " + veth_d_ + " netns " + desktop_) &&
-           run("ip link set " + veth_p_ + " netns " + phone_) &&
-           run("ip -n " + desktop_ + " addr add " + kDesktopAddress + "/24 dev " + veth_d_) &&
-           run("ip -n " + phone_ + " addr add " + kPhoneAddress + "/24 dev " + veth_p_) &&
-           run("ip -n " + desktop_ + " link set " + veth_d_ + " up") &&
-           run("ip -n " + phone_ + " link set " + veth_p_ + " up") &&
-           run("ip -n " + desktop_ + " link set lo up") &&
-           run("ip -n " + phone_ + " link set lo up");
-  }
-  std::string desktop_, phone_, veth_d_, veth_p_;
-};
-
-bool enter_namespace(const std::string& name) {
-  const int fd = ::open(("/var/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::setns(fd, CLONE_NEWNET) == 0;
-  ::close(fd);
-  return ok;
-}
 
 enum class Kind { Enet, WebSocket };
 
@@ -368,7 +294,7 @@ void phone_body(const std::string& ns, Kind kind, std::uint16_t port, const std:
 
 // One case: a fresh link, both processes, the figures; false (with why) when it could not measure.
 bool run_case(Kind kind, int percent, Figures& f, std::string& why) {
-  auto link = LossyLink::create(why);
+  auto link = LossyLink::create("bloss", why);
   if (!link) return false;
   if (!link->set_loss(0)) {
     why = "nft refused the rules";
@@ -489,7 +415,7 @@ int main(int argc, char** argv) {
     }
   }
   std::string why;
-  if (!LossyLink::create(why)) {
+  if (!LossyLink::create("bloss", why)) {
     std::printf("skipped: %s\n", why.c_str());
     return 77;
   }

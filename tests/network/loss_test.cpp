@@ -32,6 +32,7 @@
 #include "core/runtime.h"
 #include "forked_child.h"
 #include "list_trust.h"
+#include "lossy_link.h"
 #include "platform/enet/enet_transport.h"
 #include "support/test_security.h"
 
@@ -134,79 +135,6 @@ class StreamProbe : public NetworkBehaviour {
   bool stream_over_ = false;  // desktop: the owner was lost; the next message starts a new stream
 };
 
-bool run(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Two namespaces joined by a veth pair: desktop 10.77.0.1, phone 10.77.0.2.
-class LossLab {
- public:
-  static std::unique_ptr<LossLab> create(std::string& why_not) {
-    if (::geteuid() != 0) {
-      why_not = "needs root to make network namespaces and nftables rules";
-      return nullptr;
-    }
-    if (!run("command -v ip") || !run("command -v nft")) {
-      why_not = "needs the ip (iproute2) and nft (nftables) programs";
-      return nullptr;
-    }
-    auto lab = std::unique_ptr<LossLab>(new LossLab(std::to_string(::getpid())));
-    if (!lab->build()) {
-      why_not = "could not make the network namespaces (no CAP_SYS_ADMIN / CAP_NET_ADMIN?)";
-      return nullptr;
-    }
-    return lab;
-  }
-  ~LossLab() {
-    run("ip netns del " + desktop_);
-    run("ip netns del " + phone_);
-  }
-  const std::string& desktop() const { return desktop_; }
-  const std::string& phone() const { return phone_; }
-
-  // Every UDP packet entering either namespace is dropped with this probability (percent).
-  bool set_loss(int percent) {
-    for (const std::string& ns : {desktop_, phone_}) {
-      const std::string nft = "ip netns exec " + ns + " nft ";
-      run(nft + "delete table inet loss");
-      if (!run(nft + "add table inet loss") ||
-          !run(nft + "'add chain inet loss input { type filter hook input priority 0; }'") ||
-          !run(nft + "add rule inet loss input meta l4proto udp numgen random mod 100 \\< " +
-               std::to_string(percent) + " drop"))
-        return false;
-    }
-    return true;
-  }
-
- private:
-  explicit LossLab(const std::string& tag)
-      : desktop_("tiltaim-loss-d" + tag),
-        phone_("tiltaim-loss-p" + tag),
-        veth_d_("tlossd" + tag.substr(0, 8)),
-        veth_p_("tlossp" + tag.substr(0, 8)) {}
-  bool build() {
-    return run("ip netns add " + desktop_) && run("ip netns add " + phone_) &&
-           run("ip link add " + veth_d_ + " type veth peer name " + veth_p_) &&
-           run("ip link set " + veth_d_ + " netns " + desktop_) &&
-           run("ip link set " + veth_p_ + " netns " + phone_) &&
-           run("ip -n " + desktop_ + " addr add 10.77.0.1/24 dev " + veth_d_) &&
-           run("ip -n " + phone_ + " addr add 10.77.0.2/24 dev " + veth_p_) &&
-           run("ip -n " + desktop_ + " link set " + veth_d_ + " up") &&
-           run("ip -n " + phone_ + " link set " + veth_p_ + " up") &&
-           run("ip -n " + desktop_ + " link set lo up") &&
-           run("ip -n " + phone_ + " link set lo up");
-  }
-  std::string desktop_, phone_, veth_d_, veth_p_;
-};
-
-bool enter_namespace(const std::string& name) {
-  const int fd = ::open(("/var/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::setns(fd, CLONE_NEWNET) == 0;
-  ::close(fd);
-  return ok;
-}
-
 // Trusted: each side trusts every key. Pairing: neither knows the other; the desktop accepts the
 // request as soon as it is shown, and the phone remembers the desktop on its Welcome.
 enum class Admission { Trusted, Pairing };
@@ -218,7 +146,7 @@ void stream_player(GameObject& player) {
 NetworkConfig stream_config(PeerTrust* trust, std::function<void(GameObject&)> player_template) {
   NetworkConfig config;
   config.port = 0;
-  config.bind_address = "10.77.0.1";
+  config.bind_address = LossyLink::kDesktopAddress;
   config.player_template = std::move(player_template);
   return with_test_security(config, trust);
 }
@@ -299,7 +227,7 @@ void phone_body(const std::string& ns, std::uint16_t port, Admission admission,
   StreamProcess process(admission);
   Runtime& runtime = process.runtime;
   NetworkLayer& layer = process.layer;
-  layer.set_network_address("10.77.0.1:" + std::to_string(port));
+  layer.set_network_address(std::string(LossyLink::kDesktopAddress) + ":" + std::to_string(port));
   if (!report.check(layer.start_client().ok(), "start_client")) return;
   // A phone tries again after a stop for a passing reason, as a user's phone would: at 20 %
   // loss a connection attempt fails now and then (ENet's first retransmits of its connect wait
@@ -353,7 +281,7 @@ class PointerStreamOverLoss : public testing::TestWithParam<LossCase> {};
 
 TEST_P(PointerStreamOverLoss, EveryPressAndReleaseArrivesInOrderAfterThePositionsBeforeIt) {
   std::string why_not;
-  auto lab = LossLab::create(why_not);
+  auto lab = LossyLink::create("loss", why_not);
   if (!lab) GTEST_SKIP() << why_not;
   const int percent = GetParam().percent;
   const Admission admission = GetParam().admission;
@@ -452,7 +380,7 @@ void handshake_phone_body(const std::string& ns, std::uint16_t port, ChildReport
   StreamProcess process(Admission::Trusted, counted_player);
   NetworkLayer& layer = process.layer;
   layer.config().stop_flush_timeout_s = 0.1;
-  layer.set_network_address("10.77.0.1:" + std::to_string(port));
+  layer.set_network_address(std::string(LossyLink::kDesktopAddress) + ":" + std::to_string(port));
   std::vector<double> took_ms;
   std::map<std::string, int> failed;
   int attempts = 0;
@@ -498,7 +426,7 @@ void handshake_phone_body(const std::string& ns, std::uint16_t port, ChildReport
 
 TEST(HandshakesOverLoss, EveryAttemptAtTwentyPercentEachWayIsWelcomedOrEndsForAPassingReason) {
   std::string why_not;
-  auto lab = LossLab::create(why_not);
+  auto lab = LossyLink::create("loss", why_not);
   if (!lab) GTEST_SKIP() << why_not;
   ASSERT_TRUE(lab->set_loss(20));
   ForkedChild desktop([&](ChildReport& r) { handshake_desktop_body(lab->desktop(), r); });
