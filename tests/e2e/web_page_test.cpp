@@ -20,19 +20,6 @@
 namespace tiltaim {
 namespace {
 
-// A TCP port on 127.0.0.1 that was free a moment ago.
-std::string free_tcp_port() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(fd);
-  return std::to_string(ntohs(address.sin_port));
-}
-
 class WebPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,7 +30,7 @@ class WebPageTest : public ::testing::Test {
   void start_desktop(const std::vector<std::string>& extra) {
     auto desktop = test::start_serving_desktop(
         [&](const test::LanPorts& ports) {
-          web_port_ = free_tcp_port();
+          web_port_ = test::free_tcp_port();
           auto a =
               test::instance_args("desktop", dir_ / "desktop.log", dir_ / "desktop.prefs", ports);
           // The last --web-port given wins over the no-page default of the test options.

@@ -226,6 +226,18 @@ int count_of(const std::string& text, const std::string& part) {
 
 namespace tiltaim::test {
 
+std::string free_tcp_port() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  ::close(fd);
+  return std::to_string(ntohs(address.sin_port));
+}
+
 LanPorts LanPorts::pick() {
   LanPorts p;
   p.discovery_hold = std::make_shared<HeldUdpPort>();

@@ -116,6 +116,10 @@ struct LanPorts {
   static LanPorts pick();
 };
 
+// A TCP port on 127.0.0.1 that was free a moment ago (a desktop's web port): another program can
+// take it before it is bound, which start_serving_desktop answers by starting again.
+std::string free_tcp_port();
+
 // A desktop started on a fresh pair of ports and serving on its game port.
 struct ServingDesktop {
   std::unique_ptr<ChildProcess> process;
