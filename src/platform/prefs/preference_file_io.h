@@ -109,4 +109,8 @@ Result<std::filesystem::path> move_aside_as_corrupt(const std::filesystem::path&
 // For the log: "cannot create the folder /x/y: Permission denied".
 std::string describe(const WriteFailure& failure, const std::filesystem::path& path);
 
+// The system's own words for the error number a step failed with (errno on POSIX, a Windows error
+// code on Windows), which `describe` puts after what failed.
+std::string system_error_text(int error_number);
+
 }  // namespace tiltaim

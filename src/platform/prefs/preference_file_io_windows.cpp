@@ -311,31 +311,8 @@ std::optional<std::string> readable_by_others(const std::filesystem::path& path)
   return windows_readable_by_others(path);
 }
 
-std::string describe(const WriteFailure& failure, const std::filesystem::path& path) {
-  const std::string reason = windows_error_text(static_cast<DWORD>(failure.error_number));
-  switch (failure.step) {
-    case WriteStep::CreateDirectory:
-      return "cannot create the folder " + path.parent_path().string() + ": " + reason;
-    case WriteStep::BrokenLink: {
-      const Result<std::filesystem::path> followed = followed_path(path);
-      return "cannot save through " + path.string() + ": " +
-             (followed ? std::string("it was a symbolic link that led nowhere")
-                       : followed.error().message);
-    }
-    case WriteStep::NotAFile:
-      return "cannot replace " + path.string() + ": it is not a regular file";
-    case WriteStep::OpenTemporary:
-      return "cannot create " + temporary_path_for(path).string() + ": " + reason;
-    case WriteStep::Busy:
-      return "another process is saving " + path.string();
-    case WriteStep::Write:
-      return "cannot write " + temporary_path_for(path).string() + ": " + reason;
-    case WriteStep::Sync:
-      return "cannot sync " + temporary_path_for(path).string() + " to disk: " + reason;
-    case WriteStep::Rename:
-      return "cannot replace " + path.string() + ": " + reason;
-  }
-  return reason;
+std::string system_error_text(int error_number) {
+  return windows_error_text(static_cast<DWORD>(error_number));
 }
 
 }  // namespace tiltaim
