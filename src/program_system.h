@@ -50,8 +50,10 @@ class ProgramConsole {
   void keep_open_if_own(const StopRequests& stop);
 
  private:
-  unsigned saved_code_page_ = 0;  // Windows: the console's output code page before; 0: none
-  bool hidden_ = false;           // Windows: hide_if_own hid it
+#ifdef _WIN32
+  unsigned saved_code_page_ = 0;  // the console's output code page before; 0: none
+  bool hidden_ = false;           // hide_if_own hid it
+#endif
 };
 
 // Ctrl-C, a polite kill (SIGTERM) or the console window's close ask the program to stop at its
